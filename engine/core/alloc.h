@@ -1,0 +1,12 @@
+// Allocation with the engine's failure rules.
+#pragma once
+
+#include <cstddef>
+
+// Allocates size bytes (free with eng_free). On failure prints
+// "Not enough memory allocating %u bytes for %s.\n" and ends with status 1.
+void* eng_alloc(size_t size, const char* tag);
+void eng_free(void* p);
+// Returns p; a null p writes "Insufficient memory allocating for %s.\n"
+// straight to the console and ends the process with status 0.
+void* alloc_check(void* p, const char* tag);

@@ -1,0 +1,29 @@
+// Error codes of the engine and their report.
+#pragma once
+
+#include <cstdint>
+
+enum ErrorCode : int32_t {
+    ERR_NONE = 0,
+    ERR_EOF = 1,
+    ERR_BAD_SIGNATURE = 2,
+    ERR_BAD_TAR = 3,
+    ERR_UNEXPECTED_EOF = 4,
+    ERR_OPEN = 5,
+    ERR_WRITE = 6,
+    ERR_METHOD = 7,
+    ERR_INTERNAL = 8,
+    ERR_CD = 9,
+    ERR_OVERFLOW = 10,
+    ERR_SYSTEM = 11,
+    ERR_ERRNO = 12,
+};
+constexpr int ERROR_COUNT = 13;
+
+// The table text of an error code ("" for codes out of range).
+const char* error_text(int code);
+
+// Reports engine_state->error: nothing for 0; perror for 12; else
+// "qxeng: <text> <table text>.\n" (or "qxeng: <table text>.\n") to the host as
+// a notice, or printed as plain text on the console. Never clears the code.
+int report_error(const char* text);

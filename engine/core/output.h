@@ -1,0 +1,14 @@
+// Engine output: every line the engine prints goes through here.
+#pragma once
+
+#if defined(__GNUC__)
+#define QX_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QX_PRINTF(f, a)
+#endif
+
+// Formats and hands the text to the host's print, or to eng_message with the
+// caption "QX ENGINE" when no host is registered. Texts of any length are whole.
+int eng_printf(const char* format, ...) QX_PRINTF(1, 2);
+// Host: error_box(caption, text). Console: the text alone.
+int eng_message(const char* caption, const char* text);

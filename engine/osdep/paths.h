@@ -1,0 +1,29 @@
+// Path text: joining, splitting, separators, current-directory segments,
+// wildcard patterns, command words and the command shell. All routines work
+// in place on NUL-terminated buffers and allocate nothing. Both "\" and "/"
+// separate; a separator the engine adds is PATH_SEP.
+#pragma once
+
+#include <cstddef>
+
+#include "osdep/platform.h"
+
+// Appends name to dir (a buffer of cap bytes). Returns 0, or -1 when the
+// result would not fit (dir is then unchanged).
+int join_path(char* dir, const char* name, size_t cap = PATH_BUF);
+// Splits path into its directory and name (either output may be null);
+// outputs must be at least as large as the path. A name "." or ".." is
+// joined to the directory and the name left empty.
+int dirsplit(const char* path, char* dir, char* name);
+int is_path_separator(int c);
+int remove_dot_segments(char* path);
+// Case-insensitive match of name against a pattern of "*" and "?".
+int wildcard_match(const char* pattern, const char* name);
+int has_wildcards(const char* text);
+// Splits line in place into at most max_words - 1 words; words[count] is an
+// empty entry. Returns the count.
+int split_command_line(char** words, size_t max_words, char* line);
+// Runs the command interpreter and waits for it.
+void run_shell();
+// 1 when the standard input is a terminal.
+int stdin_is_terminal();

@@ -1,0 +1,25 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "osdep/paths.h"
+
+extern char** environ;
+
+// COMSPEC when set, else the user's SHELL, else /bin/sh.
+void run_shell() {
+    const char* shell = std::getenv("COMSPEC");
+    if (!shell || !*shell) shell = std::getenv("SHELL");
+    if (!shell || !*shell) shell = "/bin/sh";
+    char* argv[] = {const_cast<char*>(shell), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) != 0) return;
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+int stdin_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }

@@ -1,0 +1,16 @@
+#include <io.h>
+#include <process.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "osdep/paths.h"
+
+// The command interpreter named by COMSPEC; nothing runs when it is not set.
+void run_shell() {
+    const char* shell = std::getenv("COMSPEC");
+    if (!shell || !*shell) return;
+    _spawnl(_P_WAIT, shell, shell, static_cast<const char*>(nullptr));
+}
+
+int stdin_is_terminal() { return _isatty(_fileno(stdin)) ? 1 : 0; }
