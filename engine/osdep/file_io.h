@@ -1,0 +1,24 @@
+// File descriptors and streams with 64-bit positions and binary mode on
+// every platform: the rest of the engine opens and positions files only
+// through these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// open(2) flags as the platform spells them, always binary.
+int qx_open(const char* path, int flags, int mode = 0644);
+// Exclusive, owner-only creation (for temporary files).
+int qx_open_exclusive(const char* path);
+long qx_read(int fd, void* buf, size_t n);
+long qx_write(int fd, const void* buf, size_t n);
+int64_t qx_lseek(int fd, int64_t offset, int whence);
+int qx_close(int fd);
+// Size of an open file, -1 when it cannot be told.
+int64_t qx_fd_size(int fd);
+
+FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
+FILE* qx_fdopen(int fd, const char* mode);
+int qx_fseek(FILE* f, int64_t offset, int whence);
+int64_t qx_ftell(FILE* f);

@@ -1,0 +1,48 @@
+#include "osdep/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int qx_open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+
+int qx_open_exclusive(const char* path) {
+    return ::open(path, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+}
+
+long qx_read(int fd, void* buf, size_t n) {
+    ssize_t r;
+    while ((r = ::read(fd, buf, n)) < 0 && errno == EINTR) {
+    }
+    return static_cast<long>(r);
+}
+
+long qx_write(int fd, const void* buf, size_t n) {
+    ssize_t r;
+    while ((r = ::write(fd, buf, n)) < 0 && errno == EINTR) {
+    }
+    return static_cast<long>(r);
+}
+
+int64_t qx_lseek(int fd, int64_t offset, int whence) {
+    return static_cast<int64_t>(::lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+int qx_close(int fd) { return ::close(fd); }
+
+int64_t qx_fd_size(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
+FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
+
+int qx_fseek(FILE* f, int64_t offset, int whence) {
+    return ::fseeko(f, static_cast<off_t>(offset), whence);
+}
+
+int64_t qx_ftell(FILE* f) { return static_cast<int64_t>(::ftello(f)); }
