@@ -65,7 +65,9 @@ int dirsplit(const char* path, char* dir, char* name) {
 int remove_dot_segments(char* path) {
     size_t i = 0;
     while (path[i]) {
-        if (path[i] == '.' && is_path_separator(path[i + 1]) && (i == 0 || path[i - 1] != '.')) {
+        // Only a whole "." segment goes: "a.\b" names a directory "a.".
+        if (path[i] == '.' && is_path_separator(path[i + 1]) &&
+            (i == 0 || is_path_separator(path[i - 1]))) {
             std::memmove(path + i, path + i + 2, std::strlen(path + i + 2) + 1);
             continue;
         }
