@@ -6,6 +6,10 @@
 
 #include "core/engine.h"
 
+// Under AddressSanitizer an impossible allocation must fail as it does
+// without it: with a null pointer, not with the sanitizer's own report.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 TEST(NumCommas, Table) {
     const struct {
         uint32_t value;
