@@ -1,0 +1,81 @@
+// Path qualification, target names under a destination, directory building
+// and temporary names. Everything works on caller-owned buffers of PATH_BUF
+// bytes unless a capacity is given; both "\" and "/" are read as separators
+// and PATH_SEP is the one added.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "osdep/file_attrs.h"
+#include "osdep/platform.h"
+
+// The result of test_path.
+struct PATHSPEC {
+    int error;              // 0 when the path exists, else the errno of the failed status query
+    FileStatus status;      // filled when the path exists, zero otherwise
+    int drive;              // 1 for A; 0 where the platform has no drives
+    char fullspec[PATH_BUF];  // fully qualified path; empty when it does not exist
+    char location[PATH_BUF];  // qualified directory that holds the path
+};
+
+// Writes the fully qualified form of path into dest (PATH_BUF bytes) and
+// records the path's drive in spec. When spec->status marks a directory the
+// path is entered as a whole; otherwise its directory part is. Never fails:
+// an unreachable directory leaves dest alone (directory case) or gives the
+// current directory (file case). The current directory is the same after
+// the call as before. Returns 0.
+int get_qualify(PATHSPEC* spec, char* dest, const char* path);
+// Fills spec for path and returns it.
+PATHSPEC* test_path(PATHSPEC* spec, const char* path);
+// Qualified form of an existing directory; 0, or -1 when it cannot be entered
+// (dest is then untouched). An empty directory writes nothing and gives 0.
+int qualify_directory(char* dest, const char* directory);
+
+// What magic_strcat_slash did with the name.
+enum MagicResult : int {
+    MAGIC_OK = 0,        // dest holds the target path
+    MAGIC_SKIP = 1,      // the name would lead outside the destination ("..");
+                         // reported, dest unchanged: the caller skips the member
+    MAGIC_TOO_LONG = 2,  // the target does not fit in dest; dest unchanged
+};
+// Extends the destination directory in dest (cap bytes) with a stored name.
+// name_prefix 0: a member name from an archive: a leading drive ("C:",
+// "C:\") and leading separators are dropped, so the target always lies below
+// the destination; a ".." component gives MAGIC_SKIP with a report naming
+// the member. name_prefix n > 0: name is a file found under a path argument
+// of n characters, and the argument's last component is kept under dest.
+// Separators of the appended part become PATH_SEP.
+int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap = PATH_BUF);
+
+// Creates every missing directory of the directory part of path (never a
+// drive or a root). 0 on success; 1 after "Error constructing ==> %s\n".
+int build_path_dirs(const char* path);
+// Makes sure one directory exists: 0 when it does or was created.
+int build_dir(const char* directory);
+// Cuts path in place to its directory part (a\b\c.txt -> a\b, \x -> "").
+void path_only(char* path);
+// 1 when path has an empty name part (ends in a separator, "." or ".."), else 0.
+int pathnameisdir(const char* path);
+// Removes one trailing separator.
+void strip_trailing_separator(char* path);
+// 1 when the text after the last "." of path equals ext, whatever the case;
+// out (PATH_BUF bytes or null) receives the path's extension in upper case.
+int has_extension(const char* path, const char* ext, char* out);
+
+// Templates of the engine's temporary files.
+constexpr const char* TEMP_TEMPLATE_MEMBER = "lzzXXXXX";   // member data, the default
+constexpr const char* TEMP_TEMPLATE_UPDATE = "trqXXXXX";   // archive being updated
+constexpr const char* TEMP_TEMPLATE_PACKED = "ccqXXXXX";   // unpacked packed archive
+// The temporary directory: TEMP, else TMP, else the platform's default.
+// 0, or -1 when it does not fit in cap bytes.
+int temp_directory(char* dest, size_t cap = PATH_BUF);
+// Builds in dest (PATH_BUF bytes) the name of a file that does not exist yet
+// in the temporary directory (template null: TEMP_TEMPLATE_MEMBER). Returns 0,
+// or -1 when no name fits. The name is only reserved by creating the file
+// with make_temp_file (or qx_open_exclusive): never open it otherwise.
+int make_temp_name(char* dest, const char* name_template = nullptr);
+// make_temp_name, then creates the file exclusively with owner-only access,
+// trying further names when one appears meanwhile. Returns the open
+// descriptor (read/write) and the name in dest, or -1.
+int make_temp_file(char* dest, const char* name_template = nullptr);
