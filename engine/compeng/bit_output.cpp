@@ -1,0 +1,44 @@
+#include <cerrno>
+
+#include "compeng/lh5.h"
+#include "core/process_exit.h"
+
+uint8_t bit_byte = 0;
+uint8_t bit_count = 8;
+
+void bits_start_output() {
+    bit_count = 8;
+    bit_byte = 0;
+}
+
+void bits_put_code(int n, uint16_t x) {
+    // Only the leftmost n bits are the caller's; anything below them would
+    // spill into the next code.
+    x = n <= 0 ? 0 : n >= 16 ? x : static_cast<uint16_t>(x & (0xFFFFu << (16 - n)));
+    while (n >= bit_count) {
+        n -= bit_count;
+        bit_byte = static_cast<uint8_t>(bit_byte + (x >> (16 - bit_count)));
+        x = static_cast<uint16_t>(x << bit_count);
+        if (packed_size < plain_size) {
+            if (std::fputc(bit_byte, out_file) == EOF) {
+                // A status of 0 would pass the failure off as success.
+                int status = errno;
+                eng_exit(status ? status : 1);
+            }
+            ++packed_size;
+        } else {
+            // Compressed output may not grow past the plain size: the
+            // encoder sees output_full and stops.
+            output_full = 1;
+        }
+        bit_byte = 0;
+        bit_count = 8;
+    }
+    bit_byte = static_cast<uint8_t>(bit_byte + (x >> (16 - bit_count)));
+    bit_count = static_cast<uint8_t>(bit_count - n);
+}
+
+void bits_put(int n, uint16_t x) {
+    if (n <= 0) return;
+    bits_put_code(n, n >= 16 ? x : static_cast<uint16_t>(x << (16 - n)));
+}
