@@ -1,0 +1,113 @@
+// The archive object and the runtime class records through which taropen
+// finds the class of an existing archive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "archive/tar_member.h"
+#include "osdep/platform.h"
+
+class TARFILE;
+
+// A runtime class record: how the archive layer creates objects by class.
+struct ArchiveClass {
+    const char* name;             // "TARFILE", "RIRAZOFILE", "UNIXTARFILE"
+    size_t size;                  // object size
+    uint32_t schema;              // 0xFFFF
+    const ArchiveClass* base;     // null for TARFILE
+    TARFILE* (*factory)();        // null for TARFILE
+};
+constexpr uint32_t CLASS_SCHEMA = 0xFFFF;
+
+// Open kinds (low byte of mode and of the pass flags) and the archive's own bit.
+constexpr int32_t OPEN_READ = 1;
+constexpr int32_t OPEN_CREATE = 2;
+constexpr int32_t OPEN_NO_STREAM = 4;   // measuring, or a move/copy destination
+constexpr int32_t OPEN_KIND_MASK = 0xFF;
+constexpr int32_t MODE_EMPTY_ARCHIVE = 0x100;   // accepted as an empty archive
+constexpr int32_t MODE_PLAIN_STREAM = 0x400000; // reads bypass the read buffer
+constexpr int32_t MODE_NO_ASK = 0x800000;       // create without asking to overwrite
+
+// Archive variants.
+constexpr int32_t VARIANT_RIRAZO = 1;
+constexpr int32_t VARIANT_RIRAZO_ALT = 2;
+constexpr int32_t VARIANT_UNIX_TAR = 3;
+
+// Read-side state: the member flagged as last has been seen.
+constexpr int32_t STATE_LAST_SEEN = 2;
+// Write-side state: a member part has been written to this volume.
+constexpr int32_t STATE_WRITTEN = 1;
+
+// Frees a block that the archive layer allocated (constru_head, constru_tail).
+struct ArchiveBlockFree {
+    void operator()(char* p) const;
+};
+using ArchiveBlock = std::unique_ptr<char[], ArchiveBlockFree>;
+// A block of size bytes from the engine's allocator under tag.
+ArchiveBlock make_archive_block(size_t size, const char* tag);
+
+class TARFILE {
+public:
+    TARFILE();
+    TARFILE(const TARFILE&) = delete;
+    TARFILE& operator=(const TARFILE&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual const ArchiveClass* runtime_class() const;
+    virtual ~TARFILE();
+    // Copies the object's fields (not its header copies) into dest.
+    virtual void copy_to(TARFILE* dest) const;
+    // temp_path when a decompressed copy is read, else path.
+    virtual const char* work_name() const;
+    // 1 when the stream is empty and path carries tar_ext (go_on := 0 then).
+    virtual int is_empty_new();
+    // 1 when the data at the current position is of this class.
+    virtual int probe();
+    // Reads the next header into member: 1, or 0 with the error code set.
+    virtual int read_header(TARMEMBER* member);
+    // Finishes a member after its data: trailer or padding. 0.
+    virtual int end_member(TARMEMBER* member);
+    // Finds the next member after an error: 1 found, 0 not.
+    virtual int resync();
+    // Byte count of a part's header (trailer) for part_len data bytes; when
+    // out is not null also the bytes themselves, for zfwrite.
+    virtual int32_t constru_head(TARMEMBER* member, int32_t part_len, ArchiveBlock* out);
+    virtual int32_t constru_tail(TARMEMBER* member, int32_t part_len, ArchiveBlock* out);
+    // Writes the format's end marker after the last member. 0.
+    virtual int write_end();
+    // The member record selector for selector (the selector itself).
+    virtual int member_class(int selector);
+    // The compression engine on one member's data. 0 on success.
+    virtual int encode(FILE* in, FILE* out, int32_t length, TARMEMBER* member);
+    virtual int decode(FILE* in, FILE* out, int32_t stored_len, int32_t file_len, TARMEMBER* member);
+    virtual int spare();
+
+    // Appends a copy of member's header fields to members.
+    void add_header_copy(const TARMEMBER& member);
+
+    int32_t mode = OPEN_NO_STREAM;   // open kind (low byte), MODE_* bits, pass flags
+    FILE* file = nullptr;            // the archive's stream
+    int32_t state = 0;
+    int32_t variant = VARIANT_RIRAZO;
+    int32_t disk_type = 0;           // measuring: index into the disk sizes
+    int32_t room = 0;                // measuring: bytes free on the simulated volume
+    int32_t volumes = 0;             // measuring: simulated volumes begun
+    int32_t overhead = 0;            // measuring: header and trailer bytes counted
+    char path[PATH_BUF] = {};
+    char temp_path[PATH_BUF] = {};   // decompressed copy being read; removed on close
+    char tar_ext[8] = {};            // extension of an acceptable empty archive
+    std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
+
+    static const ArchiveClass class_record;
+};
+
+// Set when the archive path is "-": the archive is the standard input (read)
+// or the standard output (create).
+extern int f_stdio_;
+
+// Descriptor of an archive stream.
+int stream_fd(FILE* stream);

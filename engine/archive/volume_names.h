@@ -1,0 +1,18 @@
+// Names of the volumes of a multi-volume archive, and the disk prompt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The current volume number; next_volume_name increments it.
+extern int32_t current_volume;
+// Set at program start, cleared by the first next_volume_name: no disk is
+// asked for while it is set.
+extern int32_t first_volume_flag;
+
+// Builds the current volume's file name from base into dst (cap bytes) and
+// asks for its disk when the file is missing. 1 when the user chose to stop.
+int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap = 256);
+// Rewrites a file name (no directory) in place for volume number: backup.tar
+// becomes backup02.tar for volume 2. cap is the buffer's size.
+void volume_file_name(char* name, int32_t number, size_t cap = 256);

@@ -1,0 +1,41 @@
+// The pass flags, the pass context handed to every per-member routine, and
+// the routine's shape.
+#pragma once
+
+#include <cstdint>
+
+class TARFILE;
+class TARMEMBER;
+class TAROPERATION;
+
+// Open kind in the low byte (read, create, measure).
+constexpr uint32_t PASS_READ = 0x1;
+constexpr uint32_t PASS_CREATE = 0x2;
+constexpr uint32_t PASS_MEASURE = 0x4;
+constexpr uint32_t PASS_OPEN_MASK = 0xFF;
+// Per-member routine: exactly one of these, else the operation's op_member.
+constexpr uint32_t PASS_ADD = 0x10000;
+constexpr uint32_t PASS_MOVE = 0x20000;
+constexpr uint32_t PASS_RUN = 0x40000;
+constexpr uint32_t PASS_EXTRACT = 0x80000;
+constexpr uint32_t PASS_ROUTINE_MASK = 0xF0000;
+constexpr uint32_t PASS_KEEP_OPEN = 0x100000;   // the caller closes the archive
+constexpr uint32_t PASS_QUIET = 0x200000;       // no report when opening fails
+constexpr uint32_t PASS_PLAIN_STREAM = 0x400000;
+constexpr uint32_t PASS_NO_ASK = 0x800000;      // create without asking to overwrite
+
+// The flags of the extraction that the setup program runs.
+constexpr uint32_t PASS_EXTRACT_READ = PASS_EXTRACT | PASS_READ;
+
+struct pass_ctx {
+    // The names given to the pass (destination directory, or paths), ended by
+    // a null entry; a routine that consumes several names advances it.
+    const char** names;
+    uint32_t flags;
+    const char* tar_name;  // archive name before volume naming
+};
+
+// A per-member routine: 0 goes on with the next member, non-zero ends the
+// pass. op is the operation argument of the pass (an operation object, other
+// data a caller hands through, or null).
+using member_routine = int (*)(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx);

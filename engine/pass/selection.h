@@ -1,0 +1,17 @@
+// Whether a member of an archive, or a file found on disk, is one the pass
+// should handle: the selection patterns and the newer-than date.
+#pragma once
+
+#include <cstdint>
+
+class TARMEMBER;
+struct dta;
+
+// Members are tested with found null, files on disk with their search record
+// and member null. 1 selected, 0 not.
+int selected_file(const char* prefix, const dta* found, TARMEMBER* member);
+// The name and attribute rules alone: volume labels are never selected; with
+// a non-empty select_list the name must match one of its patterns.
+int name_selected(const char* name, uint32_t attr);
+// The found-file half of selected_file (name rules and newer_than).
+int selected_found_file(const char* prefix, const dta* found);
