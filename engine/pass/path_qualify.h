@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "osdep/file_attrs.h"
+#include "osdep/path_text.h"
 #include "osdep/platform.h"
+#include "osdep/temp_names.h"
 
 // The result of test_path.
 struct PATHSPEC {
@@ -37,7 +39,7 @@ enum MagicResult : int {
     MAGIC_OK = 0,        // dest holds the target path
     MAGIC_SKIP = 1,      // the name would lead outside the destination ("..");
                          // reported, dest unchanged: the caller skips the member
-    MAGIC_TOO_LONG = 2,  // the target does not fit in dest; dest unchanged
+    MAGIC_TOO_LONG = 2,  // the target does not fit in dest; reported, dest unchanged
 };
 // Extends the destination directory in dest (cap bytes) with a stored name.
 // name_prefix 0: a member name from an archive: a leading drive ("C:",
@@ -53,29 +55,3 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
 int build_path_dirs(const char* path);
 // Makes sure one directory exists: 0 when it does or was created.
 int build_dir(const char* directory);
-// Cuts path in place to its directory part (a\b\c.txt -> a\b, \x -> "").
-void path_only(char* path);
-// 1 when path has an empty name part (ends in a separator, "." or ".."), else 0.
-int pathnameisdir(const char* path);
-// Removes one trailing separator.
-void strip_trailing_separator(char* path);
-// 1 when the text after the last "." of path equals ext, whatever the case;
-// out (PATH_BUF bytes or null) receives the path's extension in upper case.
-int has_extension(const char* path, const char* ext, char* out);
-
-// Templates of the engine's temporary files.
-constexpr const char* TEMP_TEMPLATE_MEMBER = "lzzXXXXX";   // member data, the default
-constexpr const char* TEMP_TEMPLATE_UPDATE = "trqXXXXX";   // archive being updated
-constexpr const char* TEMP_TEMPLATE_PACKED = "ccqXXXXX";   // unpacked packed archive
-// The temporary directory: TEMP, else TMP, else the platform's default.
-// 0, or -1 when it does not fit in cap bytes.
-int temp_directory(char* dest, size_t cap = PATH_BUF);
-// Builds in dest (PATH_BUF bytes) the name of a file that does not exist yet
-// in the temporary directory (template null: TEMP_TEMPLATE_MEMBER). Returns 0,
-// or -1 when no name fits. The name is only reserved by creating the file
-// with make_temp_file (or qx_open_exclusive): never open it otherwise.
-int make_temp_name(char* dest, const char* name_template = nullptr);
-// make_temp_name, then creates the file exclusively with owner-only access,
-// trying further names when one appears meanwhile. Returns the open
-// descriptor (read/write) and the name in dest, or -1.
-int make_temp_file(char* dest, const char* name_template = nullptr);

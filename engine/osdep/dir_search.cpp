@@ -1,0 +1,61 @@
+#include "osdep/dir_search.h"
+
+#include <cstring>
+
+#include "osdep/dos_dates.h"
+#include "osdep/platform_search.h"
+
+namespace {
+dta the_dta{};
+
+void fill_record(dta* d, char* name, uint32_t* attr) {
+    d->attr = d->ff.attributes;
+    d->time = pack_dos_time(d->ff.time_write);
+    d->size = d->ff.size;
+    // The platform name is at most FFBLK_NAME bytes; the record keeps what fits.
+    std::strncpy(d->name, d->ff.name, sizeof d->name - 1);
+    d->name[sizeof d->name - 1] = '\0';
+    if (name) std::strcpy(name, d->name);
+    if (attr) *attr = d->attr;
+}
+}  // namespace
+
+dta* current_dta() { return &the_dta; }
+
+dta save_search() { return the_dta; }
+
+void restore_search(const dta& saved) { the_dta = saved; }
+
+int find_first(const char* spec, char* name, uint32_t* attr) {
+    // The previous handle may belong to a record saved by an enclosing
+    // listing, so it is not closed here.
+    the_dta.handle = nullptr;
+    std::memset(&the_dta.ff, 0, sizeof the_dta.ff);
+    if (!platform_find_first(spec, &the_dta.ff, &the_dta.handle)) {
+        the_dta.handle = nullptr;
+        return 0;
+    }
+    fill_record(&the_dta, name, attr);
+    return 1;
+}
+
+int find_next(char* name, uint32_t* attr) {
+    if (!the_dta.handle) return 0;
+    if (!platform_find_next(the_dta.handle, &the_dta.ff)) {
+        find_close();
+        return 0;
+    }
+    fill_record(&the_dta, name, attr);
+    return 1;
+}
+
+void find_close() {
+    if (the_dta.handle) platform_find_close(the_dta.handle);
+    the_dta.handle = nullptr;
+}
+
+void find_info(uint32_t* attr, uint32_t* time, uint32_t* size) {
+    if (attr) *attr = the_dta.attr;
+    if (time) *time = the_dta.time;
+    if (size) *size = the_dta.size;
+}
