@@ -7,9 +7,10 @@
 // Nonzero: show progress; the caller sets it from the verbose option before
 // every job.
 extern int progress_on;
-extern int32_t progress_bytes;  // plain bytes counted since progress_start
-extern int32_t progress_step;   // bytes per mark; 0 = no marks
-extern int32_t progress_next;   // progress_bytes at which the next mark is due
+// Counted in 64 bits so that a member near 2 GiB cannot overflow them.
+extern int64_t progress_bytes;  // plain bytes counted since progress_start
+extern int64_t progress_step;   // bytes per mark; 0 = no marks
+extern int64_t progress_next;   // progress_bytes at which the next mark is due
 
 // Reads up to n bytes with one buffered read, counts them for progress and
 // returns the count read.

@@ -19,9 +19,8 @@ constexpr int DECODE_METHOD_COUNT = 7;  // methods 1 to 7; only 5 is filled
 constexpr int ENCODE_METHOD_COUNT = 2;  // row 0 method 1 (empty), row 1 every other
 
 extern const DECODE_SET DECODE_METHODS[DECODE_METHOD_COUNT];
+// Defined beside the encoding entry, with the encoder's routines.
 extern const ENCODE_SET ENCODE_METHODS[ENCODE_METHOD_COUNT];
 
 // The decode set of a method, or null when the method has none.
 const DECODE_SET* decode_set(int method);
-// The encode set of a method (row 1 for every method but 1), or null.
-const ENCODE_SET* encode_set(int method);

@@ -1,0 +1,65 @@
+#include "compeng/bit_input.h"
+
+#include <cstdio>
+
+BitInput bit_input;
+
+namespace {
+
+// Reads the next chunk, at most the remaining budget. False when no real
+// byte is left.
+bool load_chunk() {
+    if (packed_size == 0 || !in_file) return false;
+    size_t want = packed_size < BIT_CHUNK ? packed_size : BIT_CHUNK;
+    size_t got = std::fread(bit_input.chunk, 1, want, in_file);
+    packed_size -= static_cast<uint32_t>(got);
+    if (got < want) {
+        // The file is shorter than the member says: what is missing reads
+        // as zero bits and shows up as an overrun if it is needed.
+        bit_input.file_short = 1;
+        packed_size = 0;
+    }
+    bit_input.next = bit_input.chunk;
+    bit_input.end = bit_input.chunk + got;
+    return got > 0;
+}
+
+inline uint64_t load_be64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+void bits_refill() {
+    BitInput& in = bit_input;
+    if (in.end - in.next >= 8) {
+        // Whole bytes only advance the cursor; the part of the next byte that
+        // lands below count is the same bits that its own load will OR in.
+        in.bits |= load_be64(in.next) >> in.count;
+        int bytes = (63 - in.count) >> 3;
+        in.next += bytes;
+        in.count += bytes * 8;
+        return;
+    }
+    while (in.count <= 56) {
+        if (in.next == in.end && !load_chunk()) {
+            // Past the real data: zero bits, which are already below count.
+            ++in.phantom;
+            in.count += 8;
+            continue;
+        }
+        in.bits |= static_cast<uint64_t>(*in.next++) << (56 - in.count);
+        in.count += 8;
+    }
+}
+
+void bits_start_input() {
+    bit_input.bits = 0;
+    bit_input.count = 0;
+    bit_input.phantom = 0;
+    bit_input.file_short = 0;
+    bit_input.next = bit_input.end = bit_input.chunk;
+    bits_refill();
+}

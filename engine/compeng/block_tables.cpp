@@ -1,0 +1,85 @@
+// A block's three code-length tables.
+#include "compeng/bit_input.h"
+#include "compeng/decoder.h"
+
+namespace {
+
+bool bad_lengths() {
+    if (decode_fault == DECODE_OK) decode_fault = DECODE_BAD_TABLE;
+    compeng_error("Decompression table bad.\n", "");
+    return false;
+}
+
+}  // namespace
+
+bool huf_read_pt_len(int nn, int nbit, int special) {
+    const int n = bits_get(nbit);
+    if (n == 0) {
+        // One symbol that takes no bits at all.
+        const int c = bits_get(nbit);
+        if (c >= nn) return bad_lengths();
+        for (int i = 0; i < nn; ++i) ppt_len[i] = 0;
+        for (int i = 0; i < PT_TABLE_ENTRIES; ++i) pttable[i] = static_cast<uint16_t>(c);
+        return true;
+    }
+    // n < 32 and the zero run adds at most 3 more: well inside ppt_len.
+    int i = 0;
+    while (i < n) {
+        int c = bit_window() >> 13;
+        if (c == 7) {
+            // Lengths of 7 and more go on in unary: one more per 1 bit.
+            for (uint16_t mask = 1u << 12; mask != 0 && (bit_window() & mask); mask >>= 1) ++c;
+        }
+        if (c > MAX_CODE_BITS) return bad_lengths();
+        bits_fill(c < 7 ? 3 : c - 3);
+        ppt_len[i++] = static_cast<uint8_t>(c);
+        if (i == special) {
+            for (int z = bits_get(2); z > 0; --z) ppt_len[i++] = 0;
+        }
+    }
+    while (i < nn) ppt_len[i++] = 0;
+    if (!huf_make_table(nn, ppt_len, PT_TABLE_BITS, pttable)) {
+        decode_fault = DECODE_BAD_TABLE;
+        return false;
+    }
+    return true;
+}
+
+bool huf_read_c_len() {
+    const int n = bits_get(LIT_COUNT_BITS);
+    if (n == 0) {
+        const int c = bits_get(LIT_COUNT_BITS);
+        if (c >= LIT_SYMBOLS) return bad_lengths();
+        for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
+        for (int i = 0; i < C_TABLE_ENTRIES; ++i) c_table[i] = static_cast<uint16_t>(c);
+        return true;
+    }
+    if (n > LIT_SYMBOLS) return bad_lengths();
+    int i = 0;
+    while (i < n) {
+        int c = pttable[bit_window() >> (16 - PT_TABLE_BITS)];
+        if (c >= LEN_SYMBOLS) {
+            uint16_t mask = 1u << (15 - PT_TABLE_BITS);
+            while (c >= LEN_SYMBOLS && mask != 0) {
+                c = (bit_window() & mask) ? p_right[c] : p_left[c];
+                mask >>= 1;
+            }
+            if (c >= LEN_SYMBOLS) return bad_lengths();
+        }
+        bits_fill(ppt_len[c]);
+        if (c > 2) {
+            p_len[i++] = static_cast<uint8_t>(c - 2);
+            continue;
+        }
+        int run = c == 0 ? 1 : c == 1 ? bits_get(4) + 3 : bits_get(LIT_COUNT_BITS) + 20;
+        // A run of zero lengths may not reach past the alphabet.
+        if (i + run > LIT_SYMBOLS) return bad_lengths();
+        while (run-- > 0) p_len[i++] = 0;
+    }
+    while (i < LIT_SYMBOLS) p_len[i++] = 0;
+    if (!huf_make_table(LIT_SYMBOLS, p_len, LIT_TABLE_BITS, c_table)) {
+        decode_fault = DECODE_BAD_TABLE;
+        return false;
+    }
+    return true;
+}

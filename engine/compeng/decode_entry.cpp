@@ -1,0 +1,39 @@
+// The decoding entry: one member's compressed bytes into its plain bytes.
+#include "compeng/compeng.h"
+#include "compeng/decoder.h"
+#include "compeng/job_io.h"
+#include "compeng/lh5.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+
+namespace {
+
+// Corrupt data fails the member through the engine's own report, so that
+// the host (and the setup window) hears of it.
+int decode_failed(int code, const char* text) {
+    engine_state->error = code;
+    report_error(text);
+    return 1;
+}
+
+}  // namespace
+
+int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain) {
+    if (packed < 0 || plain < 0) return decode_failed(ERR_BAD_TAR, "Compressed member sizes invalid:");
+    COMPJOB job{in, out, plain, packed, DICT_BITS, LH5_METHOD};
+    huf_alloc_tables();
+    if (progress_on) progress_start("", plain, "Uncompressing");
+    const int fault = lz_decode(&job);
+    progress_done("", "Uncompressed  ");
+    huf_free_tables();
+    switch (fault) {
+    case DECODE_OK:
+        return 0;
+    case DECODE_SHORT:
+        return decode_failed(ERR_UNEXPECTED_EOF, "Compressed data ends early:");
+    case DECODE_NO_METHOD:
+        return decode_failed(ERR_METHOD, "Decoding:");
+    default:
+        return decode_failed(ERR_BAD_TAR, "Decompression table bad:");
+    }
+}
