@@ -1,0 +1,40 @@
+// The copying member: data read straight from another archive's stream.
+#include "compeng/copy_member.h"
+
+#include "archive/tar_file.h"
+#include "compeng/job_io.h"
+#include "compeng/temp_names.h"
+#include "core/engine_state.h"
+#include "osdep/file_io.h"
+
+COPYTARMEMBER::~COPYTARMEMBER() {
+    // The source stream is the archive's: the base must not close it.
+    if (source_open) file = nullptr;
+}
+
+int COPYTARMEMBER::open_source() {
+    source_open = 1;
+    file = archive ? archive->file : nullptr;
+    if (!file) return 0;
+    qx_fseek(file, data_pos, SEEK_SET);
+    return 1;
+}
+
+int COPYTARMEMBER::open_target(const char* mode) {
+    source_open = 0;
+    progress_on = engine_state->verbose;
+    file = temp_open_for_part(copy_temp_path, mode, start_from);
+    return file ? 1 : 0;
+}
+
+int COPYTARMEMBER::close() {
+    progress_on = engine_state->verbose;
+    if (source_open || !file) {
+        file = nullptr;
+        return 0;
+    }
+    int result = std::fclose(file);
+    file = nullptr;
+    temp_discard(copy_temp_path);
+    return result;
+}

@@ -1,0 +1,23 @@
+// The member whose data is read straight from another open archive, for
+// copying members between archives.
+#pragma once
+
+#include "archive/tar_member.h"
+
+class COPYTARMEMBER : public TARMEMBER {
+public:
+    // owner is the archive the data is read from.
+    explicit COPYTARMEMBER(TARFILE* owner) : TARMEMBER(owner) {}
+    ~COPYTARMEMBER() override;
+
+    // file := the source archive's stream, positioned at data_pos. 1 when
+    // the archive has a stream.
+    int open_source() override;
+    // As the compressed member's, with copy_temp_path.
+    int open_target(const char* mode) override;
+    // The archive's stream stays open (it is the archive's); a temporary
+    // file opened as target is closed and removed. 0 on success.
+    int close() override;
+
+    int source_open = 0;
+};

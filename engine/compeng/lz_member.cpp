@@ -1,0 +1,127 @@
+// The compressed member: compressing a file before it is stored, and
+// collecting a member's compressed parts before decoding them on close.
+#include "compeng/lz_member.h"
+
+#include <cstdint>
+
+#include "archive/tar_file.h"
+#include "compeng/compeng.h"
+#include "compeng/job_io.h"
+#include "compeng/lh5.h"
+#include "compeng/temp_names.h"
+#include "core/engine_state.h"
+#include "osdep/file_io.h"
+
+namespace {
+
+int encode_into(TARMEMBER& m, FILE* in, FILE* out, int32_t length) {
+    if (m.archive) return m.archive->encode(in, out, length, &m);
+    return compeng_encode_member(in, out, length);
+}
+
+int decode_into(TARMEMBER& m, FILE* in, FILE* out, int32_t stored, int32_t plain) {
+    if (m.archive) return m.archive->decode(in, out, stored, plain, &m);
+    return compeng_decode_member(in, out, stored, plain);
+}
+
+// Bytes of the collected stream: every earlier part, then this one. A sum
+// that does not fit the format's 32 bits is no stream we wrote.
+bool collected_length(const TARMEMBER& m, int32_t* out) {
+    const int64_t total = static_cast<int64_t>(m.start_from) + (m.size > 0 ? m.size : 0);
+    if (total > INT32_MAX) return false;
+    *out = static_cast<int32_t>(total);
+    return true;
+}
+
+}  // namespace
+
+int LZTARMEMBER::open_source() {
+    progress_on = engine_state->verbose;
+    source_open = 1;
+    FILE* source = qx_fopen(name, "rb");
+    if (!source) return 0;
+    file = temp_create(lz_temp_path);
+    if (!file) {
+        std::fclose(source);
+        return 0;
+    }
+    output_full = 0;
+    encode_into(*this, source, file, size);
+    std::fclose(source);
+    size_of_file = size;
+    qx_fseek(file, 0, SEEK_END);
+    const int64_t packed = qx_ftell(file);
+    qx_fseek(file, 0, SEEK_SET);
+
+    // An encoder that ran into the plain size has left a cut stream: such
+    // data is stored as it is, never as a compressed stream that cannot be
+    // decoded.
+    if (output_full || packed < 0 || (size_of_file > 0 && packed >= size_of_file)) {
+        std::fclose(file);
+        temp_discard(lz_temp_path);
+        file = qx_fopen(name, "rb");
+        nm1 &= ~NM1_COMPRESSED;
+        return file ? 1 : 0;
+    }
+    size = static_cast<int32_t>(packed);
+    nm1 |= NM1_COMPRESSED;
+    return 1;
+}
+
+int LZTARMEMBER::open_target(const char* mode) {
+    source_open = 0;
+    progress_on = engine_state->verbose;
+    file = temp_open_for_part(lz_temp_path, mode, start_from);
+    return file ? 1 : 0;
+}
+
+int LZTARMEMBER::close() {
+    progress_on = engine_state->verbose;
+    if (!file) return EOF;
+    FILE* collected = file;
+    file = nullptr;
+
+    if (source_open) {
+        int result = std::fclose(collected);
+        temp_discard(lz_temp_path);
+        return result;
+    }
+
+    const int32_t kind = nm1 & NM1_KIND_MASK;
+    if (kind == NM1_CONTINUED) {
+        // The rest of the member follows on the next volume.
+        int result = std::fclose(collected);
+        lz_temp_path.kept = true;
+        return result;
+    }
+
+    if (kind == NM1_NO_DATA || kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
+        // Nothing to decode; the target is made as for a plain member.
+        std::fclose(collected);
+        temp_discard(lz_temp_path);
+        FILE* target = qx_fopen(name, "wb+");
+        return target ? std::fclose(target) : EOF;
+    }
+
+    int32_t stored = 0;
+    // A copy into the temporary file that failed leaves nothing worth
+    // decoding, and the target stays as it was.
+    if (engine_state->error != 0 || !collected_length(*this, &stored)) {
+        std::fclose(collected);
+        temp_discard(lz_temp_path);
+        return EOF;
+    }
+    FILE* target = qx_fopen(name, "wb+");
+    if (!target) {
+        std::fclose(collected);
+        temp_discard(lz_temp_path);
+        return EOF;
+    }
+    qx_fseek(collected, 0, SEEK_SET);
+    const int decoded = decode_into(*this, collected, target, stored, size_of_file);
+    const int target_closed = std::fclose(target);
+    const int result = std::fclose(collected);
+    temp_discard(lz_temp_path);
+    if (decoded != 0 || target_closed != 0) return EOF;
+    return result;
+}

@@ -1,0 +1,41 @@
+// The two temporary files through which member data passes: lz_temp_path for
+// compressed members (data collected before decoding, or compressed before
+// storing) and copy_temp_path for members copied between archives. Each name
+// is made on first need and kept for the rest of the run, so that the parts
+// of a member split over volumes meet in one file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "osdep/platform.h"
+
+struct MemberTempName {
+    char path[PATH_BUF];
+    bool made;   // path holds a name
+    bool kept;   // a part of a split member was left in the file by us
+};
+
+extern MemberTempName lz_temp_path;
+extern MemberTempName copy_temp_path;
+
+// Creates the file afresh, exclusively and for the owner only, and opens it
+// for reading and writing. A file we kept earlier is replaced; when anything
+// else holds the name, a fresh name is made and kept from then on, so that a
+// planted file or link is never opened. Null when no file can be created.
+FILE* temp_create(MemberTempName& t);
+// Opens, for reading and writing without truncating, the file that an
+// earlier part of a split member left; null when there is no such file.
+FILE* temp_reopen(MemberTempName& t);
+// True when an earlier part was left in the file and it is still there.
+bool temp_holds_parts(const MemberTempName& t);
+// Opens the temporary file for one part of a member being extracted, with
+// the mode the extraction chose: a later part (start_from not 0) goes into
+// the parts collected so far when there are any, everything else starts a
+// fresh file. On failure writes "Error opening temporary file %s" and the
+// hint about TEMP and TMP to the standard error stream and returns null.
+FILE* temp_open_for_part(MemberTempName& t, const char* mode, uint32_t start_from);
+// Removes the file (if any) and forgets that parts were kept in it.
+void temp_discard(MemberTempName& t);
+// Forgets both names and their files' state (engine start-up, tests).
+void reset_member_temp_names();
