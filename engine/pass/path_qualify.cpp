@@ -121,12 +121,20 @@ int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
         drive_prefix = copy.substr(0, 2);
     }
     char cwd[PATH_BUF];
-    if (!current_for(drive_prefix, cwd)) return -1;
+    if (!current_for(drive_prefix, cwd)) {
+        dest[0] = '\0';  // too long for the engine's paths: no partial result
+        return -1;
+    }
     if (copy.size() == drive_prefix.size()) return put(dest, cwd);
 
     char entered[PATH_BUF];
     if (spec->status.is_dir) {
-        if (enter_and_qualify(copy.c_str(), entered) == 0) return put(dest, entered);
+        int r = enter_and_qualify(copy.c_str(), entered);
+        if (r == 0) return put(dest, entered);
+        if (r == QUALIFY_TOO_LONG) {
+            dest[0] = '\0';
+            return -1;
+        }
         return 0;  // cannot be entered: dest stays as it was
     }
     std::string dir, name;
@@ -134,9 +142,9 @@ int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
     std::string result;
     if (dir.empty() || dir == drive_prefix)
         result = joined(cwd, name);
-    else if (enter_and_qualify(dir.c_str(), entered) != 0)
+    else if (int r = enter_and_qualify(dir.c_str(), entered); r == -1)
         return put(dest, cwd);  // the directory part cannot be entered
-    else
+    else if (r == 0)
         result = joined(entered, name);
     if (result.empty() || put(dest, result) != 0) {
         dest[0] = '\0';  // too long for the engine's paths: no partial result
@@ -251,6 +259,9 @@ int build_path_dirs(const char* path) {
     std::strcpy(dir.data(), path);
     path_only(dir.data());
     size_t len = std::strlen(dir.data());
+    // The directories made are the ones the split means, in the system's spelling.
+    for (size_t j = 0; j < len; ++j)
+        if (is_path_separator(dir[j])) dir[j] = PATH_SEP;
     for (size_t j = 0; j < len; ++j) {
         if (!is_path_separator(dir[j])) continue;
         if (HAS_DRIVES && j == 2 && dir[1] == ':') continue;  // the drive's root

@@ -26,7 +26,8 @@ struct PATHSPEC {
 // path is entered as a whole; otherwise its directory part is. Never fails:
 // an unreachable directory leaves dest alone (directory case) or gives the
 // current directory (file case). The current directory is the same after
-// the call as before. Returns 0.
+// the call as before. Returns 0; -1 with dest emptied when the qualified
+// form is longer than the engine's paths (never a cut-off name).
 int get_qualify(PATHSPEC* spec, char* dest, const char* path);
 // Fills spec for path and returns it.
 PATHSPEC* test_path(PATHSPEC* spec, const char* path);

@@ -29,7 +29,7 @@ private:
 
 int copy_out(const char* text, char* dest, size_t cap) {
     size_t n = std::strlen(text);
-    if (n + 1 > cap) return -1;
+    if (n + 1 > cap) return QUALIFY_TOO_LONG;
     std::memcpy(dest, text, n + 1);
     return 0;
 }
