@@ -1,0 +1,240 @@
+// Extracting one member: target path, the policy questions for an existing
+// target, writing through the member record and stamping the member's time.
+#include "pass/extract_member.h"
+
+#include <utime.h>
+
+#include <cstring>
+#include <string>
+
+#include "archive/archive_ops.h"
+#include "archive/archive_times.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/output.h"
+#include "core/process_exit.h"
+#include "core/questions.h"
+#include "osdep/file_attrs.h"
+#include "osdep/paths.h"
+#include "pass/pass_ctx.h"
+#include "pass/path_qualify.h"
+
+namespace {
+
+int32_t failed_members = 0;
+// Answer for all of "Cannot stat %s, proceed ? [y/a/N]": "a" proceeds for
+// every later member too.
+int32_t cannot_stat_all = 0;
+
+constexpr const char* MODE_NEW = "wb+";     // create, or truncate to zero
+constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
+
+bool has_all(int32_t policy) { return (policy & POLICY_ALL) != 0; }
+bool has_yes(int32_t policy) { return (policy & POLICY_YES) != 0; }
+
+bool carries_data(int32_t nm1) {
+    const int32_t kind = nm1 & NM1_KIND_MASK;
+    return kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK;
+}
+
+// Puts a policy question about path; the text may hold any character.
+void ask_about(const char* lead, const char* path, const char* rest, int32_t* policy,
+               int default_yes) {
+    const std::string question = std::string(lead) + path + rest;
+    ask_policy(question.c_str(), policy, default_yes);
+}
+
+enum class Decision { Write, Skip };
+
+// The checks for an existing target, in their order. mode receives the
+// open mode of a member that is written.
+Decision decide_existing(const char* path, TARMEMBER* member, const char** mode) {
+    int64_t member_time = TARTIME2unixtime(&member->time);
+    FileStatus st;
+    if (file_status(path, &st) != 0) {
+        if (!cannot_stat_all) {
+            const std::string question = std::string("Cannot stat ") + path + ", proceed ? [y/a/N]";
+            if (!ask_confirm(question.c_str(), &cannot_stat_all)) eng_exit(0);
+        }
+        *mode = MODE_UPDATE;
+        return Decision::Write;
+    }
+    // File systems that keep two-second times make a fresh copy look a
+    // second or two off.
+    const int64_t diff = st.mtime - member_time;
+    if (diff >= -2 && diff <= 2) member_time = st.mtime;
+
+    if (archive_overwrite_policy != 0) {
+        *mode = member->start_from != 0 ? MODE_UPDATE : MODE_NEW;
+        return Decision::Write;
+    }
+
+    *mode = MODE_UPDATE;
+    bool asked = false;
+    if (st.size == member->size_of_file && member_time == st.mtime) {
+        if (!has_all(equivalent_policy)) {
+            ask_about("", path, " equivalent, skip ? [y/(n)/Y/N]", &equivalent_policy, 0);
+            asked = true;
+        }
+        if (has_yes(equivalent_policy)) return Decision::Skip;
+    }
+    if (member->start_from == 0 && member->size_of_file < st.size) {
+        if (!has_all(truncate_policy)) {
+            ask_about("Target ", path, " is shorter, truncate ? [(y)/n/Y/N]", &truncate_policy, 1);
+            asked = true;
+        }
+        *mode = has_yes(truncate_policy) ? MODE_NEW : MODE_UPDATE;
+    }
+    if (member_time < st.mtime && st.size != 0) {
+        if (!has_all(newer_policy)) {
+            ask_about("Target ", path, " is newer, skip ? [(y)/n/Y/N]", &newer_policy, 1);
+            asked = true;
+        }
+        if (has_yes(newer_policy)) return Decision::Skip;
+    }
+    if (!asked && member->start_from == 0) {
+        if (!has_all(overwrite_policy)) {
+            ask_about("", path, " exists, overwrite ? [(y)/n/Y/N]", &overwrite_policy, 1);
+            if (!has_yes(overwrite_policy)) return Decision::Skip;
+            *mode = MODE_NEW;
+        } else if (!has_yes(overwrite_policy)) {
+            return Decision::Skip;
+        }
+    }
+    return Decision::Write;
+}
+
+int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
+    if (engine_state->verbose) eng_printf("Skipping %s ...\n", path);
+    tar_skip_member(archive, member);
+    return engine_state->error != 0 ? 1 : 0;
+}
+
+// A member that cannot be written as it should: counted, and passed over
+// so that the rest of the archive still arrives.
+int pass_over_failed(TARFILE* archive, TARMEMBER* member) {
+    ++failed_members;
+    tar_skip_member(archive, member);
+    return engine_state->error != 0 ? 1 : 0;
+}
+
+// Writes the member's data into the open member record; the member is then
+// finished. Returns the routine's result.
+int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
+    if (!(archive->mode & PASS_QUIET)) {
+        eng_printf(" x %s\tWriting ", path);
+        print_member_range(member);
+    }
+    if (!carries_data(member->nm1)) {
+        member->close();
+        tar_end_member(archive, member);
+        return engine_state->error != 0 ? 1 : 0;
+    }
+    member->extract(archive, member->size, path);
+    const int copy_error = engine_state->error;
+    const int closed = member->close();
+    if (copy_error == 0 && engine_state->error != 0) {
+        // The data did not decode; the compression engine has said why.
+        // The member fails, the archive is already past its data.
+        eng_printf("Unable to extract %s\n", path);
+        ++failed_members;
+        engine_state->error = 0;
+    } else if (copy_error == 0 && closed != 0) {
+        // A compressed member opens its target only when it is decoded.
+        if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
+    } else if (copy_error == 0) {
+        set_member_time(path, member);
+    }
+    tar_end_member(archive, member);
+    return engine_state->error != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
+    const int name_prefix = op ? *static_cast<const int*>(op) : 0;
+    const char* destination = ".";
+    if (ctx && ctx->names && ctx->names[0] && ctx->names[0][0]) destination = ctx->names[0];
+
+    char path[PATH_BUF];
+    if (std::strlen(destination) >= sizeof path) {
+        eng_printf("Skipping %s: the target path is too long.\n", member->name);
+        return pass_over_failed(archive, member);
+    }
+    std::strcpy(path, destination);
+    if (magic_strcat_slash(path, member->name, name_prefix) != MAGIC_OK)
+        return pass_over_failed(archive, member);
+    remove_dot_segments(path);
+    if (path[0] == '\0') return 0;
+    if (pathnameisdir(path)) {
+        // A directory entry writes nothing, but the archive must be past it
+        // for the next header to be found.
+        tar_skip_member(archive, member);
+        return engine_state->error != 0 ? 1 : 0;
+    }
+
+    build_path_dirs(path);
+    const char* mode = MODE_NEW;
+    if (path_exists(path) && decide_existing(path, member, &mode) == Decision::Skip)
+        return skip_member(archive, member, path);
+
+    std::memcpy(member->name, path, sizeof path);
+    if (member->open_target(mode)) return write_member(archive, member, path);
+    if (ask_skip_unopened(path)) return skip_member(archive, member, path);
+    engine_state->error = ERR_OPEN;
+    return 1;
+}
+
+int set_member_time(const char* path, TARMEMBER* member) {
+    const int64_t seconds = TARTIME2unixtime(&member->time);
+    struct utimbuf times;
+    times.actime = static_cast<time_t>(seconds);
+    times.modtime = static_cast<time_t>(seconds);
+    return utime(path, &times);
+}
+
+void print_range(long offset, long expected, long length) {
+    if (offset == 0 && expected == length)
+        eng_printf("%ld bytes\n", length);
+    else if (expected == length)
+        eng_printf("%ld..%ld (end)\n", offset, offset + length - 1);
+    else
+        eng_printf("%ld..%ld\n", offset, offset + length - 1);
+}
+
+void print_member_range(const TARMEMBER* member) {
+    const long offset = static_cast<long>(member->start_from);
+    switch (member->nm1 & NM1_KIND_MASK) {
+    case NM1_HARD_LINK:
+        eng_printf("linked to %s\n", member->linkname);
+        break;
+    case NM1_SYMLINK:
+        eng_printf("symbolic link to %s\n", member->linkname);
+        break;
+    case NM1_WHOLE:
+    case NM1_FINAL_PART:
+    case NM1_NO_DATA:
+        print_range(offset, member->size, member->size);
+        break;
+    default:
+        print_range(offset, 2147483647L, member->size);
+        break;
+    }
+}
+
+int ask_skip_unopened(const char* path) {
+    if (!has_all(skip_error_policy)) {
+        eng_printf("Unable to open: %s\n", path);
+        ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
+    }
+    return has_yes(skip_error_policy) ? 1 : 0;
+}
+
+int32_t extract_failures() { return failed_members; }
+
+void reset_extract_state() {
+    failed_members = 0;
+    cannot_stat_all = 0;
+}

@@ -1,0 +1,30 @@
+// Extraction of one member to disk, and the routines its decisions and
+// writing rest on. extract_member itself is declared with the other
+// per-member routines in pass/member_routines.h.
+#pragma once
+
+#include <cstdint>
+
+#include "pass/member_routines.h"
+
+class TARMEMBER;
+
+// Sets the access and modification time of path to the member's time.
+// 0 on success.
+int set_member_time(const char* path, TARMEMBER* member);
+// The size or range part of the " x %s\tWriting " line, by the part kind.
+void print_member_range(const TARMEMBER* member);
+// "%ld bytes", "%ld..%ld (end)" or "%ld..%ld", then a new line.
+void print_range(long offset, long expected, long length);
+// 1 when the member whose target cannot be opened is to be skipped and the
+// pass continued ("Skip file with errors? [(y)/n/Y/N]"), else 0.
+int ask_skip_unopened(const char* path);
+
+// Members of this run that were not extracted as they should have been:
+// data that did not decode, a name that would lead outside the destination,
+// a target path that does not fit. The pass goes on past them, so the
+// caller reads this count to learn whether everything arrived.
+int32_t extract_failures();
+// Puts the count and the extraction's own answers for all back to their
+// start values.
+void reset_extract_state();
