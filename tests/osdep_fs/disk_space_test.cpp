@@ -22,12 +22,21 @@ TEST(DiskSpace, FreeBytesOfADirectory) {
     EXPECT_EQ(c2, cluster);
     EXPECT_GT(free_file, 0u);
     EXPECT_EQ(disk_free_bytes((d / "archive.tar").c_str(), nullptr) > 0, true);
+
+    uint32_t c3 = 0;
+    uint32_t small = disk_free((d / "archive.tar").c_str(), &c3);
+    EXPECT_EQ(c3, cluster);
+    EXPECT_EQ(small, free_file > DISK_FREE_LIMIT ? DISK_FREE_LIMIT : free_file)
+        << "cut, never wrapped";
 }
 
 TEST(DiskSpace, UnknownPlaceReportsNothingFree) {
     uint32_t cluster = 0;
     EXPECT_EQ(disk_free_bytes("/no/such/place/archive.tar", &cluster), 0u);
     EXPECT_EQ(cluster, DEFAULT_CLUSTER) << "never 0: callers divide by it";
+    cluster = 0;
+    EXPECT_EQ(disk_free("/no/such/place/archive.tar", &cluster), 0u);
+    EXPECT_EQ(cluster, DEFAULT_CLUSTER);
 }
 
 }  // namespace
