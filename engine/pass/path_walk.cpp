@@ -1,0 +1,149 @@
+// The recursive directory walk. Each listing saves the layer's current
+// search record before it starts and puts it back when it ends, so the
+// record of the entry that led into a directory survives the recursion.
+#include "pass/path_walk.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "osdep/dir_search.h"
+#include "osdep/file_attrs.h"
+#include "osdep/paths.h"
+
+namespace {
+
+// Names on a POSIX system differ by case, so a name typed without wildcards
+// means that file and no other; patterns keep the engine's case-blind match.
+constexpr bool NAMES_HAVE_CASE = PATH_SEP == '/';
+
+bool name_matches(const std::string& pattern, const char* name) {
+    if (NAMES_HAVE_CASE && !has_wildcards(pattern.c_str())) return pattern == name;
+    return wildcard_match(pattern.c_str(), name) != 0;
+}
+
+// The path join of the path layer, on texts of any length.
+std::string join(const std::string& dir, const char* name) {
+    size_t cap = dir.size() + std::strlen(name) + 2;
+    std::vector<char> buf(cap);
+    std::memcpy(buf.data(), dir.c_str(), dir.size() + 1);
+    join_path(buf.data(), name, cap);
+    return buf.data();
+}
+
+void split(const std::string& path, std::string* dir, std::string* name) {
+    // dirsplit may join "." or ".." back onto the directory: room for that.
+    std::vector<char> d(path.size() + 3, '\0'), n(path.size() + 3, '\0');
+    dirsplit(path.c_str(), d.data(), n.data());
+    if (dir) *dir = d.data();
+    if (name) *name = n.data();
+}
+
+struct Walk {
+    walk_routine routine;
+    void* data;
+    int count;  // entries reported
+};
+
+int list_spec(Walk& w, const std::string& spec, const std::string& pattern, int32_t depth);
+
+// Reports one directory found in a listing (or named by the spec) and walks
+// into it. 0 stops everything.
+int visit_directory(Walk& w, const std::string& full, const std::string& pattern, int32_t depth) {
+    dta entry = *current_dta();
+    entry.name[0] = '\0';  // a directory travels as its own path with an empty name
+    entry.handle = nullptr;
+    entry.visit = 0;
+    ++w.count;
+    int answer = w.routine(w.data, full.c_str(), &entry);
+    if (answer == WALK_STOP) return 0;
+    if (answer == WALK_NO_DESCEND) return 1;
+    if (depth != 0) {
+        int32_t inner = depth;
+        std::string inner_pattern = pattern;
+        if (depth == DEPTH_BELOW_MATCH) {
+            inner = DEPTH_UNLIMITED;  // the directory matched: all of it is taken
+            inner_pattern = "*";
+        } else if (depth > 0) {
+            inner = depth - 1;
+        }
+        if (list_spec(w, join(full, "*.*"), inner_pattern, inner) == 0) return 0;
+    }
+    entry.visit = 1;
+    return w.routine(w.data, full.c_str(), &entry) == WALK_STOP ? 0 : 1;
+}
+
+int visit(Walk& w, const std::string& spec, const std::string& spec_dir, bool spec_names_entry,
+          const std::string& pattern, int32_t depth) {
+    dta* found = current_dta();
+    if (!(found->attr & FA_DIREC)) {
+        // A spec naming one entry is only ever used for directories.
+        if (spec_names_entry || pattern.empty() || !name_matches(pattern, found->name)) return 1;
+        found->visit = 0;
+        ++w.count;
+        return w.routine(w.data, spec_dir.c_str(), found) == WALK_STOP ? 0 : 1;
+    }
+    if (spec_names_entry) return visit_directory(w, spec, pattern, depth);
+    // "." and "..", and hidden directories, are never entered from a listing.
+    if (found->name[0] == '.') return 1;
+    if (!pattern.empty() && !name_matches(pattern, found->name)) return 1;
+    return visit_directory(w, join(spec_dir, found->name), pattern, depth);
+}
+
+// Lists spec and visits every entry. 0 when a visit stopped the walk.
+int list_spec(Walk& w, const std::string& spec, const std::string& pattern, int32_t depth) {
+    std::string spec_dir, spec_name;
+    split(spec, &spec_dir, &spec_name);
+    bool names_entry = !has_wildcards(spec_name.c_str());
+    dta saved = save_search();
+    char name[PATH_BUF];
+    int more = find_first(spec.c_str(), name, nullptr);
+    int result = 1;
+    while (more) {
+        if (visit(w, spec, spec_dir, names_entry, pattern, depth) == 0) {
+            result = 0;
+            break;
+        }
+        more = find_next(name, nullptr);
+    }
+    find_close();
+    restore_search(saved);
+    return result;
+}
+
+}  // namespace
+
+int path_walk(const char* path, int32_t depth, walk_routine routine, void* data) {
+    Walk w{routine, data, 0};
+    std::string text = path ? path : "";
+    if (text.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    std::string spec;
+    std::string pattern;
+    if (is_dir_path(text.c_str())) {
+        pattern = "*";
+        spec = text;
+        bool existing = stat_is_dir(text.c_str()) != 0;
+        // "." and ".." are walked through their contents, not reported.
+        if (!existing || text == "." || text == "..") spec = join(spec, "*.*");
+        if (is_path_separator(static_cast<unsigned char>(spec.back()))) spec = join(spec, "*.*");
+        if (existing) ++w.count;
+    } else {
+        std::string dir, name;
+        split(text, &dir, &name);
+        if (name.empty()) {
+            errno = ENOENT;
+            return 0;
+        }
+        spec = join(dir, "*.*");
+        pattern = name;
+        depth = DEPTH_BELOW_MATCH;
+    }
+    list_spec(w, spec, pattern, depth);
+    if (w.count != 0) return 1;
+    errno = ENOENT;
+    return 0;
+}
