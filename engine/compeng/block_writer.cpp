@@ -1,0 +1,142 @@
+// The block writer: queues the match search's symbols compactly, counts
+// them, and when the queue is nearly full codes them as one lh5 block with
+// Huffman codes built from that block's own counts.
+#include <cstdlib>
+
+#include "compeng/encoder.h"
+
+uint8_t* block_buf = nullptr;
+uint16_t block_buf_size = 0;
+
+namespace {
+
+constexpr uint16_t QUEUE_FULL_SIZE = 16384;
+constexpr uint16_t QUEUE_MIN_SIZE = 4096;
+// A group of eight matches takes 1 + 8 * 3 bytes; the queue is sent when
+// fewer than this many bytes are left before a group starts.
+constexpr uint16_t GROUP_MARGIN = 24;
+constexpr int SYMBOL_COUNT_BITS = 16;
+
+uint16_t block_pos = 0;   // next free byte of block_buf
+uint16_t flag_pos = 0;    // flag byte of the current group of eight symbols
+uint16_t flag_mask = 0;   // bit of the current symbol in it; 0 before the first
+
+void clear_counts() {
+    for (int i = 0; i < LIT_SYMBOLS; ++i) c_freq[i] = 0;
+    for (int i = 0; i < POS_SYMBOLS; ++i) p_freq[i] = 0;
+}
+
+void huf_encode_char(int c) { bits_put_code(p_len[c], c_code[c]); }
+
+void huf_encode_pos(unsigned p) {
+    const int k = position_symbol(p);
+    bits_put_code(ppt_len[k], pt_code[k]);
+    // The bits below the leading one follow as they are.
+    if (k > 1) bits_put(k - 1, static_cast<uint16_t>(p));
+}
+
+// An alphabet with a single used symbol (or none) is sent as a zero count
+// and that symbol; its symbols then take no bits at all.
+void put_single(int count_bits, int symbol) {
+    bits_put(count_bits, 0);
+    bits_put(count_bits, static_cast<uint16_t>(symbol));
+}
+
+}  // namespace
+
+uint8_t* huf_alloc_buf(uint16_t first_size) {
+    huf_free_buf();
+    uint32_t size = first_size;
+    while (size >= QUEUE_MIN_SIZE) {
+        block_buf = static_cast<uint8_t*>(std::malloc(size));
+        if (block_buf) {
+            block_buf_size = static_cast<uint16_t>(size);
+            return block_buf;
+        }
+        size = size / 10 * 9;
+    }
+    return nullptr;
+}
+
+void huf_free_buf() {
+    std::free(block_buf);
+    block_buf = nullptr;
+    block_buf_size = 0;
+}
+
+void huf_encode_start() {
+    clear_counts();
+    flag_mask = 0;
+    block_pos = 0;
+    bits_start_output();
+    block_buf[0] = 0;
+}
+
+void huf_output(uint16_t c, uint16_t p) {
+    flag_mask >>= 1;
+    if (flag_mask == 0) {
+        flag_mask = 0x80;
+        if (block_pos >= block_buf_size - GROUP_MARGIN) {
+            huf_send_block();
+            if (output_full) return;
+            block_pos = 0;
+        }
+        flag_pos = block_pos;
+        block_buf[block_pos++] = 0;
+    }
+    block_buf[block_pos++] = static_cast<uint8_t>(c);
+    ++c_freq[c];
+    if (c >= 256) {
+        block_buf[flag_pos] = static_cast<uint8_t>(block_buf[flag_pos] | flag_mask);
+        block_buf[block_pos++] = static_cast<uint8_t>(p >> 8);
+        block_buf[block_pos++] = static_cast<uint8_t>(p);
+        ++p_freq[position_symbol(p)];
+    }
+}
+
+void huf_send_block() {
+    int root = huf_make_tree(LIT_SYMBOLS, c_freq, p_len, c_code);
+    // The root holds the sum of the counts; a lone symbol its own count.
+    const uint16_t size = c_freq[root];
+    bits_put(SYMBOL_COUNT_BITS, size);
+    if (root >= LIT_SYMBOLS) {
+        huf_count_t_freq();
+        root = huf_make_tree(LEN_SYMBOLS, t_freq, ppt_len, pt_code);
+        if (root >= LEN_SYMBOLS)
+            huf_write_pt_len(LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL);
+        else
+            put_single(LEN_COUNT_BITS, root);
+        huf_write_c_len();
+    } else {
+        // One literal/length symbol: no code-length code is needed either.
+        put_single(LEN_COUNT_BITS, 0);
+        put_single(LIT_COUNT_BITS, root);
+    }
+    root = huf_make_tree(POS_SYMBOLS, p_freq, ppt_len, pt_code);
+    if (root >= POS_SYMBOLS)
+        huf_write_pt_len(POS_SYMBOLS, POS_COUNT_BITS, -1);
+    else
+        put_single(POS_COUNT_BITS, root);
+
+    unsigned pos = 0;
+    unsigned flags = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        if (i % 8 == 0) flags = block_buf[pos++];
+        else flags <<= 1;
+        if (flags & 0x80) {
+            huf_encode_char(block_buf[pos] + 256);
+            huf_encode_pos((static_cast<unsigned>(block_buf[pos + 1]) << 8) | block_buf[pos + 2]);
+            pos += 3;
+        } else {
+            huf_encode_char(block_buf[pos++]);
+        }
+        if (output_full) break;
+    }
+    clear_counts();
+}
+
+void huf_encode_end() {
+    if (output_full) return;
+    huf_send_block();
+    bits_put(7, 0);  // pushes out a partly filled last byte
+}

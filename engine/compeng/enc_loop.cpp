@@ -1,0 +1,39 @@
+// The encoding loop: literal or match, with one step of lookahead.
+#include "compeng/enc_search.h"
+#include "compeng/encoder.h"
+
+void lz_encode(COMPJOB* job) {
+    in_file = job->in_file;
+    out_file = job->out_file;
+    plain_size = static_cast<uint32_t>(job->plain_size);
+    packed_size = 0;
+    output_full = 0;
+
+    huf_encode_start();
+    lz_search_start(in_file, plain_size);
+
+    const int window_mask = lz.dict_size - 1;
+    while (lz.remaining > 0 && !output_full) {
+        const int last_len = lz.match_len;
+        const int last_pos = lz.match_pos;
+        lz_next_match();
+        // No match may reach past the end of the input: the text beyond it
+        // is padding or older bytes.
+        if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
+        if (lz.match_len > last_len || last_len < MIN_MATCH) {
+            // A longer match starts here: the previous byte goes out alone.
+            huf_output(lz.lz_text[lz.text_pos - 1], 0);
+        } else {
+            // The previous position's match; the position value is its
+            // distance minus 1 (the match starts at text_pos - 1).
+            huf_output(static_cast<uint16_t>(last_len + 256 - MIN_MATCH),
+                       static_cast<uint16_t>((lz.text_pos - last_pos - 2) & window_mask));
+            for (int k = last_len - 1; k > 0; --k) lz_next_match();
+            if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
+        }
+    }
+    huf_encode_end();
+
+    job->packed_size = static_cast<int32_t>(packed_size);
+    job->plain_size = lz.read_total;
+}
