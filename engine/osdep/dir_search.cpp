@@ -8,15 +8,23 @@
 namespace {
 dta the_dta{};
 
+// A name longer than the record holds would, cut, name another file.
+bool fits(const ffblk& ff) { return std::strlen(ff.name) < sizeof(dta::name); }
+
 void fill_record(dta* d, char* name, uint32_t* attr) {
     d->attr = d->ff.attributes;
     d->time = pack_dos_time(d->ff.time_write);
     d->size = d->ff.size;
-    // The platform name is at most FFBLK_NAME bytes; the record keeps what fits.
-    std::strncpy(d->name, d->ff.name, sizeof d->name - 1);
-    d->name[sizeof d->name - 1] = '\0';
+    std::strcpy(d->name, d->ff.name);
     if (name) std::strcpy(name, d->name);
     if (attr) *attr = d->attr;
+}
+
+// The next entry of the current search whose name fits the record.
+bool next_fitting() {
+    while (platform_find_next(the_dta.handle, &the_dta.ff))
+        if (fits(the_dta.ff)) return true;
+    return false;
 }
 }  // namespace
 
@@ -35,13 +43,17 @@ int find_first(const char* spec, char* name, uint32_t* attr) {
         the_dta.handle = nullptr;
         return 0;
     }
+    if (!fits(the_dta.ff) && !next_fitting()) {
+        find_close();
+        return 0;
+    }
     fill_record(&the_dta, name, attr);
     return 1;
 }
 
 int find_next(char* name, uint32_t* attr) {
     if (!the_dta.handle) return 0;
-    if (!platform_find_next(the_dta.handle, &the_dta.ff)) {
+    if (!next_fitting()) {
         find_close();
         return 0;
     }

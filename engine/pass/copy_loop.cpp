@@ -60,6 +60,9 @@ long stream_read(void* dest, size_t size, size_t count, void* source, const char
 int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockReader reader) {
     engine_state->error = ERR_NONE;
     if (count == 0) return 0;
+    // The blocks go straight to the descriptor: what the stream still holds
+    // must reach it first.
+    std::fflush(dest);
     int fd = fileno(dest);
     Filled blocks[COPY_BLOCKS_PER_FILL];
     uint64_t remaining = count;

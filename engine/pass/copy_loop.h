@@ -21,7 +21,7 @@ constexpr size_t COPY_BLOCK = 65488;        // one read: the size of the archive
 constexpr size_t COPY_BLOCKS_PER_FILL = 32; // blocks read before any is written
 
 // Copies count bytes from source (read through reader, tag name) to the
-// descriptor of dest at its current position: up to 32 blocks are read,
+// descriptor of dest at its current position (the stream is flushed first): up to 32 blocks are read,
 // then written in order, each with one descriptor write. A short write asks
 // "Unable to write %u bytes. %s, retry ? [y/N]" or "Unable to write %u bytes,
 // written %u bytes, retry ? [y/N]"; yes rewrites the block from the same

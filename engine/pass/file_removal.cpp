@@ -1,5 +1,6 @@
 #include "pass/file_removal.h"
 
+#include <cerrno>
 #include <string>
 
 #include "core/engine_state.h"
@@ -10,7 +11,9 @@
 
 void remove_path(const char* path) {
     if (stat_is_dir(path)) {
-        remove_directory(path);  // a directory that is not empty stays, silently
+        // A directory that is not empty stays, silently. A link to a
+        // directory is removed as the link it is.
+        if (remove_directory(path) == ENOTDIR) remove_file(path);
         return;
     }
     uint32_t attributes = get_file_attributes(path);

@@ -259,6 +259,8 @@ int build_path_dirs(const char* path) {
     std::strcpy(dir.data(), path);
     path_only(dir.data());
     size_t len = std::strlen(dir.data());
+    // A drive alone is never made.
+    if (HAS_DRIVES && len == 2 && dir[1] == ':') return 0;
     // The directories made are the ones the split means, in the system's spelling.
     for (size_t j = 0; j < len; ++j)
         if (is_path_separator(dir[j])) dir[j] = PATH_SEP;

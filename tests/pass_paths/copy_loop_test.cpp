@@ -126,6 +126,15 @@ TEST_F(CopyLoop, ShortReadsAndAnEarlyEnd) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(CopyLoop, WhatTheStreamHoldsGoesFirst) {
+    std::fputs("head:", out);  // still in the stream's buffer
+    MemorySource src(10);
+    tar_copy(&src, out, 10, "after", &MemorySource::read);
+    std::vector<unsigned char> expected = {'h', 'e', 'a', 'd', ':'};
+    expected.insert(expected.end(), src.data.begin(), src.data.end());
+    EXPECT_EQ(contents(out), expected);
+}
+
 TEST_F(CopyLoop, PlainStreamReader) {
     FILE* in = std::tmpfile();
     ASSERT_NE(in, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -47,6 +48,11 @@ TEST_F(Removal, FilesAndDirectoriesWithoutQuestions) {
     EXPECT_FALSE(fs::exists(f));
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_TRUE(fs::exists(d / "full/inside")) << "a directory that is not empty stays";
+
+    ASSERT_EQ(::symlink(full.c_str(), (d / "link").c_str()), 0);
+    remove_path((d / "link").c_str());
+    EXPECT_FALSE(fs::is_symlink(d / "link")) << "a link to a directory goes as a link";
+    EXPECT_TRUE(fs::exists(d / "full/inside")) << "and what it points to stays";
     EXPECT_TRUE(host.calls.empty()) << "silently";
 }
 
