@@ -11,13 +11,21 @@ enum PackMethod : int {
     PACK_DEFLATE = 8,   // gzip
 };
 
-// Recognises a packed file from the stream at its start; skips a gzip header
-// and leaves the stream after it. PACK_NONE for an unpacked file.
-int packed_method(FILE* stream);
-// Opens path for reading at offset 0. A packed file is unpacked into an
-// exclusively created temporary file whose stream is returned and whose name
-// goes to unpacked (cap bytes; empty otherwise). Null when the file cannot be
-// opened or its packed data is corrupt (error code set, no file left).
+// How the data of descriptor fd (read from its start) is packed: the gzip
+// method byte, PACK_COMPRESS, or PACK_NONE.
+int packed_method(int fd);
+// Opens path for reading (null: the standard input, which is first copied
+// into a temporary file so that it can be probed and positioned). A packed
+// file is unpacked, again and again while the result is packed, into an
+// exclusively created temporary file, whose stream is returned at offset 0
+// and whose name goes to unpacked (cap bytes; stays empty when the file is
+// read itself). Null when the file cannot be opened (error code untouched)
+// or its packed data is corrupt (error code set, no temporary file left).
 FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size_t cap);
-// Unpacks method-packed data from in onto out. 1 on success, 0 on corrupt data.
-int unpack_archive(FILE* in, FILE* out, int method);
+// Unpacks the method-packed data of descriptor in (from its start) onto
+// descriptor out. 0 on success, else the error code: 4 data ends early,
+// 3 corrupt data, 7 a method that cannot be unpacked.
+int unpack_archive(int in, int out, int method);
+// The two unpackers behind unpack_archive.
+int gunzip_fd(int in, int out);
+int uncompress_fd(int in, int out);

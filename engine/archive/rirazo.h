@@ -22,4 +22,8 @@ public:
     int write_end() override;
 
     static const ArchiveClass class_record;
+
+private:
+    // The data ended inside a trailer: the next header read reports it.
+    bool cut_short_ = false;
 };

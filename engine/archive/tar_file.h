@@ -74,7 +74,8 @@ public:
     // Finds the next member after an error: 1 found, 0 not.
     virtual int resync();
     // Byte count of a part's header (trailer) for part_len data bytes; when
-    // out is not null also the bytes themselves, for zfwrite.
+    // out is not null also the bytes themselves, for zfwrite. A member the
+    // format cannot store gives 0 with the error code set and out empty.
     virtual int32_t constru_head(TARMEMBER* member, int32_t part_len, ArchiveBlock* out);
     virtual int32_t constru_tail(TARMEMBER* member, int32_t part_len, ArchiveBlock* out);
     // Writes the format's end marker after the last member. 0.
@@ -101,6 +102,9 @@ public:
     char temp_path[PATH_BUF] = {};   // decompressed copy being read; removed on close
     char tar_ext[8] = {};            // extension of an acceptable empty archive
     std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
+    // File position at which the archive begins (after a program image it is
+    // appended to); Unix tar padding counts from here.
+    int64_t base_offset = 0;
 
     static const ArchiveClass class_record;
 };

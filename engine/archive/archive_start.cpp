@@ -1,0 +1,97 @@
+#include "archive/archive_start.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "archive/read_buffer.h"
+#include "archive/tar_file.h"
+
+namespace {
+
+constexpr unsigned char ELF_MAGIC[4] = {0x7F, 'E', 'L', 'F'};
+constexpr int ELF_CLASS32 = 1, ELF_CLASS64 = 2;
+constexpr int ELF_LITTLE = 1, ELF_BIG = 2;
+constexpr size_t ELF64_HEADER = 64, ELF32_HEADER = 52;
+constexpr uint32_t MAX_PROGRAM_HEADERS = 4096;
+
+uint64_t get(const unsigned char* p, int n, bool big) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        int k = big ? i : n - 1 - i;
+        v = (v << 8) | p[k];
+    }
+    return v;
+}
+
+bool read_at(TARFILE* a, int64_t pos, void* buf, size_t n) {
+    if (tar_lseek(a, pos, SEEK_SET) < 0) return false;
+    return tar_read(buf, 1, n, a, "") == static_cast<long>(n);
+}
+
+// Sums of untrusted header numbers; anything past 2^62 is no real image.
+constexpr uint64_t IMAGE_LIMIT = uint64_t{1} << 62;
+uint64_t end_of(uint64_t offset, uint64_t count, uint64_t size) {
+    if (offset > IMAGE_LIMIT || count > IMAGE_LIMIT / (size ? size : 1)) return IMAGE_LIMIT;
+    return std::min(IMAGE_LIMIT, offset + count * size);
+}
+
+}  // namespace
+
+int64_t elf_image_end(TARFILE* a) {
+    unsigned char h[ELF64_HEADER];
+    if (!read_at(a, 0, h, ELF32_HEADER) || std::memcmp(h, ELF_MAGIC, 4) != 0) return -1;
+    const bool is64 = h[4] == ELF_CLASS64;
+    if (!is64 && h[4] != ELF_CLASS32) return -1;
+    if (h[5] != ELF_LITTLE && h[5] != ELF_BIG) return -1;
+    const bool big = h[5] == ELF_BIG;
+    if (is64 && !read_at(a, 0, h, ELF64_HEADER)) return -1;
+
+    uint64_t phoff, shoff, phentsize, phnum, shentsize, shnum;
+    if (is64) {
+        phoff = get(h + 32, 8, big);
+        shoff = get(h + 40, 8, big);
+        phentsize = get(h + 54, 2, big);
+        phnum = get(h + 56, 2, big);
+        shentsize = get(h + 58, 2, big);
+        shnum = get(h + 60, 2, big);
+    } else {
+        phoff = get(h + 28, 4, big);
+        shoff = get(h + 32, 4, big);
+        phentsize = get(h + 42, 2, big);
+        phnum = get(h + 44, 2, big);
+        shentsize = get(h + 46, 2, big);
+        shnum = get(h + 48, 2, big);
+    }
+    uint64_t end = is64 ? ELF64_HEADER : ELF32_HEADER;
+    if (shnum) end = std::max(end, end_of(shoff, shnum, shentsize));
+    const size_t min_ph = is64 ? 56 : 32;
+    if (phnum && phnum <= MAX_PROGRAM_HEADERS && phentsize >= min_ph) {
+        end = std::max(end, end_of(phoff, phnum, phentsize));
+        std::vector<unsigned char> ph(static_cast<size_t>(phentsize));
+        for (uint64_t i = 0; i < phnum; ++i) {
+            if (!read_at(a, static_cast<int64_t>(phoff + i * phentsize), ph.data(), ph.size()))
+                break;
+            uint64_t off = is64 ? get(&ph[8], 8, big) : get(&ph[4], 4, big);
+            uint64_t filesz = is64 ? get(&ph[32], 8, big) : get(&ph[16], 4, big);
+            end = std::max(end, end_of(off, 1, filesz));
+        }
+    }
+    return static_cast<int64_t>(std::min(end, IMAGE_LIMIT));
+}
+
+int64_t archive_start_offset(TARFILE* a) {
+    unsigned char magic[4] = {};
+    if (tar_lseek(a, 0, SEEK_SET) < 0) return 0;
+    long n = tar_read(magic, 1, 2, a, "");
+    if (n == 2 && magic[0] == 'M' && magic[1] == 'Z') {
+        unsigned char field[4];
+        if (!read_at(a, MZ_START_FIELD, field, 4)) return 0;
+        return static_cast<int64_t>(get(field, 4, false));
+    }
+    if (n == 2 && magic[0] == ELF_MAGIC[0] && magic[1] == ELF_MAGIC[1]) {
+        int64_t end = elf_image_end(a);
+        return end < 0 ? 0 : end;
+    }
+    return 0;
+}

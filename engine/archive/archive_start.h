@@ -1,0 +1,19 @@
+// Where an archive begins inside its file: at 0, or after the program image
+// it is appended to.
+#pragma once
+
+#include <cstdint>
+
+class TARFILE;
+
+// Offset of a DOS/PE program's 32-bit archive start field.
+constexpr int64_t MZ_START_FIELD = 0x38;
+
+// The start offset of the archive in archive's file: a file beginning "MZ"
+// carries it at 0x38; an ELF program's archive follows the end of its image
+// (its section header table or its last program segment, whichever ends
+// later); anything else starts at 0. Reads through the read buffer.
+int64_t archive_start_offset(TARFILE* archive);
+// The end of the ELF image at the start of archive's file; -1 when it does
+// not start with a usable ELF header. Reads through the read buffer.
+int64_t elf_image_end(TARFILE* archive);

@@ -1,0 +1,139 @@
+#include "archive/packed_archive.h"
+
+#include <cstring>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "osdep/file_io.h"
+#include "osdep/temp_names.h"
+
+namespace {
+
+constexpr unsigned char GZIP_ID1 = 0x1F, GZIP_ID2 = 0x8B, COMPRESS_ID2 = 0x9D;
+constexpr int GZIP_FEXTRA = 0x04, GZIP_FNAME = 0x08, GZIP_FCOMMENT = 0x10;
+// .tar.gz.gz and the like are unpacked layer by layer, up to this depth.
+constexpr int MAX_LAYERS = 4;
+
+int read_byte(int fd) {
+    unsigned char c;
+    return qx_read(fd, &c, 1) == 1 ? c : -1;
+}
+
+// Skips bytes up to and including a NUL, or to the end of the data.
+void skip_text(int fd) {
+    int c;
+    while ((c = read_byte(fd)) > 0) {
+    }
+}
+
+// A temporary file, removed again unless released.
+struct TempFile {
+    char name[PATH_BUF] = "";
+    int fd = -1;
+    bool create() {
+        fd = make_temp_file(name, TEMP_TEMPLATE_PACKED);
+        return fd >= 0;
+    }
+    void discard() {
+        if (fd >= 0) qx_close(fd);
+        fd = -1;
+        if (name[0]) std::remove(name);
+        name[0] = '\0';
+    }
+    ~TempFile() { discard(); }
+};
+
+bool copy_all(int in, int out) {
+    char buf[1 << 16];
+    long n;
+    while ((n = qx_read(in, buf, sizeof buf)) > 0)
+        if (qx_write(out, buf, static_cast<size_t>(n)) != n) return false;
+    return n == 0;
+}
+
+void set_name(char* dst, size_t cap, const char* src) {
+    if (cap) std::snprintf(dst, cap, "%s", src);
+}
+
+}  // namespace
+
+int packed_method(int fd) {
+    if (qx_lseek(fd, 0, SEEK_SET) < 0) return PACK_NONE;
+    unsigned char id[2];
+    if (qx_read(fd, id, 2) != 2) return PACK_NONE;
+    if (id[0] == GZIP_ID1 && id[1] == COMPRESS_ID2) return PACK_COMPRESS;
+    if (id[0] != GZIP_ID1 || id[1] != GZIP_ID2) return PACK_NONE;
+    int method = read_byte(fd);
+    if (method < 0) return PACK_NONE;
+    if (method == PACK_DEFLATE) {
+        // Walk the header as far as the data allows; every skip ends at the
+        // end of the file.
+        int flags = read_byte(fd);
+        unsigned char skip6[6];
+        qx_read(fd, skip6, sizeof skip6);
+        if (flags > 0 && (flags & GZIP_FEXTRA)) {
+            int lo = read_byte(fd), hi = read_byte(fd);
+            if (lo >= 0 && hi >= 0) qx_lseek(fd, lo | (hi << 8), SEEK_CUR);
+        }
+        if (flags > 0 && (flags & GZIP_FNAME)) skip_text(fd);
+        if (flags > 0 && (flags & GZIP_FCOMMENT)) skip_text(fd);
+    }
+    return method;
+}
+
+int unpack_archive(int in, int out, int method) {
+    if (qx_lseek(in, 0, SEEK_SET) < 0) return ERR_METHOD;
+    switch (method) {
+        case PACK_DEFLATE: return gunzip_fd(in, out);
+        case PACK_COMPRESS: return uncompress_fd(in, out);
+        default: return ERR_METHOD;
+    }
+}
+
+FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size_t cap) {
+    set_name(unpacked, cap, "");
+    TempFile current;  // the temporary file being read, if any
+    FILE* stream = nullptr;
+    if (path) {
+        stream = qx_fopen(path, mode);
+        if (!stream) return nullptr;
+    } else {
+        // The standard input cannot be positioned: keep a copy to read.
+        if (!current.create()) return nullptr;
+        if (!copy_all(fileno(stdin), current.fd)) return nullptr;
+        stream = qx_fdopen(current.fd, "rb+");
+        if (!stream) return nullptr;
+    }
+    for (int layer = 0;; ++layer) {
+        const int fd = fileno(stream);
+        const int method = packed_method(fd);
+        if (method == PACK_NONE || layer == MAX_LAYERS) {
+            qx_lseek(fd, 0, SEEK_SET);
+            std::rewind(stream);
+            if (current.name[0]) {
+                set_name(unpacked, cap, current.name);
+                current.fd = -1;  // owned by the stream now
+                current.name[0] = '\0';
+            }
+            return stream;
+        }
+        TempFile next;
+        int code = next.create() ? unpack_archive(fd, next.fd, method) : ERR_OPEN;
+        std::fclose(stream);
+        current.fd = -1;
+        current.discard();
+        if (code != 0) {
+            engine_state->error = code;
+            return nullptr;
+        }
+        stream = qx_fdopen(next.fd, "rb+");
+        if (!stream) {
+            engine_state->error = ERR_OPEN;
+            return nullptr;
+        }
+        std::memcpy(current.name, next.name, sizeof next.name);
+        current.fd = next.fd;
+        next.fd = -1;
+        next.name[0] = '\0';
+    }
+}

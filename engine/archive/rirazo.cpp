@@ -1,0 +1,238 @@
+// RIRAZO members: signature line, name line, numbers line, the stored data,
+// and a trailer line whose flags mark the archive's last member.
+#include "archive/rirazo.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "archive/archive_times.h"
+#include "archive/header_numbers.h"
+#include "archive/member_names.h"
+#include "archive/read_buffer.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "osdep/file_io.h"
+
+namespace {
+
+TARFILE* make_rirazo() { return new (std::nothrow) RIRAZOFILE(); }
+
+constexpr int64_t I32_MAX = INT32_MAX;
+constexpr int64_t I32_MIN = INT32_MIN;
+constexpr int64_t U32_MAX = UINT32_MAX;
+constexpr int32_t TRAILER_LAST = 0x1;
+
+// Which signature a line carries: the variant, or 0.
+int32_t signature_variant(const char* text) {
+    if (sig_primary && std::strcmp(text, sig_primary) == 0) return VARIANT_RIRAZO;
+    if (sig_alternate && std::strcmp(text, sig_alternate) == 0) return VARIANT_RIRAZO_ALT;
+    return 0;
+}
+
+// The numbers line. Sizes and offsets must fit the 32-bit fields and their
+// sum must too, or the header is bad.
+bool parse_numbers(const char* text, bool with_level, TARMEMBER* m) {
+    int64_t v[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    struct Range {
+        int64_t lo, hi;
+    };
+    static constexpr Range RANGES[9] = {
+        {I32_MIN, I32_MAX}, {I32_MIN, I32_MAX}, {I32_MIN, I32_MAX},  // level os_kind nm1
+        {0, I32_MAX},       {0, I32_MAX},                            // size size_of_file
+        {0, U32_MAX},       {I32_MIN, I32_MAX}, {0, U32_MAX},        // tartime tardate attr
+        {0, I32_MAX},                                                // start_from
+    };
+    bool ok = true;
+    for (int i = with_level ? 0 : 2; i < 9; ++i)
+        ok = take_number(text, 10, RANGES[i].lo, RANGES[i].hi, &v[i]) && ok;
+    if (ok && v[3] + v[8] > I32_MAX) ok = false;
+    if (!ok) return false;
+    m->level = static_cast<int32_t>(v[0]);
+    m->os_kind = static_cast<int32_t>(v[1]);
+    m->nm1 = static_cast<int32_t>(v[2]);
+    m->size = static_cast<int32_t>(v[3]);
+    m->size_of_file = static_cast<int32_t>(v[4]);
+    m->tartime = static_cast<uint32_t>(v[5]);
+    m->tardate = static_cast<int32_t>(v[6]);
+    m->attr = static_cast<uint32_t>(v[7]);
+    m->start_from = static_cast<uint32_t>(v[8]);
+    return true;
+}
+
+// Resynchronisation reads the stream itself, not the read buffer.
+long raw_read(TARFILE* a, char* buf, size_t n) {
+    if (a->mode & MODE_PLAIN_STREAM) return static_cast<long>(std::fread(buf, 1, n, a->file));
+    return qx_read(stream_fd(a->file), buf, n);
+}
+int64_t raw_seek(TARFILE* a, int64_t pos) {
+    if (a->mode & MODE_PLAIN_STREAM) return qx_fseek(a->file, pos, SEEK_SET);
+    return qx_lseek(stream_fd(a->file), pos, SEEK_SET);
+}
+int64_t raw_tell(TARFILE* a) {
+    if (a->mode & MODE_PLAIN_STREAM) return qx_ftell(a->file);
+    return qx_lseek(stream_fd(a->file), 0, SEEK_CUR);
+}
+
+long find_signature(const char* buf, long n, const char* sig) {
+    if (!sig) return -1;
+    for (long i = 0; i + RIRAZO_SIG_LEN <= n; ++i)
+        if (std::memcmp(buf + i, sig, RIRAZO_SIG_LEN) == 0) return i;
+    return -1;
+}
+
+}  // namespace
+
+const ArchiveClass RIRAZOFILE::class_record = {"RIRAZOFILE", sizeof(RIRAZOFILE), CLASS_SCHEMA,
+                                               &TARFILE::class_record, make_rirazo};
+
+RIRAZOFILE::RIRAZOFILE() { std::strcpy(tar_ext, "TAR"); }
+
+const ArchiveClass* RIRAZOFILE::runtime_class() const { return &class_record; }
+
+int RIRAZOFILE::probe() {
+    char sig[RIRAZO_SIG_LEN + 1] = {};
+    if (tar_read(sig, 1, RIRAZO_SIG_LEN, this, "") < RIRAZO_SIG_LEN) return 0;
+    int32_t v = signature_variant(sig);
+    if (!v) return 0;
+    variant = v;
+    return 1;
+}
+
+int RIRAZOFILE::read_header(TARMEMBER* m) {
+    char line[RIRAZO_LINE_MAX];
+    m->hdr_pos = tar_tell(this);
+    if (cut_short_) {
+        // The last member's trailer was missing: the data ended inside it.
+        engine_state->error = ERR_UNEXPECTED_EOF;
+        return 0;
+    }
+    if (tar_getline(this, line, RIRAZO_LINE_MAX) == -1) {
+        // Nothing left is the normal end; a partial line is a cut archive.
+        engine_state->error = line[0] ? ERR_UNEXPECTED_EOF : ERR_EOF;
+        return 0;
+    }
+    const int32_t v = signature_variant(line);
+    if (!v) {
+        engine_state->error = ERR_BAD_SIGNATURE;
+        return 0;
+    }
+    if (tar_getline(this, m->name, RIRAZO_LINE_MAX) == -1 ||
+        tar_getline(this, line, RIRAZO_LINE_MAX) == -1) {
+        engine_state->error = ERR_UNEXPECTED_EOF;
+        return 0;
+    }
+    const bool with_level = v == VARIANT_RIRAZO && !short_headers;
+    if (!parse_numbers(line, with_level, m)) {
+        engine_state->error = ERR_BAD_TAR;
+        return 0;
+    }
+    m->linkname[0] = '\0';
+    tar_time_cvt(&m->time, m->tardate, m->tartime);
+    normalize_member_name(m);
+    return 1;
+}
+
+int RIRAZOFILE::end_member(TARMEMBER*) {
+    char line[RIRAZO_TRAILER_MAX];
+    if (tar_getline(this, line, RIRAZO_TRAILER_MAX) == -1) {
+        cut_short_ = true;
+        return 0;
+    }
+    if (variant != VARIANT_RIRAZO) return 0;
+    const char* p = line;
+    int64_t size = 0, flags = 0;
+    take_number(p, 10, INT64_MIN, INT64_MAX, &size);
+    take_number(p, 16, INT64_MIN, INT64_MAX, &flags);
+    if (flags & TRAILER_LAST) state = STATE_LAST_SEEN;
+    return 0;
+}
+
+int RIRAZOFILE::resync() {
+    cut_short_ = false;
+    char buf[RIRAZO_RESYNC_READ];
+    int64_t pos = raw_tell(this);
+    for (;;) {
+        long n = raw_read(this, buf, sizeof buf);
+        if (n <= 0) {
+            engine_state->error = ERR_EOF;
+            return 0;
+        }
+        long i = find_signature(buf, n, sig_primary);
+        if (i < 0) i = find_signature(buf, n, sig_alternate);
+        if (i >= 0) {
+            raw_seek(this, pos + i);
+            return 1;
+        }
+        // The next read overlaps this one so that a signature lying across
+        // the boundary is still found.
+        if (n >= RIRAZO_SIG_LEN) {
+            pos += n - (RIRAZO_SIG_LEN - 1);
+            raw_seek(this, pos);
+        } else {
+            pos += n;
+        }
+    }
+}
+
+int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* out) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%ld %ld %ld %ld %ld %ld %ld %ld %ld",
+                  static_cast<long>(m->level), static_cast<long>(m->os_kind),
+                  static_cast<long>(m->nm1), static_cast<long>(part_len),
+                  static_cast<long>(m->size_of_file), static_cast<long>(m->tartime),
+                  static_cast<long>(m->tardate), static_cast<long>(m->attr),
+                  static_cast<long>(m->start_from));
+    const size_t name_len = std::strlen(m->name);
+    const size_t num_len = std::strlen(numbers);
+    const size_t len = name_len + num_len + RIRAZO_SIG_LEN + 6;
+    if (out) {
+        *out = make_archive_block(len, "stf");
+        char* p = out->get();
+        std::memcpy(p, sig_primary, RIRAZO_SIG_LEN);
+        p += RIRAZO_SIG_LEN;
+        *p++ = '\r';
+        *p++ = '\n';
+        std::memcpy(p, m->name, name_len);
+        p += name_len;
+        *p++ = '\r';
+        *p++ = '\n';
+        std::memcpy(p, numbers, num_len);
+        p += num_len;
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    return static_cast<int32_t>(len);
+}
+
+int32_t RIRAZOFILE::constru_tail(TARMEMBER*, int32_t part_len, ArchiveBlock* out) {
+    char text[24];
+    const int k = std::snprintf(text, sizeof text, "%ld", static_cast<long>(part_len));
+    const size_t len = static_cast<size_t>(k) + 8;
+    if (out) {
+        *out = make_archive_block(len, "stf2");
+        char* p = out->get();
+        std::memcpy(p, text, static_cast<size_t>(k));
+        std::memcpy(p + k, " 0000\0\r\n", 8);
+    }
+    return static_cast<int32_t>(len);
+}
+
+int RIRAZOFILE::write_end() {
+    // Turns the flags of the final trailer from 0000 into 0001; an archive
+    // without a member has no trailer to mark, and nothing is written.
+    static const char TRAILER_END[4] = {'0', '\0', '\r', '\n'};
+    if (!file || members.empty()) return 0;
+    std::fflush(file);
+    const int fd = stream_fd(file);
+    int64_t end = qx_lseek(fd, 0, SEEK_END);
+    if (end < 4) return 0;
+    char last[4];
+    if (qx_lseek(fd, end - 4, SEEK_SET) < 0 || qx_read(fd, last, 4) != 4 ||
+        std::memcmp(last, TRAILER_END, 4) != 0)
+        return 0;
+    qx_lseek(fd, end - 4, SEEK_SET);
+    zfwrite("1", 1, 1, file, "lastbyte");
+    qx_lseek(fd, 0, SEEK_END);
+    return 0;
+}
