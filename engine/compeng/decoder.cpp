@@ -111,7 +111,10 @@ int lz_decode(COMPJOB* job) {
         uint32_t src = (window_pos - distance) & mask;
         if (window_pos + length < size && src + length < size) {
             if (distance >= length) {
-                std::memcpy(window + window_pos, window + src, length);
+                // No byte of this match is one it produces itself. The source
+                // may still lie just ahead in the window (a distance near the
+                // window size): memmove keeps the old bytes there.
+                std::memmove(window + window_pos, window + src, length);
             } else {
                 // Overlapping its own output: byte by byte repeats the pattern.
                 uint8_t* d = window + window_pos;
