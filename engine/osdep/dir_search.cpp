@@ -12,18 +12,18 @@ dta the_dta{};
 bool fits(const ffblk& ff) { return std::strlen(ff.name) < sizeof(dta::name); }
 
 void fill_record(dta* d, char* name, uint32_t* attr) {
-    d->attr = d->ff.attributes;
-    d->time = pack_dos_time(d->ff.time_write);
-    d->size = d->ff.size;
-    std::strcpy(d->name, d->ff.name);
+    d->attr = d->ffblk.attributes;
+    d->time = pack_dos_time(d->ffblk.time_write);
+    d->size = d->ffblk.size;
+    std::strcpy(d->name, d->ffblk.name);
     if (name) std::strcpy(name, d->name);
     if (attr) *attr = d->attr;
 }
 
 // The next entry of the current search whose name fits the record.
 bool next_fitting() {
-    while (platform_find_next(the_dta.handle, &the_dta.ff))
-        if (fits(the_dta.ff)) return true;
+    while (platform_find_next(the_dta.handle, &the_dta.ffblk))
+        if (fits(the_dta.ffblk)) return true;
     return false;
 }
 }  // namespace
@@ -38,12 +38,12 @@ int find_first(const char* spec, char* name, uint32_t* attr) {
     // The previous handle may belong to a record saved by an enclosing
     // listing, so it is not closed here.
     the_dta.handle = nullptr;
-    std::memset(&the_dta.ff, 0, sizeof the_dta.ff);
-    if (!platform_find_first(spec, &the_dta.ff, &the_dta.handle)) {
+    std::memset(&the_dta.ffblk, 0, sizeof the_dta.ffblk);
+    if (!platform_find_first(spec, &the_dta.ffblk, &the_dta.handle)) {
         the_dta.handle = nullptr;
         return 0;
     }
-    if (!fits(the_dta.ff) && !next_fitting()) {
+    if (!fits(the_dta.ffblk) && !next_fitting()) {
         find_close();
         return 0;
     }

@@ -23,12 +23,12 @@ struct ffblk {
 
 // The search record.
 struct dta {
-    uint32_t attr;            // copy of ff.attributes
+    uint32_t attr;            // copy of ffblk.attributes
     uint32_t time;            // time_write packed as DOS date (high) and time (low)
     uint32_t size;
     char name[PATH_BUF];
     int visit;                // directories in a walk: 0 first report, 1 second
-    ffblk ff;
+    ::ffblk ffblk;            // what the platform reported
     PlatformSearch* handle;   // the open search of this record, or null
 };
 

@@ -71,7 +71,7 @@ TEST_F(DirSearch, RecordDescribesTheEntry) {
     EXPECT_EQ(a, FA_ARCH);
     EXPECT_EQ(s, 5u);
     EXPECT_EQ(t, pack_dos_time(835000000));
-    EXPECT_EQ(current_dta()->ff.time_write, 835000000);
+    EXPECT_EQ(current_dta()->ffblk.time_write, 835000000);
     EXPECT_EQ(find_next(name, &attr), 0) << "a named entry is a search of one";
 
     ASSERT_EQ(find_first((d / "sub.txt").c_str(), name, &attr), 1);
