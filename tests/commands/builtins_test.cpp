@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/archive_times.h"
+#include "archive/tar_member.h"
+#include "commands/builtins.h"
+#include "commands/dispatcher.h"
+#include "commands/option_parser.h"
+#include "osdep/file_attrs.h"
+#include "osdep/file_times.h"
+#include "scratch_dir.h"
+
+namespace {
+
+// Runs a built-in as the dispatcher does: a fresh parse, words it may reorder.
+int run(int (*routine)(int, char**), std::vector<std::string> words) {
+    std::vector<char*> table;
+    for (std::string& w : words) table.push_back(&w[0]);
+    table.push_back(nullptr);
+    opt_reset();
+    return routine(static_cast<int>(words.size()), table.data());
+}
+
+int64_t local_seconds(int year, int month, int day, int hour, int minute, int second = 0) {
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&t));
+}
+
+FileStatus status_of(const std::string& path) {
+    FileStatus st = {};
+    EXPECT_EQ(file_status(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(TouchDate, Table) {
+    std::time_t now = std::time(nullptr);
+    const int this_year = std::localtime(&now)->tm_year + 1900;
+    struct Case {
+        const char* text;
+        bool ok;
+        int year, month, day, hour, minute;
+    } cases[] = {
+        {"0102030496", true, 1996, 1, 2, 3, 4},
+        {"0102030496999", true, 1996, 1, 2, 3, 4},   // digits after the tenth
+        {"1231235970", true, 1970, 12, 31, 23, 59},
+        {"0229000000", true, 2000, 2, 29, 0, 0},
+        {"0704120069", true, 2069, 7, 4, 12, 0},
+        {"1231240099", true, 2000, 1, 1, 0, 0},     // hour 24: the next day
+        {"01020304", true, this_year, 1, 2, 3, 4},
+        {"010203049", true, this_year, 1, 2, 3, 4},  // nine digits: this year
+        {"1301000096", false, 0, 0, 0, 0, 0},
+        {"0001000096", false, 0, 0, 0, 0, 0},
+        {"0100000096", false, 0, 0, 0, 0, 0},
+        {"0132000096", false, 0, 0, 0, 0, 0},
+        {"0101250096", false, 0, 0, 0, 0, 0},
+        {"0101006096", false, 0, 0, 0, 0, 0},
+        {"0102030", false, 0, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t seconds = 0;
+        EXPECT_EQ(touch_date(c.text, &seconds), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(seconds, local_seconds(c.year, c.month, c.day, c.hour, c.minute)) << c.text;
+        }
+    }
+}
+
+using Touch = ScratchDir;
+
+TEST_F(Touch, ADateSetsTheChosenTimes) {
+    const int64_t old_time = local_seconds(1990, 6, 1, 12, 0);
+    const int64_t date = local_seconds(1996, 1, 2, 3, 4);
+    struct Case {
+        std::vector<std::string> options;
+        bool access_changes, modification_changes;
+    } cases[] = {
+        {{}, true, true},
+        {{"-m"}, false, true},
+        {{"-a"}, true, false},
+        {{"-am"}, true, true},
+        {{"-c"}, true, true},
+    };
+    for (const Case& c : cases) {
+        make_file("F");
+        ASSERT_EQ(set_file_times(path("F").c_str(), old_time, old_time), 0);
+        std::vector<std::string> words = {"touch"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        words.push_back("0102030496");
+        words.push_back(path("F"));
+        EXPECT_EQ(run(touch, words), 0);
+        FileStatus st = status_of(path("F"));
+        EXPECT_EQ(st.atime, c.access_changes ? date : old_time) << words[1];
+        EXPECT_EQ(st.mtime, c.modification_changes ? date : old_time) << words[1];
+    }
+}
+
+TEST_F(Touch, OptionsMayFollowTheFiles) {
+    const int64_t old_time = local_seconds(1990, 6, 1, 12, 0);
+    make_file("F");
+    ASSERT_EQ(set_file_times(path("F").c_str(), old_time, old_time), 0);
+    EXPECT_EQ(run(touch, {"touch", "0102030496", path("F"), "-m"}), 0);
+    FileStatus st = status_of(path("F"));
+    EXPECT_EQ(st.atime, old_time);
+    EXPECT_EQ(st.mtime, local_seconds(1996, 1, 2, 3, 4));
+}
+
+TEST_F(Touch, CreatesMissingFilesUnlessToldNot) {
+    const std::time_t before = std::time(nullptr);
+    EXPECT_EQ(run(touch, {"touch", path("new")}), 0);
+    ASSERT_TRUE(exists("new"));
+    EXPECT_GE(status_of(path("new")).mtime, static_cast<int64_t>(before) - 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(touch, {"touch", "-c", path("missing")}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(exists("missing"));
+}
+
+TEST_F(Touch, CountsTheFilesItFailsOnAndGoesOn) {
+    const std::string unreachable = path("no/such/dir/f");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(touch, {"touch", unreachable, path("ok"), path("no/f2")}), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "touch: " + unreachable + " cannot create\ntouch: " + path("no/f2") + " cannot create\n");
+    EXPECT_TRUE(exists("ok"));
+}
+
+TEST_F(Touch, UsageAndDateErrors) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string tail;  // how standard error ends
+        int option_reports;
+    } cases[] = {
+        {{"touch"}, "usage: touch [-amc] [mmddhhmm[yy]] file ...\n", 0},
+        {{"touch", "-m"}, "usage: touch [-amc] [mmddhhmm[yy]] file ...\n", 0},
+        {{"touch", "1301000096", "F"}, "date: bad conversion\n", 0},
+        {{"touch", "-x", "F"}, "usage: touch [-amc] [mmddhhmm[yy]] file ...\n", 2},
+    };
+    std::filesystem::current_path(dir);
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(touch, c.words), 2);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_GE(err.size(), c.tail.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - c.tail.size()), c.tail);
+        size_t reports = 0;
+        for (size_t at = 0; (at = err.find("Command line option 'x'", at)) != std::string::npos; ++at)
+            ++reports;
+        EXPECT_EQ(reports, static_cast<size_t>(c.option_reports)) << err;
+        EXPECT_FALSE(exists("F"));
+    }
+    std::filesystem::current_path("/");
+}
+
+using Chtime = ScratchDir;
+
+TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {
+    struct Case {
+        std::vector<std::string> words;  // the file is appended unless "@" is a word
+        int64_t expected;
+    } cases[] = {
+        {{"chtime", "-d", "01-02-96", "@"}, local_seconds(1996, 1, 2, 7, 8, 10)},
+        {{"chtime", "-d01-02-1996", "@"}, local_seconds(1996, 1, 2, 7, 8, 10)},
+        {{"chtime", "@", "-t", "10:30"}, local_seconds(1990, 5, 6, 10, 30, 0)},
+        {{"chtime", "-t", "1:30pm", "-d", "12-24-05", "@"}, local_seconds(2005, 12, 24, 13, 30, 0)},
+        // Nothing to replace, or nothing that parses: the file keeps its time.
+        {{"chtime", "@"}, 0},
+        {{"chtime", "-d", "xx", "@"}, 0},
+        {{"chtime", "-q", "@"}, 0},
+    };
+    const int64_t own = local_seconds(1985, 3, 3, 3, 3, 4);
+    for (const Case& c : cases) {
+        make_file("FILE.TXT");
+        ASSERT_EQ(set_file_times(path("FILE.TXT").c_str(), own, own), 0);
+        TARMEMBER member;
+        unixtime2TARTIME(&member.time, local_seconds(1990, 5, 6, 7, 8, 10));
+        set_command_member(&member);
+        std::vector<std::string> words;
+        for (const std::string& w : c.words) words.push_back(w == "@" ? path("FILE.TXT") : w);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(chtime, words), 0);
+        testing::internal::GetCapturedStderr();
+        set_command_member(nullptr);
+        FileStatus st = status_of(path("FILE.TXT"));
+        const int64_t expected = c.expected ? c.expected : own;
+        EXPECT_EQ(st.mtime, expected) << words[1];
+        EXPECT_EQ(st.atime, expected) << words[1];
+    }
+}
+
+TEST_F(Chtime, WithoutAMemberTheFilesOwnTimeOfDayStays) {
+    make_file("F");
+    const int64_t own = local_seconds(1999, 9, 9, 21, 15, 30);
+    ASSERT_EQ(set_file_times(path("F").c_str(), own, own), 0);
+    set_command_member(nullptr);
+    EXPECT_EQ(run(chtime, {"chtime", "-d", "01-02-96", path("F")}), 0);
+    EXPECT_EQ(status_of(path("F")).mtime, local_seconds(1996, 1, 2, 21, 15, 30));
+    // A date but no file changes nothing and does not fail.
+    EXPECT_EQ(run(chtime, {"chtime", "-d", "01-02-96"}), 0);
+}
+
+using Rm = ScratchDir;
+
+TEST_F(Rm, RemovesFilesAndEmptyDirectoriesOnly) {
+    make_file("f");
+    make_file("-rf");
+    std::filesystem::create_directory(path("empty"));
+    std::filesystem::create_directory(path("full"));
+    make_file("full/inside");
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(run(rm, {"rm", "f", "-rf", "empty", "full", "absent"}), 0);
+    std::filesystem::current_path("/");
+    EXPECT_FALSE(exists("f"));
+    EXPECT_FALSE(exists("-rf"));
+    EXPECT_FALSE(exists("empty"));
+    EXPECT_TRUE(exists("full/inside"));
+}
+
+}  // namespace
