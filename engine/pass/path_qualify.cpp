@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +147,7 @@ int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
         return put(dest, cwd);  // the directory part cannot be entered
     else if (r == 0)
         result = joined(entered, name);
+    // Left empty when the qualified directory was too long.
     if (result.empty() || put(dest, result) != 0) {
         dest[0] = '\0';  // too long for the engine's paths: no partial result
         return -1;
@@ -159,7 +161,11 @@ PATHSPEC* test_path(PATHSPEC* spec, const char* path) {
     if (starts_with_drive(p) && p.size() == 2) p += '.';
     int err = file_status(p.c_str(), &spec->status);
     if (err == 0) {
-        get_qualify(spec, spec->fullspec, p.c_str());
+        if (get_qualify(spec, spec->fullspec, p.c_str()) != 0) {
+            // It exists, but its qualified name does not fit the record.
+            spec->error = ENAMETOOLONG;
+            return spec;
+        }
         std::string dir;
         split(spec->fullspec, &dir, nullptr);
         // The holder of an existing path is a directory: enter it as one.

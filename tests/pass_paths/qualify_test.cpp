@@ -81,6 +81,10 @@ TEST_F(Qualify, OverlongResultsAreAnError) {
     EXPECT_EQ(get_qualify(&spec, dest, "f"), -1);
     EXPECT_STREQ(dest, "") << "no cut-off path that names something else";
     EXPECT_EQ(qualify_directory(dest, "."), -1);
+    PATHSPEC here;
+    test_path(&here, ".");
+    EXPECT_EQ(here.error, ENAMETOOLONG) << "it exists, but cannot be named in the record";
+    EXPECT_STREQ(here.fullspec, "");
 }
 
 TEST_F(Qualify, QualifyDirectory) {
