@@ -34,12 +34,12 @@ dta save_search() { return the_dta; }
 
 void restore_search(const dta& saved) { the_dta = saved; }
 
-int find_first(const char* spec, char* name, uint32_t* attr) {
+int find_first(const char* search, char* name, uint32_t* attr) {
     // The previous handle may belong to a record saved by an enclosing
     // listing, so it is not closed here.
     the_dta.handle = nullptr;
     std::memset(&the_dta.ffblk, 0, sizeof the_dta.ffblk);
-    if (!platform_find_first(spec, &the_dta.ffblk, &the_dta.handle)) {
+    if (!platform_find_first(search, &the_dta.ffblk, &the_dta.handle)) {
         the_dta.handle = nullptr;
         return 0;
     }

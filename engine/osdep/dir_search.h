@@ -38,10 +38,11 @@ dta* current_dta();
 dta save_search();
 void restore_search(const dta& saved);
 
-// Opens a search for spec (a directory part and a name pattern of "*" and
-// "?"; "*.*" matches every name). 1 with the first name in name (PATH_BUF
-// bytes, or null) and its attributes in attr (or null), else 0.
-int find_first(const char* spec, char* name, uint32_t* attr);
+// Opens a search: a directory part and a name pattern of "*" and "?" ("*.*"
+// matches every name; a pattern without wildcards names one entry). 1 with
+// the first name in name (PATH_BUF bytes, or null) and its attributes in
+// attr (or null), else 0.
+int find_first(const char* search, char* name, uint32_t* attr);
 // 1 with the next entry, else 0 (the search is then closed).
 int find_next(char* name, uint32_t* attr);
 // Closes the current record's search, if one is open.

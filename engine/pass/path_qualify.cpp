@@ -113,12 +113,12 @@ int append_checked(char* dest, size_t cap, const char* member, std::string part)
 }
 }  // namespace
 
-int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
+int get_qualify(PATHSPEC* record, char* dest, const char* path) {
     std::string copy(path);
     std::string drive_prefix;
-    spec->drive = current_drive();
+    record->drive = current_drive();
     if (starts_with_drive(copy)) {
-        spec->drive = std::toupper(static_cast<unsigned char>(copy[0])) - 'A' + 1;
+        record->drive = std::toupper(static_cast<unsigned char>(copy[0])) - 'A' + 1;
         drive_prefix = copy.substr(0, 2);
     }
     char cwd[PATH_BUF];
@@ -129,7 +129,7 @@ int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
     if (copy.size() == drive_prefix.size()) return put(dest, cwd);
 
     char entered[PATH_BUF];
-    if (spec->status.is_dir) {
+    if (record->status.is_dir) {
         int r = enter_and_qualify(copy.c_str(), entered);
         if (r == 0) return put(dest, entered);
         if (r == QUALIFY_TOO_LONG) {
@@ -155,26 +155,26 @@ int get_qualify(PATHSPEC* spec, char* dest, const char* path) {
     return 0;
 }
 
-PATHSPEC* test_path(PATHSPEC* spec, const char* path) {
-    std::memset(spec, 0, sizeof *spec);
+PATHSPEC* test_path(PATHSPEC* record, const char* path) {
+    std::memset(record, 0, sizeof *record);
     std::string p(path);
     if (starts_with_drive(p) && p.size() == 2) p += '.';
-    int err = file_status(p.c_str(), &spec->status);
+    int err = file_status(p.c_str(), &record->status);
     if (err == 0) {
-        if (get_qualify(spec, spec->fullspec, p.c_str()) != 0) {
+        if (get_qualify(record, record->fullspec, p.c_str()) != 0) {
             // It exists, but its qualified name does not fit the record.
-            spec->error = ENAMETOOLONG;
-            return spec;
+            record->error = ENAMETOOLONG;
+            return record;
         }
         std::string dir;
-        split(spec->fullspec, &dir, nullptr);
+        split(record->fullspec, &dir, nullptr);
         // The holder of an existing path is a directory: enter it as one.
-        PATHSPEC holder = *spec;
+        PATHSPEC holder = *record;
         holder.status.is_dir = 1;
-        if (!dir.empty()) get_qualify(&holder, spec->location, dir.c_str());
-        return spec;
+        if (!dir.empty()) get_qualify(&holder, record->location, dir.c_str());
+        return record;
     }
-    spec->error = err;
+    record->error = err;
     // The directory part: cut at the last separator, keeping a root's.
     size_t cut = p.size();
     while (cut > 0 && !is_path_separator(p[cut - 1])) --cut;
@@ -186,8 +186,8 @@ PATHSPEC* test_path(PATHSPEC* spec, const char* path) {
     } else if (starts_with_drive(p)) {
         dir = p.substr(0, 2);
     }
-    get_qualify(spec, spec->location, dir.c_str());
-    return spec;
+    get_qualify(record, record->location, dir.c_str());
+    return record;
 }
 
 int qualify_directory(char* dest, const char* directory) {

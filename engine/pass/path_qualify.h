@@ -22,15 +22,15 @@ struct PATHSPEC {
 };
 
 // Writes the fully qualified form of path into dest (PATH_BUF bytes) and
-// records the path's drive in spec. When spec->status marks a directory the
-// path is entered as a whole; otherwise its directory part is. Never fails:
+// notes the path's drive in record. When record->status marks a directory
+// the path is entered as a whole; otherwise its directory part is. Never fails:
 // an unreachable directory leaves dest alone (directory case) or gives the
 // current directory (file case). The current directory is the same after
 // the call as before. Returns 0; -1 with dest emptied when the qualified
 // form is longer than the engine's paths (never a cut-off name).
-int get_qualify(PATHSPEC* spec, char* dest, const char* path);
-// Fills spec for path and returns it.
-PATHSPEC* test_path(PATHSPEC* spec, const char* path);
+int get_qualify(PATHSPEC* record, char* dest, const char* path);
+// Fills record for path and returns it.
+PATHSPEC* test_path(PATHSPEC* record, const char* path);
 // Qualified form of an existing directory; 0, or -1 when it cannot be entered
 // (dest is then untouched). An empty directory writes nothing and gives 0.
 int qualify_directory(char* dest, const char* directory);

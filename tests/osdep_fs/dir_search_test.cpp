@@ -14,11 +14,11 @@
 
 namespace {
 
-// Every name one search spec yields.
-std::set<std::string> listing(const std::string& spec) {
+// Every name one search yields.
+std::set<std::string> listing(const std::string& search) {
     std::set<std::string> names;
     char name[PATH_BUF];
-    for (int more = find_first(spec.c_str(), name, nullptr); more; more = find_next(name, nullptr))
+    for (int more = find_first(search.c_str(), name, nullptr); more; more = find_next(name, nullptr))
         names.insert(name);
     return names;
 }

@@ -41,32 +41,32 @@ TEST_F(Qualify, TestPathFillsTheRecord) {
         {"file.txt/x", ENOTDIR, "", d / "top/file.txt"},
     };
     for (const Case& c : cases) {
-        PATHSPEC spec;
-        ASSERT_EQ(test_path(&spec, c.path.c_str()), &spec);
-        EXPECT_EQ(spec.error, c.error) << c.path;
-        EXPECT_EQ(std::string(spec.fullspec), c.fullspec) << c.path;
-        EXPECT_EQ(std::string(spec.location), c.location) << c.path;
-        EXPECT_EQ(spec.drive, 0) << "no drives here";
+        PATHSPEC record;
+        ASSERT_EQ(test_path(&record, c.path.c_str()), &record);
+        EXPECT_EQ(record.error, c.error) << c.path;
+        EXPECT_EQ(std::string(record.fullspec), c.fullspec) << c.path;
+        EXPECT_EQ(std::string(record.location), c.location) << c.path;
+        EXPECT_EQ(record.drive, 0) << "no drives here";
         EXPECT_EQ(std::filesystem::current_path().string(), d / "top") << c.path << " left the directory changed";
     }
-    PATHSPEC spec;
-    test_path(&spec, "sub");
-    EXPECT_TRUE(spec.status.is_dir);
-    test_path(&spec, "file.txt");
-    EXPECT_EQ(spec.status.size, 1);
+    PATHSPEC record;
+    test_path(&record, "sub");
+    EXPECT_TRUE(record.status.is_dir);
+    test_path(&record, "file.txt");
+    EXPECT_EQ(record.status.size, 1);
 }
 
 TEST_F(Qualify, GetQualifyFallsBackButNeverFails) {
     InDirectory in(d / "top");
-    PATHSPEC spec{};
+    PATHSPEC record{};
     char dest[PATH_BUF] = "untouched";
-    spec.status.is_dir = 1;
-    EXPECT_EQ(get_qualify(&spec, dest, "missing-dir"), 0);
+    record.status.is_dir = 1;
+    EXPECT_EQ(get_qualify(&record, dest, "missing-dir"), 0);
     EXPECT_STREQ(dest, "untouched") << "a directory that cannot be entered leaves dest";
-    spec.status.is_dir = 0;
-    EXPECT_EQ(get_qualify(&spec, dest, "missing-dir/f"), 0);
+    record.status.is_dir = 0;
+    EXPECT_EQ(get_qualify(&record, dest, "missing-dir/f"), 0);
     EXPECT_EQ(std::string(dest), d / "top") << "an unreachable directory part gives the current one";
-    EXPECT_EQ(get_qualify(&spec, dest, ""), 0);
+    EXPECT_EQ(get_qualify(&record, dest, ""), 0);
     EXPECT_EQ(std::string(dest), d / "top");
 }
 
@@ -76,9 +76,9 @@ TEST_F(Qualify, OverlongResultsAreAnError) {
     while (deep.size() < PATH_BUF + 10) deep += "/" + std::string(40, 'q');
     std::filesystem::create_directories(deep);
     InDirectory in(deep);
-    PATHSPEC spec{};
+    PATHSPEC record{};
     char dest[PATH_BUF] = "untouched";
-    EXPECT_EQ(get_qualify(&spec, dest, "f"), -1);
+    EXPECT_EQ(get_qualify(&record, dest, "f"), -1);
     EXPECT_STREQ(dest, "") << "no cut-off path that names something else";
     EXPECT_EQ(qualify_directory(dest, "."), -1);
     PATHSPEC here;

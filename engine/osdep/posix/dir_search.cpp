@@ -1,4 +1,4 @@
-// The directory search over opendir/readdir: the last component of a spec
+// The directory search over opendir/readdir: the last component of a search path
 // is a pattern matched with wildcard_match, and each match is described
 // from its status.
 #include <dirent.h>
@@ -53,9 +53,9 @@ bool next_match(PlatformSearch* h, ffblk* ff) {
 }
 }  // namespace
 
-int platform_find_first(const char* spec, ffblk* ff, PlatformSearch** handle) {
+int platform_find_first(const char* search, ffblk* ff, PlatformSearch** handle) {
     *handle = nullptr;
-    std::string text(spec);
+    std::string text(search);
     size_t cut = text.size();
     while (cut > 0 && !is_path_separator(text[cut - 1])) --cut;
     std::string name = text.substr(cut);

@@ -28,10 +28,10 @@ void describe(const WIN32_FIND_DATAA& fd, ffblk* ff) {
 }
 }  // namespace
 
-int platform_find_first(const char* spec, ffblk* ff, PlatformSearch** handle) {
+int platform_find_first(const char* search, ffblk* ff, PlatformSearch** handle) {
     *handle = nullptr;
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(spec, &fd);
+    HANDLE h = FindFirstFileA(search, &fd);
     if (h == INVALID_HANDLE_VALUE) return 0;
     describe(fd, ff);
     *handle = new PlatformSearch;
