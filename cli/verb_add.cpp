@@ -1,0 +1,141 @@
+// qxeng a: creates an archive from files, directories, patterns, list files
+// ("@FILE", "@" for the standard input) and variable lists ("@@NAME").
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "commands/option_parser.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "osdep/dos_dates.h"
+#include "pass/add_paths.h"
+#include "pass/pass_ctx.h"
+#include "pass/pass_driver.h"
+#include "verbs.h"
+
+namespace {
+
+constexpr int32_t KIND_RIRAZO = 1;
+constexpr int32_t KIND_UNIX_TAR = 3;
+
+bool all_blank(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return *p == '\0';
+}
+
+// "YYYY-MM-DD", optionally followed by " HH:MM[:SS]" or "THH:MM[:SS]".
+bool parse_iso(const char* text, std::tm* t) {
+    int year, month, day, used = 0;
+    if (std::sscanf(text, "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used < 8) return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    t->tm_year = year - 1900;
+    t->tm_mon = month - 1;
+    t->tm_mday = day;
+    const char* rest = text + used;
+    if (*rest == ' ' || *rest == 'T') {
+        int hour, minute, second = 0, n = 0;
+        int got = std::sscanf(rest + 1, "%2d:%2d%n:%2d%n", &hour, &minute, &n, &second, &n);
+        if (got < 2 || hour > 23 || minute > 59 || second > 59) return false;
+        t->tm_hour = hour;
+        t->tm_min = minute;
+        t->tm_sec = second;
+        rest += 1 + n;
+    }
+    return all_blank(rest);
+}
+
+// The engine's own form: a date "mm-dd[-yy]" and a time "hh:mm[:ss][am|pm]"
+// in either order; a date without a year is in the current year.
+bool parse_engine_form(const char* text, std::tm* t) {
+    const char* end = text;
+    if (!parse_date_time(text, &end, t)) return false;
+    return all_blank(end);
+}
+
+// Seconds since 1970 of a local date and time, or -1.
+int64_t parse_newer(const char* text) {
+    std::time_t now = std::time(nullptr);
+    std::tm t = *std::localtime(&now);
+    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    if (!parse_iso(text, &t)) {
+        t = *std::localtime(&now);
+        t.tm_hour = t.tm_min = t.tm_sec = 0;
+        if (!parse_engine_form(text, &t)) return -1;
+    }
+    t.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&t);
+    return seconds == static_cast<std::time_t>(-1) ? -1 : static_cast<int64_t>(seconds);
+}
+
+int run_add(int argc, char** argv) {
+    bool stored = false;
+    bool unix_tar = false;
+    int answer = 0;
+    opt_reset();
+    int c;
+    while ((c = opt_parse(argc, argv, "0tvyns:N:V:")) != -1) {
+        switch (c) {
+        case '0':
+            stored = true;
+            break;
+        case 't':
+            unix_tar = true;
+            break;
+        case 'v':
+            engine_state->verbose = 1;
+            break;
+        case 'y':
+        case 'n':
+            if (answer && answer != c) return usage_error("a: -y and -n exclude each other");
+            answer = c;
+            break;
+        case 's':
+            select_list.emplace_back(opt_state.optarg);
+            break;
+        case 'N': {
+            int64_t seconds = parse_newer(opt_state.optarg);
+            if (seconds <= 0 || seconds > INT32_MAX)
+                return usage_error("a: -N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
+            newer_than = static_cast<int32_t>(seconds);
+            break;
+        }
+        case 'V':
+            std::fprintf(stderr, "qxeng: a: volumes (-V) are not built yet.\n");
+            return 2;
+        default:
+            return usage_error("a: unknown option");
+        }
+    }
+    const int operands = argc - opt_state.optind;
+    if (operands < 1) return usage_error("a: no archive given");
+    if (operands < 2) return usage_error("a: no path to add given");
+    const char* archive = argv[opt_state.optind];
+    if (std::strlen(archive) >= sizeof tar_path) return usage_error("a: archive path too long");
+    if (answer) archive_overwrite_policy = answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
+
+    std::vector<const char*> names;
+    for (int i = opt_state.optind + 1; i < argc; ++i) names.push_back(argv[i]);
+    names.push_back(nullptr);
+
+    engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
+    // A tar header cannot say that data is compressed.
+    member_selector = stored || unix_tar ? 0 : 1;
+    // One archive file: members are written whole, wherever the disk ends.
+    engine_state->go_on = 0;
+    reset_add_failures();
+    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
+    tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+
+    const int error = engine_state->error;
+    const int32_t failed = add_failures();
+    if (failed > 0)
+        std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),
+                     failed == 1 ? "" : "s", failed == 1 ? "" : "s");
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 ? 1 : 0;
+}
+
+const VerbRegistration registration{Verb{"a", run_add}};
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The adding pass: every path the user gave is walked, and every selected
+// file found is written into the archive as a member.
+#include "pass/add_paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/archive_ops.h"
+#include "archive/archive_times.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "core/alloc.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/output.h"
+#include "osdep/dir_search.h"
+#include "osdep/file_attrs.h"
+#include "osdep/paths.h"
+#include "pass/member_routines.h"
+#include "pass/path_qualify.h"
+#include "pass/path_walk.h"
+#include "pass/selection.h"
+#include "pass/write_member.h"
+
+namespace {
+
+int32_t failures = 0;
+// Set when a walk stopped because the archive could not take more.
+bool stopped = false;
+
+// What the run in progress knows of the archive it writes, so that the
+// archive never ends up inside itself.
+struct ArchiveIdentity {
+    std::string name;       // the file name alone
+    std::string qualified;  // the fully qualified path; empty when unknown
+};
+ArchiveIdentity archive_identity;
+
+void note_archive(const char* path) {
+    archive_identity = {};
+    if (!path || !*path || f_stdio_) return;
+    char name[PATH_BUF] = "";
+    dirsplit(path, nullptr, name);
+    PATHSPEC spec;
+    test_path(&spec, path);
+    archive_identity.name = name;
+    archive_identity.qualified = spec.fullspec;
+}
+
+// Qualifying a path is dearer than a listing: only a file of the archive's
+// own name is looked at closely.
+bool is_the_archive(const char* found_name, const char* path) {
+    if (archive_identity.qualified.empty() || archive_identity.name != found_name) return false;
+    PATHSPEC spec;
+    test_path(&spec, path);
+    return archive_identity.qualified == spec.fullspec;
+}
+
+// Failures that concern one file alone: nothing of it reached the archive,
+// or its part was completed, so the archive is sound and the walk goes on.
+bool file_failure(int32_t code) {
+    return code == ERR_OPEN || code == ERR_UNEXPECTED_EOF || code == ERR_OVERFLOW;
+}
+
+void report_path_errno(const char* prefix, const char* name, int err) {
+    std::string text = prefix;
+    if (!text.empty() && !is_path_separator(static_cast<unsigned char>(text.back()))) text += PATH_SEP;
+    text += name;
+    errno = err;
+    int32_t saved = engine_state->error;
+    engine_state->error = ERR_ERRNO;
+    report_error(text.c_str());
+    engine_state->error = saved;
+}
+
+}  // namespace
+
+int32_t add_failures() { return failures; }
+
+void reset_add_failures() { failures = 0; }
+
+int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
+    size_t prefix_len = std::strlen(prefix);
+    if (prefix_len >= sizeof member->name ||
+        (std::memcpy(member->name, prefix, prefix_len + 1),
+         join_path(member->name, found->name, sizeof member->name) != 0)) {
+        member->name[0] = '\0';
+        return -1;
+    }
+    member->size = static_cast<int32_t>(found->size);
+    member->size_of_file = member->size;
+    member->tardate = static_cast<int32_t>(found->time >> 16);
+    member->tartime = found->time & 0xFFFFu;
+    member->attr = found->attr;
+    member->nm1 = 0;
+    tar_time_cvt(&member->time, member->tardate, member->tartime);
+    return 0;
+}
+
+int add_found_file(void* data, const char* prefix, dta* found) {
+    auto* walk = static_cast<TARWALK*>(data);
+    if (found->attr & FA_DIREC) return WALK_GO_ON;
+    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+
+    TARFILE* archive = walk->archive ? walk->archive : gtar_tp;
+    // A tar header has no room for the compression flag.
+    intptr_t selector = archive && archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
+    std::unique_ptr<TARMEMBER> member(new_member(archive, selector));
+    alloc_check(member.get(), "member record");
+    member->level = engine_state->level;
+    member->os_kind = engine_state->host_kind;
+    if (dta_to_member(member.get(), prefix, found) != 0) {
+        report_path_errno(prefix, found->name, ENAMETOOLONG);
+        ++failures;
+        return WALK_GO_ON;
+    }
+
+    // The search record keeps 32 bits of the size; the status has them all.
+    FileStatus status;
+    if (file_status(member->name, &status) == 0) {
+        if (status.size > ADD_SIZE_LIMIT) {
+            eng_printf("qxeng: %s is 2 GiB or larger: the archive cannot hold it, not added.\n",
+                       member->name);
+            ++failures;
+            return WALK_GO_ON;
+        }
+        member->size = member->size_of_file = static_cast<int32_t>(status.size);
+    }
+    if (is_the_archive(found->name, member->name)) {
+        eng_printf("qxeng: %s is the archive itself, not added.\n", member->name);
+        return WALK_GO_ON;
+    }
+
+    const bool follows_current = archive == gtar_tp;
+    int written = write_member(member.get(), walk->tar_name, walk->flags, archive);
+    // A change of volume has replaced the archive.
+    if (follows_current && walk->archive) walk->archive = gtar_tp;
+    if (written) return WALK_GO_ON;
+    if (file_failure(engine_state->error)) {
+        ++failures;
+        engine_state->error = ERR_NONE;
+        return WALK_GO_ON;
+    }
+    stopped = true;
+    return WALK_STOP;
+}
+
+int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
+    TARWALK walk;
+    walk.tar_name = ctx->tar_name;
+    walk.flags = ctx->flags;
+    walk.archive = archive;
+    note_archive(archive ? archive->path : nullptr);
+    stopped = false;
+    for (const char** name = ctx->names; name && *name && **name; ++name) {
+        failures += atPathTraverse(*name, nullptr, add_found_file, &walk);
+        // The archive itself failed: what follows could not be written either.
+        if (stopped) break;
+    }
+    archive_identity = {};
+    return 1;
+}

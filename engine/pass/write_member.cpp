@@ -1,0 +1,142 @@
+// One member written across volumes: as much of its stored data as each
+// volume still holds goes into a part of its own, until all of it is out.
+#include "pass/write_member.h"
+
+#include <cstdio>
+#include <string>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "archive/volume_names.h"
+#include "archive/volume_write.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/questions.h"
+#include "osdep/platform.h"
+#include "pass/pass_ctx.h"
+
+namespace {
+
+// Closes the member's source whatever way the writing ends.
+struct SourceGuard {
+    TARMEMBER* member;
+    ~SourceGuard() {
+        if (member->file) member->close();
+        member->file = nullptr;
+    }
+};
+
+void set_part_kind(TARMEMBER* m, int32_t offset) {
+    m->nm1 = (m->nm1 & ~NM1_KIND_MASK) | (offset == 0 ? NM1_WHOLE : NM1_FINAL_PART);
+}
+
+// How much goes into the next part here, in *length. false when nothing
+// fits. A member without data still needs room for its header and trailer.
+bool part_fits(TARFILE* p, TARMEMBER* m, int32_t remaining, int32_t* length) {
+    if (remaining == 0) {
+        *length = 0;
+        return can_write(p, member_part_size(m, 0)) != 0;
+    }
+    *length = fit_part(p, m, remaining);
+    return *length != 0;
+}
+
+int fail(TARMEMBER* m, int32_t code) {
+    if (code != ERR_NONE) engine_state->error = code;
+    report_error(m->name);
+    return 0;
+}
+
+// Replaces the archive p by a new one at path; the current archive and the
+// member follow. Null when it cannot be opened (reported).
+TARFILE* reopen(TARFILE* p, const char* path, uint32_t flags, bool current, TARMEMBER* m) {
+    std::string name = path;
+    tar_close(p);
+    if (current) gtar_tp = nullptr;
+    TARFILE* fresh = taropen(name.c_str(), static_cast<int32_t>(flags), engine_state->new_kind);
+    if (!fresh) {
+        report_error(name.c_str());
+        return nullptr;
+    }
+    if (current) gtar_tp = fresh;
+    m->archive = fresh;
+    return fresh;
+}
+
+}  // namespace
+
+int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* archive) {
+    TARFILE* p = archive ? archive : gtar_tp;
+    if (!p) return fail(m, ERR_INTERNAL);
+    const bool current = p == gtar_tp;
+    const bool measuring = is_measuring(p) != 0;
+    engine_state->error = ERR_NONE;
+
+    const int opened = m->open_source();
+    SourceGuard guard{m};
+    if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
+    if (m->archive != p) m->archive = p;
+
+    m->done = 0;
+    int32_t remaining = m->size;
+    int32_t offset = 0;
+    bool fresh_volume = false;  // measuring: a simulated volume begun for this part
+    // Even a member without data is written: one part of length 0.
+    do {
+        m->start_from = static_cast<uint32_t>(offset);
+        int32_t length = remaining;
+        set_part_kind(m, offset);
+        if (engine_state->go_on) {
+            for (;;) {
+                set_part_kind(m, offset);
+                if (part_fits(p, m, remaining, &length)) break;
+                if (measuring) {
+                    if (fresh_volume) return fail(m, ERR_WRITE);  // bigger than a whole disk
+                    next_measure_volume(p);
+                    fresh_volume = true;
+                    continue;
+                }
+                if (p->state == 0) {
+                    // Nothing written here yet, and still nothing fits.
+                    std::string question =
+                        std::string("Unable to write to ") + p->path + ", retry ? [y/N]";
+                    if (!ask_confirm(question.c_str(), nullptr)) return fail(m, ERR_WRITE);
+                    // The volume is ours already: reopen it without asking.
+                    p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
+                    if (!p) return 0;
+                } else {
+                    tar_close(p);
+                    if (current) gtar_tp = nullptr;
+                    p = nullptr;
+                    char next[PATH_BUF];
+                    if (next_volume_name(next, tar_name, static_cast<int32_t>(flags), sizeof next))
+                        return 0;  // the user gave up at the disk question
+                    TARFILE* fresh =
+                        taropen(next, static_cast<int32_t>(flags), engine_state->new_kind);
+                    if (!fresh) {
+                        report_error(next);
+                        return 0;
+                    }
+                    if (current) gtar_tp = fresh;
+                    m->archive = fresh;
+                    p = fresh;
+                }
+            }
+        }
+        if (measuring) {
+            int32_t n = member_part_size(m, length);
+            p->room -= n;
+            p->overhead += n - length;
+            p->state = STATE_WRITTEN;
+            fresh_volume = false;
+        } else {
+            write_member_part(p, m, offset, remaining, length);
+            if (engine_state->error != ERR_NONE) return fail(m, ERR_NONE);
+        }
+        remaining -= length;
+        offset += length;
+        m->done += length;
+    } while (remaining > 0);
+    return 1;
+}
