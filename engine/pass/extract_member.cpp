@@ -120,6 +120,15 @@ int pass_over_failed(TARFILE* archive, TARMEMBER* member) {
     return engine_state->error != 0 ? 1 : 0;
 }
 
+// Reads past the member's trailer. Reading the trailer starts by clearing
+// the error code, which must not wipe out a failure of this member.
+int finish_member(TARFILE* archive, TARMEMBER* member) {
+    const int error = engine_state->error;
+    tar_end_member(archive, member);
+    if (error != 0) engine_state->error = error;
+    return engine_state->error != 0 ? 1 : 0;
+}
+
 // Writes the member's data into the open member record; the member is then
 // finished. Returns the routine's result.
 int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
@@ -129,8 +138,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     }
     if (!carries_data(member->nm1)) {
         member->close();
-        tar_end_member(archive, member);
-        return engine_state->error != 0 ? 1 : 0;
+        return finish_member(archive, member);
     }
     member->extract(archive, member->size, path);
     const int copy_error = engine_state->error;
@@ -143,12 +151,12 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
         engine_state->error = 0;
     } else if (copy_error == 0 && closed != 0) {
         // A compressed member opens its target only when it is decoded.
+        ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
     } else if (copy_error == 0) {
         set_member_time(path, member);
     }
-    tar_end_member(archive, member);
-    return engine_state->error != 0 ? 1 : 0;
+    return finish_member(archive, member);
 }
 
 }  // namespace
@@ -182,6 +190,7 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
 
     std::memcpy(member->name, path, sizeof path);
     if (member->open_target(mode)) return write_member(archive, member, path);
+    ++failed_members;
     if (ask_skip_unopened(path)) return skip_member(archive, member, path);
     engine_state->error = ERR_OPEN;
     return 1;

@@ -21,9 +21,10 @@ void print_range(long offset, long expected, long length);
 int ask_skip_unopened(const char* path);
 
 // Members of this run that were not extracted as they should have been:
-// data that did not decode, a name that would lead outside the destination,
-// a target path that does not fit. The pass goes on past them, so the
-// caller reads this count to learn whether everything arrived.
+// data that did not decode, a target that could not be opened (skipped or
+// not), a name that would lead outside the destination, a target path that
+// does not fit. The pass goes on past most of them, so the caller reads this
+// count to learn whether everything arrived.
 int32_t extract_failures();
 // Puts the count and the extraction's own answers for all back to their
 // start values.
