@@ -1,0 +1,94 @@
+// Archives appended to a program: after an "MZ" header the start is at the
+// offset stored at 0x38; after an ELF image it is the end of the image.
+#include <gtest/gtest.h>
+
+#include "archive/archive_start.h"
+#include "archive/test_fixtures.h"
+#include "osdep/file_io.h"
+
+using namespace fixtures;
+
+namespace {
+
+class AppendedTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine_init(); }
+    TempDir dir_;
+};
+
+std::string mz_program(uint32_t start) {
+    std::string p(start, '\0');
+    p[0] = 'M';
+    p[1] = 'Z';
+    for (int i = 0; i < 4; ++i) p[0x38 + i] = static_cast<char>((start >> (8 * i)) & 0xFF);
+    return p;
+}
+
+TEST_F(AppendedTest, MzHeaderGivesTheStart) {
+    const std::string archive = rirazo_bytes({{"one", "1"}, {"two", "22"}});
+    write_file(dir_.file("setup.exe"), mz_program(0x18C00) + archive);
+    TARFILE* a = taropen(dir_.file("setup.exe").c_str(), OPEN_READ, 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tar_tell(a), 0x18C00);
+    TARMEMBER m(a);
+    ASSERT_EQ(tar_next_header(a, &m), 1);
+    EXPECT_EQ(m.hdr_pos, 0x18C00);
+    tar_close(a);
+    WalkResult r = walk_archive(dir_.file("setup.exe"));
+    EXPECT_EQ(r.names, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(r.state, STATE_LAST_SEEN);
+    // The same bytes without the "MZ" start are probed at 0 and fail.
+    std::string plain = mz_program(0x18C00) + archive;
+    plain[0] = 'X';
+    write_file(dir_.file("plain.bin"), plain);
+    EXPECT_FALSE(walk_archive(dir_.file("plain.bin")).opened);
+    EXPECT_EQ(engine_state->error, ERR_BAD_SIGNATURE);
+}
+
+TEST_F(AppendedTest, ElfProgramHoldsTheArchiveAfterItsImage) {
+    // A real program of this build: the test binary's neighbour.
+    const std::string program = read_file(std::string(QX_BIN_DIR) + "/qxeng");
+    ASSERT_GT(program.size(), 1000u);
+    for (const bool tar : {false, true}) {
+        const std::string archive = tar ? tar_bytes({{"t.txt", "tar data"}})
+                                        : rirazo_bytes({{"r.txt", "rirazo"}});
+        const std::string path = dir_.file(tar ? "prog_tar" : "prog_rz");
+        write_file(path, program + archive);
+        WalkResult r = walk_archive(path);
+        ASSERT_TRUE(r.opened) << tar;
+        EXPECT_EQ(r.names, (std::vector<std::string>{tar ? "t.txt" : "r.txt"}));
+        EXPECT_EQ(r.error, ERR_EOF);
+    }
+    // The program alone holds no archive.
+    write_file(dir_.file("bare"), program);
+    EXPECT_FALSE(walk_archive(dir_.file("bare")).opened);
+}
+
+TEST_F(AppendedTest, UnalignedTarAfterAProgramPadsFromItsOwnStart) {
+    std::string program = mz_program(1000);  // not a multiple of 512
+    write_file(dir_.file("odd.exe"), program + tar_bytes({{"a", "123"}, {"b", "4567"}}));
+    WalkResult r = walk_archive(dir_.file("odd.exe"));
+    EXPECT_EQ(r.names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.error, ERR_EOF);
+}
+
+TEST_F(AppendedTest, DamagedElfHeaderNumbersDoNotWrap) {
+    std::string elf(64, '\0');
+    elf.replace(0, 4, "\x7f" "ELF");
+    elf[4] = 2;  // 64-bit
+    elf[5] = 1;  // little-endian
+    for (int i = 40; i < 48; ++i) elf[i] = '\xff';  // section table far away
+    elf[58] = 64;
+    elf[60] = '\xff';
+    elf[61] = '\xff';
+    write_file(dir_.file("bad_elf"), elf + rirazo_bytes({{"x", "y"}}));
+    TARFILE probe_only;
+    probe_only.mode = OPEN_READ;
+    probe_only.file = qx_fopen(dir_.file("bad_elf").c_str(), "rb");
+    EXPECT_GT(archive_start_offset(&probe_only), static_cast<int64_t>(1) << 40);
+    tar_reset_buffer();
+    std::fclose(probe_only.file);
+    EXPECT_FALSE(walk_archive(dir_.file("bad_elf")).opened);
+}
+
+}  // namespace
