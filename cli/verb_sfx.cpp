@@ -1,0 +1,133 @@
+// qxeng sfx: a setup executable is the setup program with the archive
+// appended. A Windows program ("MZ") tells where its archive starts in the
+// 32-bit value at 0x38; an ELF program needs nothing, the engine finds the
+// archive at the end of the ELF image.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "commands/option_parser.h"
+#include "osdep/file_io.h"
+#include "verbs.h"
+
+namespace {
+
+constexpr size_t START_FIELD = 0x38;
+constexpr size_t COPY_CHUNK = 64 * 1024;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "qxeng: sfx: %s\n", message.c_str());
+    return 1;
+}
+
+std::string reason() { return errno ? std::strerror(errno) : "input/output error"; }
+
+bool read_whole(const char* path, std::vector<unsigned char>& bytes) {
+    const int fd = qx_open(path, O_RDONLY);
+    if (fd < 0) return false;
+    unsigned char chunk[COPY_CHUNK];
+    long n;
+    while ((n = qx_read(fd, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const int saved = errno;
+    qx_close(fd);
+    errno = saved;
+    return n == 0;
+}
+
+bool write_all(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const long n = qx_write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool same_file(const char* a, const char* b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Writes program then the archive's bytes to out. An empty string, or what
+// went wrong.
+std::string write_executable(const char* out, const std::vector<unsigned char>& program,
+                             const char* archive) {
+    const int in = qx_open(archive, O_RDONLY);
+    if (in < 0) return std::string("cannot open ") + archive + ": " + reason();
+    const int fd = qx_open(out, O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    if (fd < 0) {
+        const std::string why = std::string("cannot create ") + out + ": " + reason();
+        qx_close(in);
+        return why;
+    }
+    std::string error;
+    if (!write_all(fd, program.data(), program.size())) error = std::string("cannot write ") + out + ": " + reason();
+    unsigned char chunk[COPY_CHUNK];
+    int64_t archive_bytes = 0;
+    while (error.empty()) {
+        const long n = qx_read(in, chunk, sizeof chunk);
+        if (n < 0) error = std::string("cannot read ") + archive + ": " + reason();
+        if (n <= 0) break;
+        archive_bytes += n;
+        if (!write_all(fd, chunk, static_cast<size_t>(n)))
+            error = std::string("cannot write ") + out + ": " + reason();
+    }
+    if (error.empty() && archive_bytes == 0) error = std::string(archive) + " is empty";
+    qx_close(in);
+    if (qx_close(fd) != 0 && error.empty()) error = std::string("cannot write ") + out + ": " + reason();
+    return error;
+}
+
+int run_sfx(int argc, char** argv) {
+    opt_reset();
+    if (opt_parse(argc, argv, "") != -1) return usage_error("sfx: takes no options");
+    const int operands = argc - opt_state.optind;
+    if (operands != 3) return usage_error("sfx: needs PROGRAM ARCHIVE OUT");
+    const char* program_path = argv[opt_state.optind];
+    const char* archive = argv[opt_state.optind + 1];
+    const char* out = argv[opt_state.optind + 2];
+
+    // Writing over an input would destroy it before it is read.
+    if (same_file(out, program_path) || same_file(out, archive))
+        return fail(std::string(out) + " is one of the inputs");
+
+    std::vector<unsigned char> program;
+    errno = 0;
+    if (!read_whole(program_path, program))
+        return fail(std::string("cannot read ") + program_path + ": " + reason());
+    if (program.empty()) return fail(std::string(program_path) + " is empty");
+
+    if (program.size() >= 2 && program[0] == 'M' && program[1] == 'Z') {
+        if (program.size() < START_FIELD + 4)
+            return fail(std::string(program_path) + " is too short for a Windows program");
+        if (program.size() > UINT32_MAX)
+            return fail(std::string(program_path) + " is too large: the archive start does not fit");
+        const uint32_t start = static_cast<uint32_t>(program.size());
+        for (int i = 0; i < 4; ++i) program[START_FIELD + i] = static_cast<unsigned char>(start >> (8 * i));
+    }
+
+    errno = 0;
+    const std::string error = write_executable(out, program, archive);
+    if (!error.empty()) {
+        std::remove(out);
+        return fail(error);
+    }
+    // The mode asked for at creation is cut by the umask and left as it was
+    // for a file that existed.
+    std::error_code ec;
+    std::filesystem::permissions(out, static_cast<std::filesystem::perms>(0755), ec);
+    if (ec) return fail(std::string("cannot make ") + out + " executable: " + ec.message());
+    return 0;
+}
+
+const VerbRegistration registration({"sfx", run_sfx});
+
+}  // namespace

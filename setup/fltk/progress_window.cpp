@@ -1,0 +1,62 @@
+#include "progress_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/Fl_Window.H>
+
+#include "dialog_fonts.h"
+#include "dialogs.h"
+#include "setup_texts.h"
+#include "window_place.h"
+
+namespace {
+constexpr char CARRIAGE_RETURN = 13;
+// Often enough to look live, seldom enough to cost nothing.
+constexpr auto REFRESH_EVERY = std::chrono::milliseconds(40);
+
+// The frame's close request is swallowed: the dialog stays while it works.
+void ignore_close(Fl_Widget*, void*) {}
+}  // namespace
+
+ProgressWindow::ProgressWindow() : buffer_(std::make_unique<Fl_Text_Buffer>()) {
+    using namespace progress_layout;
+    const PixelRect size = pixels(SIZE);
+    window_ = std::make_unique<Fl_Window>(size.w, size.h, SETUP_CAPTION);
+    window_->callback(ignore_close);
+    const PixelRect r = pixels(EDIT);
+    view_ = new Fl_Text_Display(r.x, r.y, r.w, r.h);
+    view_->buffer(buffer_.get());
+    view_->textfont(DIALOG_FONT);
+    view_->textsize(DIALOG_FONT_SIZE);
+    add_icon(ICON);
+    window_->end();
+    center_on_screen(*window_);
+    window_->show();
+    last_flush_ = std::chrono::steady_clock::now();
+    Fl::check();
+}
+
+ProgressWindow::~ProgressWindow() {
+    // The view goes with the window; it must not outlive its buffer.
+    view_->buffer(nullptr);
+    window_.reset();
+    Fl::check();
+}
+
+void ProgressWindow::send_char(char c) {
+    pending_ += c == CARRIAGE_RETURN ? '\n' : c;
+    if (c == CARRIAGE_RETURN && std::chrono::steady_clock::now() - last_flush_ >= REFRESH_EVERY)
+        flush();
+}
+
+void ProgressWindow::flush() {
+    if (!pending_.empty()) {
+        buffer_->append(pending_.c_str());
+        pending_.clear();
+        view_->insert_position(buffer_->length());
+        view_->show_insert_position();
+    }
+    Fl::check();
+    last_flush_ = std::chrono::steady_clock::now();
+}

@@ -1,0 +1,50 @@
+#include "window_ui.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <cstdlib>
+
+#include "dialogs.h"
+#include "progress_window.h"
+#include "setup_icon.h"
+
+namespace {
+
+class WindowUi : public SetupUi {
+public:
+    bool welcome(std::string& directory) override { return show_welcome_window(directory); }
+    void open_progress() override { progress_ = std::make_unique<ProgressWindow>(); }
+    EditControl* progress_edit() override { return progress_.get(); }
+    void close_progress() override { progress_.reset(); }
+    int message_box(const char* text, const char* caption, int kind) override {
+        // The log so far is on the screen before the question comes.
+        if (progress_) progress_->flush();
+        return show_message_window(progress_ ? progress_->window() : nullptr, text, caption, kind);
+    }
+    bool input(std::string& answer) override {
+        if (progress_) progress_->flush();
+        return show_input_window(answer);
+    }
+    void done(const char* headline, const std::string& detail) override {
+        show_done_window(headline, detail);
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> progress_;
+};
+
+}  // namespace
+
+std::unique_ptr<SetupUi> open_window_ui() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    // FLTK ends the program when it cannot open its display; it is tried
+    // here first so that the terminal can take over instead.
+    Display* display = XOpenDisplay(name);
+    if (!display) return nullptr;
+    fl_open_display(display);
+    Fl::scheme("gtk+");
+    use_setup_icon_for_windows();
+    return std::make_unique<WindowUi>();
+}

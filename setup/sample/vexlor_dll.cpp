@@ -1,0 +1,15 @@
+// The product's library in the sample installer. Its registration entry
+// leaves a trace, one line per call, in the file that VEXLOR_REGISTER_LOG
+// names, so that a test can see the setup program called it.
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" __attribute__((visibility("default"))) long DllRegisterServer() {
+    const char* log = std::getenv("VEXLOR_REGISTER_LOG");
+    if (!log || !*log) return 0;
+    if (FILE* f = std::fopen(log, "ab")) {
+        std::fputs("DllRegisterServer\n", f);
+        std::fclose(f);
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include "setup_flow.h"
+
+#include <cstring>
+#include <system_error>
+#include <filesystem>
+
+#include "core/engine.h"
+#include "osdep/paths.h"
+#include "pass/pass_driver.h"
+#include "progress_console.h"
+#include "setup_host.h"
+#include "setup_services.h"
+#include "setup_texts.h"
+#include "setup_ui.h"
+
+namespace {
+
+// Makes the progress console the engine's console for one scope.
+class ConsoleInstalled {
+public:
+    explicit ConsoleInstalled(ConsoleBackend* console) : previous_(set_console_backend(console)) {}
+    ~ConsoleInstalled() { set_console_backend(previous_); }
+    ConsoleInstalled(const ConsoleInstalled&) = delete;
+    ConsoleInstalled& operator=(const ConsoleInstalled&) = delete;
+
+private:
+    ConsoleBackend* previous_;
+};
+
+}  // namespace
+
+std::string setup_archive_path(const std::string& executable_path) {
+    std::string dir(executable_path.size() + 1, '\0');
+    dirsplit(executable_path.c_str(), &dir[0], nullptr);
+    dir.resize(std::strlen(dir.c_str()));
+    std::string beside = dir;
+    beside.resize(PATH_BUF, '\0');
+    // A path that cannot hold the name cannot name the file either.
+    if (join_path(&beside[0], ARCHIVE_BESIDE, PATH_BUF) != 0) return executable_path;
+    beside.resize(std::strlen(beside.c_str()));
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside;
+    return executable_path;
+}
+
+std::string format_with_directory(const char* format, const std::string& directory) {
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, directory);
+    return text;
+}
+
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory) {
+    ProgressConsole console(ui);
+    ConsoleInstalled installed(&console);
+    const std::string archive = setup_archive_path(executable_path);
+    engine_init();
+    // The engine keeps its reference until the process ends.
+    SetupHost* host = new SetupHost(&ui);
+    set_host(host);
+    con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+    tar_extract(archive.c_str(), directory.c_str());
+    const int32_t error = engine_state->error;
+    return (error == ERR_NONE || error == ERR_EOF) && host->errors_reported() == 0 &&
+           !host->cancelled();
+}
+
+int setup_main(SetupUi& ui, const std::string& executable_path) {
+    std::string directory;
+    if (!ui.welcome(directory)) return 0;
+    ui.open_progress();
+    const bool completed = run_setup(ui, executable_path, directory);
+    // A product that is not all there gets neither a shortcut nor a
+    // registration.
+    if (completed) {
+        make_shortcut(&ui, nullptr, LINK_NAME, directory.c_str(), TARGET_NAME, LINK_DESCRIPTION);
+        register_server(directory.c_str(), LIBRARY_NAME);
+    }
+    ui.close_progress();
+    ui.done(completed ? DONE_HEADLINE : FAILED_HEADLINE,
+            format_with_directory(completed ? DONE_DETAIL : FAILED_DETAIL, directory));
+    return completed ? 0 : 1;
+}

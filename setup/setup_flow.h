@@ -1,0 +1,23 @@
+// The setup flow: welcome, progress and extraction, shortcut and
+// registration, completion.
+#pragma once
+
+#include <string>
+
+class SetupUi;
+
+// The whole flow on ui. 0 when the installation completed or the user left
+// at the welcome dialog; 1 when it did not complete.
+int setup_main(SetupUi& ui, const std::string& executable_path);
+
+// Unpacks the archive into directory with the progress console and the host
+// in place. True when the installation completed: the pass ended without an
+// error, no error was reported and no question was given up.
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory);
+
+// "vexlor.tar" beside the executable when that file exists, else the
+// executable itself (its appended archive).
+std::string setup_archive_path(const std::string& executable_path);
+
+// format with its one "%s" replaced by directory.
+std::string format_with_directory(const char* format, const std::string& directory);

@@ -1,0 +1,15 @@
+// The setup program on POSIX: in windows when a display can be opened,
+// otherwise in the terminal.
+#include <cstdio>
+#include <memory>
+
+#include "../fltk/window_ui.h"
+#include "setup_flow.h"
+#include "setup_services.h"
+#include "terminal_ui.h"
+
+int main(int, char** argv) {
+    std::unique_ptr<SetupUi> ui = open_window_ui();
+    if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
+    return setup_main(*ui, own_executable_path(argv[0]));
+}

@@ -1,0 +1,113 @@
+#include "terminal_ui.h"
+
+#include <vector>
+
+#include "message_box.h"
+#include "setup_texts.h"
+#include "terminal_prompt.h"
+
+namespace {
+constexpr int WELCOME_CONTINUE = 1;
+constexpr int WELCOME_EXIT = 2;
+constexpr char CARRIAGE_RETURN = 13;
+}  // namespace
+
+// The progress dialog's edit control: the character stream straight onto the
+// terminal, a carriage return ending the line.
+class TerminalUi::Log : public EditControl {
+public:
+    explicit Log(FILE* out) : out_(out) {}
+    void send_char(char c) override {
+        if (c == CARRIAGE_RETURN) {
+            std::fputc('\n', out_);
+            std::fflush(out_);
+            return;
+        }
+        const unsigned char u = static_cast<unsigned char>(c);
+        std::fputc((u < 0x20 && c != '\t') || u == 0x7f ? '?' : c, out_);
+    }
+
+private:
+    FILE* out_;
+};
+
+TerminalUi::TerminalUi(FILE* in, FILE* out) : in_(in), out_(out) {}
+TerminalUi::~TerminalUi() = default;
+
+bool TerminalUi::welcome(std::string& directory) {
+    std::fprintf(out_, "%s\n\n%s\n\n%s\n", SETUP_CAPTION, WELCOME_TEXT, SELECT_TEXT);
+    const std::vector<PromptButton> buttons = {{CONTINUE_LABEL, WELCOME_CONTINUE},
+                                               {EXIT_LABEL, WELCOME_EXIT}};
+    for (;;) {
+        std::fprintf(out_, "%s ", PATH_LABEL);
+        std::fflush(out_);
+        std::string path;
+        if (!read_terminal_line(in_, path)) {
+            std::fputs("\n", out_);
+            return false;
+        }
+        // Enter at the buttons is the default button, Continue.
+        const int button = choose_button(in_, out_, buttons, WELCOME_CONTINUE, WELCOME_EXIT);
+        if (button == WELCOME_EXIT) return false;
+        // Continue with an empty path does nothing: the path is asked again.
+        if (!path.empty()) {
+            directory = path;
+            return true;
+        }
+    }
+}
+
+void TerminalUi::open_progress() {
+    log_ = std::make_unique<Log>(out_);
+    std::fputs("\n", out_);
+}
+
+EditControl* TerminalUi::progress_edit() { return log_.get(); }
+
+void TerminalUi::close_progress() {
+    std::fflush(out_);
+    log_.reset();
+}
+
+int TerminalUi::message_box(const char* text, const char* caption, int kind) {
+    std::fprintf(out_, "\n%s: %s\n", terminal_safe(caption).c_str(), terminal_safe(text).c_str());
+    std::vector<PromptButton> buttons;
+    int fallback = -1;
+    int at_end = BUTTON_NONE;
+    switch (kind & BOX_BUTTONS_MASK) {
+    case BOX_YESNO:
+        // No default: an empty answer leaves the question to the engine's own default.
+        buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
+        break;
+    case BOX_YESNOCANCEL:
+        buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
+        at_end = BUTTON_CANCEL;
+        break;
+    case BOX_OKCANCEL:
+        buttons = {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
+        fallback = BUTTON_OK;
+        at_end = BUTTON_CANCEL;
+        break;
+    default:
+        buttons = {{OK_LABEL, BUTTON_OK}};
+        fallback = BUTTON_OK;
+        at_end = BUTTON_OK;
+        break;
+    }
+    return choose_button(in_, out_, buttons, fallback, at_end);
+}
+
+bool TerminalUi::input(std::string& answer) {
+    std::fprintf(out_, "%s: ", INPUT_CAPTION);
+    std::fflush(out_);
+    if (!read_terminal_line(in_, answer)) {
+        answer.clear();
+        return false;
+    }
+    return true;
+}
+
+void TerminalUi::done(const char* headline, const std::string& detail) {
+    std::fprintf(out_, "\n%s\n%s\n", headline, terminal_safe(detail).c_str());
+    std::fflush(out_);
+}

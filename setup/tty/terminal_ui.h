@@ -1,0 +1,30 @@
+// The setup dialogs in a terminal, for a machine without a display: each
+// dialog prints its texts, each message box is a prompt whose answers are
+// its buttons, and the progress log runs down the terminal.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "setup_ui.h"
+
+class TerminalUi : public SetupUi {
+public:
+    TerminalUi(FILE* in, FILE* out);
+    ~TerminalUi() override;
+
+    bool welcome(std::string& directory) override;
+    void open_progress() override;
+    EditControl* progress_edit() override;
+    void close_progress() override;
+    int message_box(const char* text, const char* caption, int kind) override;
+    bool input(std::string& answer) override;
+    void done(const char* headline, const std::string& detail) override;
+
+private:
+    class Log;
+    FILE* in_;
+    FILE* out_;
+    std::unique_ptr<Log> log_;
+};
