@@ -1,0 +1,185 @@
+"""qxeng x as a user runs it: answers on the terminal or for all with -y / -n,
+quiet and verbose output, member selection, and the exit status."""
+import os
+import resource
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import rirazo_fixture as rz  # noqa: E402
+
+MEMBER_TIME = time.mktime((1995, 6, 15, 12, 0, 0, 0, 0, -1))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def interop(name):
+    return os.path.join(rz.source_dir(), "tests", "interop", "data", "rirazo", name)
+
+
+def compressed_sample():
+    for name, numbers, data in rz.members_of(interop("lh2_222.tar")):
+        if name == b"lh2_222_eas\\Apply-Ea.Cmd":
+            return data, numbers[4]
+    raise AssertionError("sample member missing")
+
+
+class ExistingTargets(unittest.TestCase):
+    """Two existing targets: "old" older than its member, "new" newer."""
+
+    def run_case(self, options, answers=""):
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("old", b"from archive 1"),
+                                             rz.member("new", b"from archive 2")]))
+            dest = s.path("dest")
+            for n, offset in (("old", -1000), ("new", 1000)):
+                p = s.write(os.path.join("dest", n), b"on disk")
+                os.utime(p, (MEMBER_TIME + offset, MEMBER_TIME + offset))
+            r = rz.run_x(options + [a, dest], answers, env=s.env)
+            contents = {n: read(os.path.join(dest, n)) for n in ("old", "new")}
+            return r, contents
+
+    def test_answers_for_all_and_per_question(self):
+        cases = [
+            # options, stdin, questions put, old written, new written
+            (["-y"], "", 0, True, True),
+            (["-n"], "", 0, False, False),
+            ([], "", 2, True, False),          # defaults: overwrite yes, newer: skip
+            ([], "n\nn\n", 2, False, True),
+            ([], "N\nN\n", 2, False, True),
+        ]
+        for options, stdin, asked, old_written, new_written in cases:
+            with self.subTest(options=options, stdin=stdin):
+                r, contents = self.run_case(options, stdin)
+                out = r.stdout.decode("latin-1")
+                self.assertEqual(r.returncode, 0, out + r.stderr.decode())
+                self.assertEqual(out.count("? ["), asked, out)
+                self.assertEqual(contents["old"] == b"from archive 1", old_written, out)
+                self.assertEqual(contents["new"] == b"from archive 2", new_written, out)
+
+    def test_verbose_shows_skipped_members_and_quiet_hides_writing_lines(self):
+        r, _ = self.run_case(["-n", "-v"])
+        self.assertIn(b"Skipping ", r.stdout)
+        r, _ = self.run_case(["-n"])
+        self.assertNotIn(b"Skipping ", r.stdout)
+        r, _ = self.run_case(["-y", "-q"])
+        self.assertNotIn(b" x ", r.stdout)
+        r, _ = self.run_case(["-y"])
+        self.assertIn(b" x ", r.stdout)
+
+
+class Output(unittest.TestCase):
+    def test_verbose_progress_for_compressed_members_and_selection(self):
+        packed, plain = compressed_sample()
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("c.cmd", packed, 269, plain),
+                                             rz.member("keep.txt", b"k"),
+                                             rz.member("drop.dat", b"d")]))
+            r = rz.run_x(["-v", "-s", "*.cmd", "-s", "*.txt", a, s.path("d")], env=s.env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn(b"Uncompressing", r.stdout)
+            self.assertEqual(os.path.getsize(s.path("d", "c.cmd")), plain)
+            self.assertTrue(os.path.exists(s.path("d", "keep.txt")))
+            self.assertFalse(os.path.exists(s.path("d", "drop.dat")))
+            # Files carry the member's time.
+            self.assertEqual(os.stat(s.path("d", "keep.txt")).st_mtime, MEMBER_TIME)
+
+    def test_default_destination_is_the_current_directory(self):
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("sub\\here.txt", b"here")]))
+            os.mkdir(s.path("cwd"))
+            r = rz.run_x([a], env=s.env, cwd=s.path("cwd"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(read(s.path("cwd", "sub", "here.txt")), b"here")
+
+    def test_usage_errors(self):
+        for args in ([], ["-y", "-n", "a"], ["a", "b", "c"], ["-Z", "a"]):
+            with self.subTest(args=args):
+                self.assertEqual(rz.run_x(args).returncode, 2)
+
+
+class Failures(unittest.TestCase):
+    def test_corrupt_member_fails_the_run_but_the_rest_arrives(self):
+        packed, plain = compressed_sample()
+        with rz.Scratch() as s:
+            junk = bytes((i * 73 + 11) & 0xFF for i in range(len(packed)))
+            a = s.write("a.rzo", rz.archive([rz.member("cut", packed[:len(packed) // 2], 269, plain),
+                                             rz.member("junk", junk, 269, plain),
+                                             rz.member("fine", b"fine")]))
+            r = rz.run_x([a, s.path("d")], env=s.env)
+            self.assertNotEqual(r.returncode, 0)
+            self.assertEqual(read(s.path("d", "fine")), b"fine")
+            out = r.stdout.decode("latin-1")
+            self.assertIn("Unable to extract " + s.path("d", "cut"), out)
+            self.assertIn("Unable to extract " + s.path("d", "junk"), out)
+            self.assertIn("qxeng: ", out)
+            self.assertLessEqual(os.path.getsize(s.path("d", "junk")), plain)
+            self.assertIn(b"2 members not extracted", r.stderr)
+
+    def test_archive_cut_inside_member_data(self):
+        with rz.Scratch() as s:
+            whole = rz.archive([rz.member("big", b"x" * 5000)])
+            a = s.write("a.rzo", whole[:2000])
+            r = rz.run_x([a, s.path("d")], env=s.env)
+            self.assertNotEqual(r.returncode, 0)
+            self.assertIn(b"Unexpected end of file", r.stdout)
+
+    def test_write_that_fails_asks_to_retry_and_no_gives_write_failed(self):
+        block = 65488
+        with rz.Scratch() as s:
+            data = rz.archive([rz.member("big", b"b" * (3 * block)), rz.member("after", b"a")])
+            a = s.write("a.rzo", data)
+            # The first piece of member data is what the archive's read buffer
+            # holds after the header; a limit of exactly that many bytes makes
+            # the next write fail outright (rather than come up short).
+            header = data.index(b"bbbb")
+            limit = block - header
+
+            def limit_file_size():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+            r = rz.run_x([a, s.path("d")], "y\nn\n", env=s.env, preexec_fn=limit_file_size)
+            out = r.stdout.decode("latin-1")
+            self.assertEqual(out.count("Unable to write %d bytes. " % block), 2, out)
+            self.assertIn(", retry ? [y/N]", out)
+            self.assertIn("Write failed.", out)
+            self.assertNotEqual(r.returncode, 0)
+            # The pass ended at the failed member.
+            self.assertFalse(os.path.exists(s.path("d", "after")))
+
+
+class LinkMembers(unittest.TestCase):
+    def test_links_of_a_unix_tar_archive_make_empty_targets(self):
+        import tarfile
+        with rz.Scratch() as s:
+            s.write("src/file.txt", b"content")
+            t = s.path("links.tar")
+            with tarfile.open(t, "w", format=tarfile.USTAR_FORMAT) as tf:
+                tf.add(s.path("src", "file.txt"), arcname="file.txt")
+                info = tarfile.TarInfo("sym")
+                info.type = tarfile.SYMTYPE
+                info.linkname = "file.txt"
+                tf.addfile(info)
+                info = tarfile.TarInfo("hard")
+                info.type = tarfile.LNKTYPE
+                info.linkname = "file.txt"
+                tf.addfile(info)
+            r = rz.run_x([t, s.path("d")], env=s.env)
+            out = r.stdout.decode("latin-1")
+            self.assertEqual(r.returncode, 0, out + r.stderr.decode())
+            self.assertIn("symbolic link to file.txt\n", out)
+            self.assertIn("linked to file.txt\n", out)
+            self.assertEqual(read(s.path("d", "file.txt")), b"content")
+            for n in ("sym", "hard"):
+                self.assertFalse(os.path.islink(s.path("d", n)))
+                self.assertEqual(os.path.getsize(s.path("d", n)), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
