@@ -169,6 +169,6 @@ int tar_end_pass(uint32_t flags) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;
     }
-    if (engine_state->error != ERR_EOF) report_error("");
+    if (engine_state->error != ERR_EOF) report_error(nullptr);
     return 0;
 }
