@@ -1,0 +1,54 @@
+// The pass that gathers an archive's members into a tree.
+#include "tree/archive_tree.h"
+
+#include <cstdio>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_member.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "pass/pass_ctx.h"
+#include "pass/pass_driver.h"
+#include "pass/tar_operation.h"
+#include "tree/tree_node.h"
+
+namespace {
+
+class TreeGatherer : public TAROPERATION {
+public:
+    explicit TreeGatherer(TREENODE* node) : node_(node) {}
+
+    int op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) override {
+        // A member split over volumes is counted once, with its final part.
+        if ((member->nm1 & NM1_KIND_MASK) != NM1_CONTINUED) node_->add_member(member, 0);
+        tar_skip_member(archive, member);
+        return 0;
+    }
+
+private:
+    TREENODE* node_;
+};
+
+}  // namespace
+
+int tree_gather_archive(const char* path, TREENODE* node) {
+    std::snprintf(tar_path, sizeof tar_path, "%s", path);
+    engine_state->error = ERR_NONE;
+    engine_state->go_on = 1;
+    TreeGatherer gatherer(node);
+    const char* names[] = {nullptr};
+    tar_dispatch(tar_path, names, PASS_READ, &gatherer);
+    const int error = engine_state->error;
+    return error == ERR_EOF ? ERR_NONE : error;
+}
+
+int tree_list_archive(const char* path) {
+    TREEROOT root;
+    root.enter(path, nullptr);
+    const int result = tree_gather_archive(path, root.cursor);
+    root.leave();
+    // The archive is the only line at the top: it is drawn as the last (and
+    // only) child, so that no bar runs down past the listing.
+    root.print_children(LINE_LAST, 0, false);
+    return result;
+}
