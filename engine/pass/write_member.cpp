@@ -76,7 +76,9 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
     const int opened = m->open_source();
     SourceGuard guard{m};
     if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
-    if (m->archive != p) m->archive = p;
+    // Header lengths come from the member's format archive, which a measuring
+    // archive (it has no format) must not replace.
+    if (!measuring) m->archive = p;
 
     m->done = 0;
     int32_t remaining = m->size;
