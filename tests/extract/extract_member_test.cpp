@@ -2,6 +2,7 @@
 // target cannot be opened or read, and the time it is given.
 #include <sys/stat.h>
 
+#include "archive/archive_ops.h"
 #include "core/errors.h"
 #include "core/process_exit.h"
 #include "extract_fixture.h"
@@ -122,6 +123,9 @@ TEST_F(ExtractTest, CannotStatAnsweredNoEndsTheProcessWithStatusZero) {
     EXPECT_THROW(extract(rirazo_archive({{"a", "1"}})), int);
     set_exit_hook(previous);
     EXPECT_EQ(status, 0);
+    // The process would have ended here; the test closes what it left open.
+    if (gtar_tp) tar_close(gtar_tp);
+    gtar_tp = nullptr;
 }
 
 TEST_F(ExtractTest, RangesOfWholeFinalAndContinuedParts) {
