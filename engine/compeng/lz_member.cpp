@@ -55,8 +55,8 @@ int LZTARMEMBER::open_source() {
 
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
-    // decoded.
-    if (output_full || packed < 0 || (size_of_file > 0 && packed >= size_of_file)) {
+    // decoded. An empty file stays a compressed member of no bytes.
+    if (packed < 0 || (size_of_file > 0 && (output_full || packed >= size_of_file))) {
         std::fclose(file);
         temp_discard(lz_temp_path);
         file = qx_fopen(name, "rb");
