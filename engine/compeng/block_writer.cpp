@@ -73,6 +73,9 @@ void huf_encode_start() {
 }
 
 void huf_output(uint16_t c, uint16_t p) {
+    // Once the output is full nothing is queued any more: the queue was not
+    // emptied, and a caller that goes on would run past its end.
+    if (output_full) return;
     flag_mask >>= 1;
     if (flag_mask == 0) {
         flag_mask = 0x80;

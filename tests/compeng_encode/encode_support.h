@@ -1,0 +1,82 @@
+// Helpers of the encoder tests: temporary streams, runs through the encoding
+// and decoding entries, a direct run of the block writer over a symbol list,
+// and generators of test data.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// A readable and writable temporary file, closed on destruction.
+class TempStream {
+public:
+    TempStream();
+    explicit TempStream(const Bytes& content);  // positioned at the start
+    ~TempStream();
+    TempStream(const TempStream&) = delete;
+    TempStream& operator=(const TempStream&) = delete;
+    FILE* get() const { return f_; }
+    Bytes contents() const;
+
+private:
+    FILE* f_;
+};
+
+struct EncodeRun {
+    int result = -1;
+    Bytes packed;
+};
+
+// compeng_encode_member over data, claiming size bytes (default: all).
+constexpr int64_t WHOLE_SIZE = -(int64_t{1} << 40);
+EncodeRun encode(const Bytes& data, int64_t size = WHOLE_SIZE);
+// The same job with the window that lz_encode_alloc gets when asked for
+// 2^dict_bits bytes; returns the method number it reported in method.
+EncodeRun encode_with_window(const Bytes& data, int dict_bits, int* method);
+
+struct DecodeResult {
+    int result = -1;
+    Bytes out;
+};
+DecodeResult decode(const Bytes& packed, int32_t plain);
+
+// One literal/length symbol; pos is the position value (distance - 1) of a
+// match (c >= 256).
+struct Sym {
+    uint16_t c;
+    uint16_t pos;
+};
+inline Sym lit(uint8_t b) { return {b, 0}; }
+inline Sym match(int length, int distance) {
+    return {static_cast<uint16_t>(length + 253), static_cast<uint16_t>(distance - 1)};
+}
+
+// Codes the symbols with huf_encode_start / huf_output / huf_encode_end,
+// with an output limit far above the result.
+Bytes code_symbols(const std::vector<Sym>& symbols);
+// The bytes the symbols stand for (the window starts as spaces).
+Bytes expand(const std::vector<Sym>& symbols);
+
+
+// Deterministic data.
+Bytes random_bytes(size_t n, uint32_t seed);
+Bytes text_bytes(size_t n, uint32_t seed);  // words from a small vocabulary
+Bytes run_bytes(size_t n, uint8_t b);
+Bytes read_file(const std::string& path);
+
+// Allocates the coder's tables for a test and frees them after.
+class TablesScope {
+public:
+    TablesScope();
+    ~TablesScope();
+    TablesScope(const TablesScope&) = delete;
+    TablesScope& operator=(const TablesScope&) = delete;
+};
+
+// What f writes through the bit writer (bits_put, huf_write_pt_len, ...),
+// as a text of '0' and '1' without the padding of the last byte.
+std::string capture_bits(const std::function<void()>& f);
