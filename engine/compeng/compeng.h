@@ -12,5 +12,7 @@
 // plain bytes.
 int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain);
 
-// Compresses size bytes of in onto out. Returns 0.
+// Compresses size bytes of in onto out. Returns 0 when out holds a complete
+// stream shorter than the input, else one of the EncodeResult codes
+// (compeng/encoder.h), for instance when the file is better stored.
 int compeng_encode_member(FILE* in, FILE* out, int32_t size);
