@@ -108,8 +108,10 @@ int uncompress_fd(int in, int out) {
 
     CodeReader reader(in);
     Output output(out);
+    // At the widest code the table may fill completely.
+    auto top_code = [&](int w) { return w == max_bits ? max_max_code : (1u << w) - 1; };
     int width = INIT_BITS;
-    uint32_t max_code = (1u << width) - 1;
+    uint32_t max_code = top_code(width);
     uint32_t free_ent = block_mode ? CLEAR + 1 : CLEAR;
     int64_t old_code = -1;
     unsigned char fin_char = 0;
@@ -119,7 +121,7 @@ int uncompress_fd(int in, int out) {
         if (free_ent > max_code && width < max_bits) {
             reader.skip_group(width);
             ++width;
-            max_code = width == max_bits ? max_max_code : (1u << width) - 1;
+            max_code = top_code(width);
         }
         if (!reader.next(width, &code)) break;
         if (old_code == -1) {
@@ -133,7 +135,7 @@ int uncompress_fd(int in, int out) {
             reader.skip_group(width);
             free_ent = CLEAR;  // the next entry made lands on 256 and is never used
             width = INIT_BITS;
-            max_code = (1u << width) - 1;
+            max_code = top_code(width);
             continue;
         }
         const uint32_t in_code = code;
