@@ -1,5 +1,5 @@
 #include <FL/Fl.H>
-#include <FL/Fl_Return_Button.H>
+#include "default_button.h"
 #include <FL/Fl_Window.H>
 
 #include "dialogs.h"
@@ -19,7 +19,7 @@ void show_done_window(const char* headline, const std::string& detail) {
     // Closing the window ends the program as Ok does.
     window.callback(on_ok, &done);
     PixelRect r = pixels(OK_BUTTON);
-    auto* ok = new Fl_Return_Button(r.x, r.y, r.w, r.h, DONE_OK_LABEL);
+    auto* ok = new DefaultButton(r.x, r.y, r.w, r.h, DONE_OK_LABEL);
     use_dialog_font(*ok);
     ok->callback(on_ok, &done);
     r = pixels(HEADLINE);

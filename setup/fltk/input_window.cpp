@@ -1,7 +1,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Return_Button.H>
+#include "default_button.h"
 #include <FL/Fl_Window.H>
 
 #include "dialog_fonts.h"
@@ -46,7 +46,7 @@ bool show_input_window(std::string& answer) {
     edit->textfont(DIALOG_FONT);
     edit->textsize(DIALOG_FONT_SIZE);
     r = pixels(OK_BUTTON);
-    auto* ok = new Fl_Return_Button(r.x, r.y, r.w, r.h, OK_LABEL);
+    auto* ok = new DefaultButton(r.x, r.y, r.w, r.h, OK_LABEL);
     use_dialog_font(*ok);
     ok->callback(on_ok, &state);
     r = pixels(CANCEL_BUTTON);

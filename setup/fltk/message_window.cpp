@@ -1,7 +1,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Return_Button.H>
+#include "default_button.h"
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
@@ -125,7 +125,7 @@ int show_message_window(Fl_Window* owner, const char* text, const char* caption,
     for (size_t i = 0; i < choices.size(); ++i) {
         data[i] = {&state, choices[i].result};
         const int by = win_h - MARGIN - BUTTON_H;
-        Fl_Button* b = i == 0 ? new Fl_Return_Button(bx, by, BUTTON_W, BUTTON_H, choices[i].label)
+        Fl_Button* b = i == 0 ? new DefaultButton(bx, by, BUTTON_W, BUTTON_H, choices[i].label)
                               : new Fl_Button(bx, by, BUTTON_W, BUTTON_H, choices[i].label);
         use_dialog_font(*b);
         b->callback(on_button, &data[i]);

@@ -1,7 +1,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Return_Button.H>
+#include "default_button.h"
 #include <FL/Fl_Window.H>
 
 #include "dialog_fonts.h"
@@ -52,7 +52,7 @@ bool show_welcome_window(std::string& directory) {
     state.path->textfont(DIALOG_FONT);
     state.path->textsize(DIALOG_FONT_SIZE);
     r = pixels(CONTINUE_BUTTON);
-    auto* go = new Fl_Return_Button(r.x, r.y, r.w, r.h, CONTINUE_LABEL);
+    auto* go = new DefaultButton(r.x, r.y, r.w, r.h, CONTINUE_LABEL);
     use_dialog_font(*go);
     go->callback(on_continue, &state);
     r = pixels(EXIT_BUTTON);

@@ -76,8 +76,9 @@ int TerminalUi::message_box(const char* text, const char* caption, int kind) {
     int at_end = BUTTON_NONE;
     switch (kind & BOX_BUTTONS_MASK) {
     case BOX_YESNO:
-        // No default: an empty answer leaves the question to the engine's own default.
+        // An empty answer presses no button: the engine's own default holds.
         buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
+        fallback = BUTTON_NONE;
         break;
     case BOX_YESNOCANCEL:
         buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};

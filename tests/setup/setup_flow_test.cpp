@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "setup_flow.h"
+#include "setup_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "setup-flow-XXXXXX").string();
+        path_ = mkdtemp(&templ[0]);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void touch(const fs::path& p) { std::fclose(std::fopen(p.c_str(), "w")); }
+
+TEST(SetupArchivePath, TarBesideTheProgramIsTaken) {
+    TempDir dir;
+    const std::string exe = (dir.path() / "setup").string();
+    touch(exe);
+    EXPECT_EQ(setup_archive_path(exe), exe);
+    touch(dir.path() / "vexlor.tar");
+    EXPECT_EQ(setup_archive_path(exe), (dir.path() / "vexlor.tar").string());
+}
+
+TEST(SetupArchivePath, DirectoryOfThatNameIsNoArchive) {
+    TempDir dir;
+    const std::string exe = (dir.path() / "setup").string();
+    fs::create_directory(dir.path() / "vexlor.tar");
+    EXPECT_EQ(setup_archive_path(exe), exe);
+}
+
+TEST(SetupArchivePath, ProgramWithoutDirectoryLooksHere) {
+    TempDir dir;
+    const fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(setup_archive_path("setup"), "setup");
+    touch("vexlor.tar");
+    EXPECT_EQ(setup_archive_path("setup"), "vexlor.tar");
+    fs::current_path(old);
+}
+
+TEST(SetupArchivePath, OverlongDirectoryFallsBackToTheProgram) {
+    const std::string exe = "/" + std::string(300, 'd') + "/setup";
+    EXPECT_EQ(setup_archive_path(exe), exe);
+}
+
+TEST(FormatWithDirectory, DirectoryGoesInsideTheQuotes) {
+    EXPECT_EQ(format_with_directory(DONE_DETAIL, "/opt/vexlor"),
+              "We recommend that you put \"/opt/vexlor\" in your path. Also please read VEXLOR.WRI "
+              "and REGISTER.WRI.");
+}
+
+TEST(FormatWithDirectory, DirectoryIsNeverAFormat) {
+    EXPECT_EQ(format_with_directory("[%s]", "/opt/%s%n%d"), "[/opt/%s%n%d]");
+    const std::string long_dir(600, 'x');
+    EXPECT_EQ(format_with_directory("\"%s\"", long_dir), "\"" + long_dir + "\"");
+}
+
+}  // namespace
