@@ -1,0 +1,125 @@
+"""What `qxeng a` does when something cannot be added: a file that cannot be
+opened, a path that matches nothing, a write into the archive that fails,
+a file too large for the format. Each is reported by name, the exit status
+says so, and the files that can be added still are."""
+
+import os
+import shutil
+
+import addlib as t
+
+
+def member_names(path):
+    return sorted(m["name"].replace("\\", "/") for m in t.rirazo_members(path))
+
+
+def as_other_user():
+    """A prefix that runs a command without root's power to read anything."""
+    if os.geteuid() != 0:
+        return []
+    if not shutil.which("setpriv"):
+        return None
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def unopenable_file():
+    prefix = as_other_user()
+    if prefix is None:
+        print("SKIP: unopenable file: no way to drop root's rights (setpriv)")
+        return
+    work = t.workdir()
+    try:
+        os.chmod(work, 0o777)
+        t.make_tree(os.path.join(work, "src"), {"a_ok.txt": b"fine\n", "secret": b"hidden\n", "z_ok.txt": b"too\n"})
+        os.chmod(os.path.join(work, "src", "secret"), 0)
+        status, out = t.run(prefix + [t.QXENG, "a", "out.rz", "src"], cwd=work)
+        if status == 0:
+            t.fail("unopenable file: exit status 0:\n" + out)
+        if "qxeng: src/secret Unable to open file." not in out:
+            t.fail("unopenable file: not reported by name:\n" + out)
+        names = member_names(os.path.join(work, "out.rz"))
+        if names != ["src/a_ok.txt", "src/z_ok.txt"]:
+            t.fail("unopenable file: the other files are not all there: %s" % names)
+        print("ok: a file that cannot be opened is named, the rest is added")
+    finally:
+        t.cleanup(work)
+
+
+def path_matching_nothing():
+    work = t.workdir()
+    try:
+        t.make_tree(os.path.join(work, "src"), {"a.txt": b"a\n", "b.bin": b"b"})
+        status, out = t.qxeng(["a", "out.rz", "nothere", "src/*.zip", "src"], cwd=work)
+        if status == 0:
+            t.fail("unmatched path: exit status 0:\n" + out)
+        for path in ("nothere", "src/*.zip"):
+            if "%s: No such file or directory" % path not in out:
+                t.fail("unmatched path %s: no system text:\n%s" % (path, out))
+        names = member_names(os.path.join(work, "out.rz"))
+        if names != ["src/a.txt", "src/b.bin"]:
+            t.fail("unmatched path: the other path was not added: %s" % names)
+        print("ok: a path that matches nothing is reported, the others are added")
+    finally:
+        t.cleanup(work)
+
+
+def failing_write():
+    work = t.workdir()
+    try:
+        with open(os.path.join(work, "big.bin"), "wb") as f:
+            f.write(os.urandom(1 << 20))
+        # A file size limit makes the archive's writes fall short; the signal
+        # it would send is ignored, so the write itself reports the failure.
+        script = 'ulimit -f 256; trap "" XFSZ; exec "$@"'
+        status, out = t.run(["bash", "-c", script, "limit", t.QXENG, "a", "-0", "out.rz", "big.bin"],
+                            cwd=work, stdin_text="n\n")
+        if status == 0:
+            t.fail("failing write: exit status 0:\n" + out)
+        if "Unable to write" not in out or "retry ? [y/N]" not in out:
+            t.fail("failing write: no retry question:\n" + out)
+        if "Write failed" not in out:
+            t.fail("failing write: refusing the retry does not give error 6:\n" + out)
+        print("ok: a failing write asks to retry, and no gives Write failed")
+    finally:
+        t.cleanup(work)
+
+
+def too_large():
+    work = t.workdir()
+    try:
+        os.mkdir(os.path.join(work, "src"))
+        huge = os.path.join(work, "src", "huge.bin")
+        try:
+            with open(huge, "wb") as f:
+                f.truncate(2 << 30)
+        except OSError as e:
+            print("SKIP: 2 GiB file: the file system cannot hold a sparse file (%s)" % e)
+            return
+        with open(os.path.join(work, "src", "small.txt"), "wb") as f:
+            f.write(b"small\n")
+        for options, archive in (([], "out.rz"), (["-t"], "out.tar")):
+            status, out = t.qxeng(["a"] + options + [archive, "src"], cwd=work)
+            if status == 0:
+                t.fail("2 GiB file %s: exit status 0:\n%s" % (options, out))
+            if "src/huge.bin is 2 GiB or larger" not in out:
+                t.fail("2 GiB file %s: not refused by name:\n%s" % (options, out))
+            size = os.path.getsize(os.path.join(work, archive))
+            if size > 1 << 20:
+                t.fail("2 GiB file %s: the archive has %d bytes" % (options, size))
+            with open(os.path.join(work, archive), "rb") as f:
+                if b"small" not in f.read():
+                    t.fail("2 GiB file %s: the small file is missing" % options)
+        print("ok: a file of 2 GiB is refused by name, the rest is added")
+    finally:
+        t.cleanup(work)
+
+
+def main():
+    unopenable_file()
+    path_matching_nothing()
+    failing_write()
+    too_large()
+
+
+if __name__ == "__main__":
+    main()
