@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "osdep/paths.h"
+#include "pass/extract_member.h"
 #include "pass/pass_driver.h"
 #include "progress_console.h"
 #include "setup_host.h"
@@ -59,10 +60,13 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     SetupHost* host = new SetupHost(&ui);
     set_host(host);
     con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+    // The pass goes on past a member it had to skip (a target that cannot
+    // be written, data that does not decode): the engine counts those.
+    const int32_t failures_before = extract_failures();
     tar_extract(archive.c_str(), directory.c_str());
     const int32_t error = engine_state->error;
-    return (error == ERR_NONE || error == ERR_EOF) && host->errors_reported() == 0 &&
-           !host->cancelled();
+    return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
+           host->errors_reported() == 0 && !host->cancelled();
 }
 
 int setup_main(SetupUi& ui, const std::string& executable_path) {

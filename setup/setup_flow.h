@@ -12,7 +12,7 @@ int setup_main(SetupUi& ui, const std::string& executable_path);
 
 // Unpacks the archive into directory with the progress console and the host
 // in place. True when the installation completed: the pass ended without an
-// error, no error was reported and no question was given up.
+// error, no member failed, no error was reported and no question was given up.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory);
 
 // "vexlor.tar" beside the executable when that file exists, else the
