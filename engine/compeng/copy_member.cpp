@@ -1,23 +1,41 @@
 // The copying member: data read straight from another archive's stream.
 #include "compeng/copy_member.h"
 
+#include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "compeng/job_io.h"
 #include "compeng/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
+#include "pass/copy_loop.h"
 
 COPYTARMEMBER::~COPYTARMEMBER() {
     // The source stream is the archive's: the base must not close it.
     if (source_open) file = nullptr;
 }
 
+namespace {
+
+long archive_reader(void* dest, size_t size, size_t count, void* source, const char* tag) {
+    return tar_read(dest, size, count, static_cast<TARFILE*>(source), tag);
+}
+
+}  // namespace
+
 int COPYTARMEMBER::open_source() {
     source_open = 1;
     file = archive ? archive->file : nullptr;
     if (!file) return 0;
-    qx_fseek(file, data_pos, SEEK_SET);
+    // data_pos is the archive's logical position after the header; the
+    // archive's reads may hold the stream itself further on.
+    tar_lseek(archive, data_pos, SEEK_SET);
     return 1;
+}
+
+int COPYTARMEMBER::store(FILE* out, int32_t length, const char* tag) {
+    if (!source_open || !archive) return TARMEMBER::store(out, length, tag);
+    return tar_copy(archive, out, length > 0 ? static_cast<uint64_t>(length) : 0, tag,
+                    archive_reader);
 }
 
 int COPYTARMEMBER::open_target(const char* mode) {

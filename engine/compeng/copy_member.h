@@ -10,9 +10,13 @@ public:
     explicit COPYTARMEMBER(TARFILE* owner) : TARMEMBER(owner) {}
     ~COPYTARMEMBER() override;
 
-    // file := the source archive's stream, positioned at data_pos. 1 when
-    // the archive has a stream.
+    // file := the source archive's stream, and the archive's position :=
+    // data_pos. 1 when the archive has a stream.
     int open_source() override;
+    // Copies length bytes from the source archive, through its reads, so
+    // that the archive's own position ends right after the member's data
+    // and its trailer is read from the right place.
+    int store(FILE* out, int32_t length, const char* tag) override;
     // As the compressed member's, with copy_temp_path.
     int open_target(const char* mode) override;
     // The archive's stream stays open (it is the archive's); a temporary

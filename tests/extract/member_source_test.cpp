@@ -2,6 +2,7 @@
 // temporary file and stored from it, or read straight from another archive.
 #include <random>
 
+#include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "compeng/copy_member.h"
 #include "compeng/lz_member.h"
@@ -88,7 +89,11 @@ TEST_F(AddingSide, CopyingMemberReadsTheSourceArchiveAndLeavesItsStreamOpen) {
     const fs::path path = root / "source.bin";
     write_file(path, "HEADERpayload-bytesTRAILER");
     TARFILE source;
+    source.mode = OPEN_READ;
     source.file = std::fopen(path.c_str(), "rb");
+    // Something read ahead: the archive's reads hold more than the header.
+    char head[4];
+    ASSERT_EQ(tar_read(head, 1, 4, &source, ""), 4);
     ASSERT_NE(source.file, nullptr);
     {
         COPYTARMEMBER m(&source);
@@ -101,10 +106,12 @@ TEST_F(AddingSide, CopyingMemberReadsTheSourceArchiveAndLeavesItsStreamOpen) {
         EXPECT_EQ(m.close(), 0);
         EXPECT_EQ(read_file(out_path), "payload-bytes");
     }
-    // The stream is the archive's: still open after the record is gone.
+    // The stream is the archive's: still open after the record is gone, and
+    // the archive reads on right after the member's data.
     char rest[8] = {};
-    EXPECT_EQ(std::fread(rest, 1, 7, source.file), 7u);
+    EXPECT_EQ(tar_read(rest, 1, 7, &source, ""), 7);
     EXPECT_STREQ(rest, "TRAILER");
+    tar_reset_buffer();
     std::fclose(source.file);
     source.file = nullptr;
 }
