@@ -24,7 +24,7 @@ struct BitInput {
 
 extern BitInput bit_input;
 
-// Tops the buffer up to more than 56 valid bits.
+// Tops the buffer up to at least 56 valid bits.
 void bits_refill();
 
 // Resets the reader for a new job and fills the window.
