@@ -21,32 +21,45 @@ public:
     int op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) override {
         // A member split over volumes is counted once, with its final part.
         if ((member->nm1 & NM1_KIND_MASK) != NM1_CONTINUED) node_->add_member(member, 0);
+        ++members;
         tar_skip_member(archive, member);
         return 0;
     }
+
+    long members = 0;
 
 private:
     TREENODE* node_;
 };
 
-}  // namespace
-
-int tree_gather_archive(const char* path, TREENODE* node) {
+int gather(const char* path, TREENODE* node, long* members) {
     std::snprintf(tar_path, sizeof tar_path, "%s", path);
     engine_state->error = ERR_NONE;
     engine_state->go_on = 1;
     TreeGatherer gatherer(node);
     const char* names[] = {nullptr};
     tar_dispatch(tar_path, names, PASS_READ, &gatherer);
+    *members = gatherer.members;
     const int error = engine_state->error;
     return error == ERR_EOF ? ERR_NONE : error;
+}
+
+}  // namespace
+
+int tree_gather_archive(const char* path, TREENODE* node) {
+    long members = 0;
+    return gather(path, node, &members);
 }
 
 int tree_list_archive(const char* path) {
     TREEROOT root;
     root.enter(path, nullptr);
-    const int result = tree_gather_archive(path, root.cursor);
+    long members = 0;
+    const int result = gather(path, root.cursor, &members);
     root.leave();
+    // An archive that could not be read at all has no tree to show; one that
+    // failed part way shows what was read before the failure.
+    if (result != ERR_NONE && members == 0) return result;
     // The archive is the only line at the top: it is drawn as the last (and
     // only) child, so that no bar runs down past the listing.
     root.print_children(LINE_LAST, 0, false);

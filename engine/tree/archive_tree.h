@@ -11,5 +11,6 @@ class TREENODE;
 int tree_gather_archive(const char* path, TREENODE* node);
 
 // The tree listing of the archive at path: one line for the archive itself,
-// then one per directory. Returns as tree_gather_archive.
+// then one per directory; nothing when not a single member could be read.
+// Returns as tree_gather_archive.
 int tree_list_archive(const char* path);
