@@ -1,0 +1,117 @@
+"""The command line of `qxeng a`: what the path arguments stand for
+(patterns, @listfile, @ for the standard input, @@VARIABLE), selection by
+-s and -N, the question before an existing archive is replaced, and the
+archive never taking itself in."""
+
+import os
+import time
+
+import addlib as t
+
+OLD = time.mktime((2019, 5, 6, 7, 8, 10, 0, 0, -1))
+NEW = time.mktime((2023, 5, 6, 7, 8, 10, 0, 0, -1))
+
+
+def names(path):
+    return sorted(m["name"].replace("\\", "/") for m in t.rirazo_members(path))
+
+
+def setup(work):
+    t.make_tree(os.path.join(work, "src"), {"a.txt": b"a\n"}, OLD)
+    t.make_tree(os.path.join(work, "src"), {"b.txt": b"b\n", "c.doc": b"c\n", "sub/d.TXT": b"d\n"}, NEW)
+
+
+def selections(work):
+    env = dict(os.environ, QXADDLIST="src/b.txt;;src/sub")
+    with open(os.path.join(work, "list"), "w") as f:
+        f.write("src/a.txt\n\nsrc/c.doc\n")
+    cases = [
+        (["src/*.txt"], "", ["src/a.txt", "src/b.txt"]),
+        (["-s", "*.TXT", "src"], "", ["src/a.txt", "src/b.txt", "src/sub/d.TXT"]),
+        (["-s", "*.doc", "-s", "a.*", "src"], "", ["src/a.txt", "src/c.doc"]),
+        (["-N", "2021-01-01", "src"], "", ["src/b.txt", "src/c.doc", "src/sub/d.TXT"]),
+        (["-N", "2023-05-06 07:08:10", "src"], "", []),  # strictly newer
+        (["-N", "2023-05-06 07:08:08", "-s", "*.txt", "src"], "", ["src/b.txt", "src/sub/d.TXT"]),
+        (["-N", "01-01-2021", "src"], "", ["src/b.txt", "src/c.doc", "src/sub/d.TXT"]),  # the engine's own form
+        (["@list"], "", ["src/a.txt", "src/c.doc"]),
+        (["@"], "src/b.txt\nsrc/sub\n", ["src/b.txt", "src/sub/d.TXT"]),
+        (["@@QXADDLIST"], "", ["src/b.txt", "src/sub/d.TXT"]),
+    ]
+    for i, (args, stdin_text, expected) in enumerate(cases):
+        archive = "sel%d.rz" % i
+        # Options may follow the operands: the parser moves them ahead.
+        status, out = t.qxeng(["a", archive] + args, cwd=work, stdin_text=stdin_text, env=env)
+        if status != 0:
+            t.fail("%s: exit status %d:\n%s" % (args, status, out))
+        path = os.path.join(work, archive)
+        got = names(path) if os.path.getsize(path) else []
+        if got != expected:
+            t.fail("%s: members %s, expected %s" % (args, got, expected))
+    print("ok: patterns, -s, -N, list files and variable lists select what they should")
+
+
+def overwrite_question(work):
+    archive = os.path.join(work, "old.rz")
+    cases = [
+        ([], "n\n", True, False),   # asked, refused: left as it was
+        (["-n"], "", False, False),  # no for all: not even asked
+        ([], "y\n", True, True),
+        ([], "", True, True),        # no answer: the default, yes
+        (["-y"], "", False, True),
+    ]
+    for options, answer, asked, replaced in cases:
+        with open(archive, "wb") as f:
+            f.write(b"old contents")
+        status, out = t.qxeng(["a"] + options + ["old.rz", "src/a.txt"], cwd=work, stdin_text=answer)
+        question = "old.rz exists, overwrite ? [(y)/n/Y/N]"
+        if (question in out) != asked:
+            t.fail("overwrite %s %r: question %s:\n%s" % (options, answer, "missing" if asked else "asked", out))
+        with open(archive, "rb") as f:
+            now = f.read()
+        if (now != b"old contents") != replaced:
+            t.fail("overwrite %s %r: archive %s" % (options, answer, "kept" if replaced else "replaced"))
+        if status != 0:
+            t.fail("overwrite %s %r: exit status %d:\n%s" % (options, answer, status, out))
+        if replaced and names(archive) != ["src/a.txt"]:
+            t.fail("overwrite %s %r: the new archive holds %s" % (options, answer, names(archive)))
+    print("ok: an existing archive is replaced only after the question")
+
+
+def archive_inside_its_own_tree(work):
+    status, out = t.qxeng(["a", "self.rz", "."], cwd=work)
+    if status != 0:
+        t.fail("self: exit status %d:\n%s" % (status, out))
+    if "self.rz is the archive itself, not added" not in out:
+        t.fail("self: no note about the archive:\n" + out)
+    if any(n.endswith("self.rz") for n in names(os.path.join(work, "self.rz"))):
+        t.fail("self: the archive holds itself")
+    print("ok: the archive being written is not added to itself")
+
+
+def command_line_errors(work):
+    cases = [
+        (["a", "-V", "1440000", "v.rz", "src"], "not built yet"),
+        (["a", "only.rz"], "no path to add"),
+        (["a", "-N", "someday", "n.rz", "src"], "-N wants a date"),
+    ]
+    for args, text in cases:
+        status, out = t.qxeng(args, cwd=work)
+        if status != 2 or text not in out:
+            t.fail("%s: status %d, output:\n%s" % (args, status, out))
+    print("ok: command line errors exit with status 2")
+
+
+def main():
+    work = t.workdir()
+    try:
+        setup(work)
+        selections(work)
+        overwrite_question(work)
+        archive_inside_its_own_tree(work)
+        command_line_errors(work)
+    finally:
+        t.cleanup(work)
+
+
+if __name__ == "__main__":
+    main()
