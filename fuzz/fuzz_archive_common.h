@@ -1,0 +1,54 @@
+// What the archive fuzz targets share: a quiet console, a private temporary
+// directory, and the input written to a file the archive layer can open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/console.h"
+#include "core/engine.h"
+
+namespace fuzz_archive {
+
+class SilentConsole : public ConsoleBackend {
+public:
+    int write(const char*) override { return 0; }
+    char* read_line(char* answer) override {
+        answer[0] = 'n';  // decline every question
+        answer[1] = '\0';
+        return answer;
+    }
+};
+
+// Sets up the engine once and gives the path of the input file.
+inline const std::string& input_path() {
+    static const std::string path = [] {
+        static SilentConsole console;
+        set_console_backend(&console);
+        engine_init();
+        char dir[] = "/tmp/qxfuzzXXXXXX";
+        std::string d = mkdtemp(dir);
+        setenv("TEMP", d.c_str(), 1);
+        setenv("TMP", d.c_str(), 1);
+        return d + "/input";
+    }();
+    return path;
+}
+
+inline const std::string& write_input(const uint8_t* data, size_t size, const std::string& head = "") {
+    const std::string& path = input_path();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(head.data(), 1, head.size(), f);
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+}  // namespace fuzz_archive
