@@ -1,0 +1,131 @@
+"""Shared pieces of the setup program's end-to-end tests: where the built
+programs are, a fresh user environment per run, and the checks of what an
+installation leaves behind."""
+
+import os
+import shutil
+import stat
+import sys
+import tempfile
+
+BIN = os.environ.get("QX_BIN", "")
+BUILD = os.environ.get("QX_BUILD", "")
+INSTALLER = os.path.join(BIN, "vexlor-setup")
+SETUP = os.path.join(BIN, "setup")
+PRODUCT = os.path.join(BUILD, "setup", "sample", "stage", "product")
+SAMPLE_ARCHIVE = os.path.join(BUILD, "setup", "sample", "stage", "sample.tar")
+
+COMPLETE = "The installation of the VEXLOR software is complete!"
+NOT_COMPLETE = "The installation of the VEXLOR software did not complete!"
+
+failures = []
+
+
+def skip_unless_installer():
+    # The installer needs the archive verbs; until they are built there is
+    # nothing to run, and that is not a failure of the setup program.
+    if not os.path.exists(INSTALLER):
+        print("SKIPPED: %s is not built yet" % INSTALLER)
+        sys.exit(0)
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+    return condition
+
+
+def finish():
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+    print("all checks passed")
+    sys.exit(0)
+
+
+class UserHome:
+    """A temporary home: its own desktop data folder and registration log."""
+
+    def __init__(self, name):
+        self.root = tempfile.mkdtemp(prefix="setup-e2e-%s-" % name)
+        self.data = os.path.join(self.root, "data")
+        self.log = os.path.join(self.root, "register.log")
+
+    def env(self, display=None):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        env["HOME"] = self.root
+        env["XDG_DATA_HOME"] = self.data
+        env["VEXLOR_REGISTER_LOG"] = self.log
+        return env
+
+    def entry_path(self):
+        return os.path.join(self.data, "applications", "Vexlor.desktop")
+
+    def registrations(self):
+        if not os.path.exists(self.log):
+            return 0
+        with open(self.log) as f:
+            return sum(1 for line in f if line.strip() == "DllRegisterServer")
+
+    def cleanup(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def product_files():
+    """Relative path -> (bytes, mtime) of every file of the sample product."""
+    files = {}
+    for top, _, names in os.walk(PRODUCT):
+        for name in names:
+            full = os.path.join(top, name)
+            with open(full, "rb") as f:
+                files[os.path.relpath(full, PRODUCT)] = (f.read(), int(os.stat(full).st_mtime))
+    return files
+
+
+def check_installed(case, directory):
+    """Every product file is there with its bytes and its time."""
+    expected = product_files()
+    check(len(expected) >= 8, "%s: sample product has its files" % case)
+    for rel, (data, mtime) in sorted(expected.items()):
+        full = os.path.join(directory, rel)
+        if not check(os.path.isfile(full), "%s: %s installed" % (case, rel)):
+            continue
+        with open(full, "rb") as f:
+            check(f.read() == data, "%s: %s has the product's bytes" % (case, rel))
+        check(int(os.stat(full).st_mtime) == mtime,
+              "%s: %s has the product's time" % (case, rel))
+
+
+def check_nothing_installed(case, home, directory):
+    check(not os.path.exists(directory) or not os.listdir(directory),
+          "%s: nothing installed in %s" % (case, directory))
+    check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+    check(home.registrations() == 0, "%s: no registration" % case)
+
+
+def check_shortcut_and_registration(case, home, directory):
+    path = home.entry_path()
+    if check(os.path.isfile(path), "%s: desktop entry written" % case):
+        with open(path) as f:
+            lines = f.read().splitlines()
+        absolute = os.path.abspath(directory)
+        check("Name=VEXLOR" in lines, "%s: entry Name" % case)
+        check("Comment=VEXLOR" in lines, "%s: entry Comment" % case)
+        check('Exec="%s"' % os.path.join(absolute, "vrdriv.exe") in lines, "%s: entry Exec" % case)
+        check("Path=%s" % absolute in lines, "%s: entry Path" % case)
+    check(home.registrations() == 1,
+          "%s: DllRegisterServer called once (got %d)" % (case, home.registrations()))
+
+
+def plain_setup_beside(archive, folder):
+    """The bare setup program with vexlor.tar beside it, in folder."""
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, "setup")
+    shutil.copy(SETUP, program)
+    os.chmod(program, os.stat(program).st_mode | stat.S_IXUSR)
+    shutil.copy(archive, os.path.join(folder, "vexlor.tar"))
+    return program
