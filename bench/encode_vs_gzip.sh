@@ -1,0 +1,46 @@
+#!/bin/bash
+# Codes a corpus of real files with our lh5 encoder and with `gzip -6`, file
+# by file, and prints throughput and compressed size side by side. Measures
+# only; asserts nothing.
+#
+#   bash bench/encode_vs_gzip.sh [path/to/bench_encoder] [corpus dirs...]
+#
+# The corpus defaults to /usr/include and /usr/bin (regular files, at least
+# 50 MB). Our figure is the encoder's own time inside one process
+# (bench_encoder --corpus, one job per file); gzip runs over the same list in
+# as few processes as xargs allows, writing to a pipe. Sizes count every file
+# that does not shrink with its own size for us (it would be stored) and
+# gzip's real output for gzip (-n: no name or time in its headers).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+bench=${1:-${QX_BIN:-$here/../build/bin}/bench_encoder}
+shift || true
+dirs=("$@")
+[ ${#dirs[@]} -gt 0 ] || dirs=(/usr/include /usr/bin)
+[ -x "$bench" ] || { echo "no bench_encoder at $bench"; exit 1; }
+command -v gzip >/dev/null || { echo "gzip is not installed"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+find "${dirs[@]}" -type f -size -2000M -readable -print 2>/dev/null | sort > "$work/list"
+# Read everything once so that neither side pays for the disk.
+xargs -d '\n' cat < "$work/list" > /dev/null 2>&1 || true
+
+read -r files plain ours ours_s < <("$bench" --corpus "$work/list")
+
+t0=$(date +%s.%N)
+gz=$(xargs -d '\n' gzip -6 -n -c < "$work/list" 2>/dev/null | wc -c)
+t1=$(date +%s.%N)
+
+python3 - "$files" "$plain" "$ours" "$ours_s" "$gz" "$t0" "$t1" <<'PY'
+import sys
+files, plain, ours, ours_s, gz = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
+gz_s = float(sys.argv[7]) - float(sys.argv[6])
+mb = plain / 1e6
+print("corpus: %d files, %.1f MB" % (files, mb))
+print("%-10s %10s %8s %10s %8s" % ("coder", "bytes", "ratio", "seconds", "MB/s"))
+print("%-10s %10d %7.2f%% %10.3f %8.1f" % ("lh5 (ours)", ours, 100.0 * ours / plain, ours_s, mb / ours_s))
+print("%-10s %10d %7.2f%% %10.3f %8.1f" % ("gzip -6", gz, 100.0 * gz / plain, gz_s, mb / gz_s))
+print("ours / gzip: size %.3f, speed %.2f" % (ours / gz, (mb / ours_s) / (mb / gz_s)))
+PY
