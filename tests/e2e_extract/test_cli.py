@@ -121,6 +121,34 @@ class Failures(unittest.TestCase):
             self.assertLessEqual(os.path.getsize(s.path("d", "junk")), plain)
             self.assertIn(b"2 members not extracted", r.stderr)
 
+    def test_damaged_compressed_data_never_crashes_or_hangs(self):
+        # Bytes of every compressed member of a real archive changed at
+        # spread-out places: each run ends on its own with status 0 or 1.
+        source = interop("lha213.tar")
+        original = read(source)
+        spans = []
+        pos = 0
+        for name, numbers, data in rz.members_of(source):
+            at = original.index(data, pos)
+            if numbers[2] & 0x100 and data:
+                spans.append((at, len(data)))
+            pos = at + len(data)
+        self.assertTrue(spans)
+        with rz.Scratch() as s:
+            for k in range(24):
+                at, n = spans[k % len(spans)]
+                damaged = bytearray(original)
+                for j in range(1 + k % 3):
+                    damaged[at + (k * 7919 + j * 104729) % n] ^= 0x5A + k
+                a = s.write("d%d.tar" % k, bytes(damaged))
+                r = rz.run_x(["-y", a, s.path("out%d" % k)], env=s.env)
+                self.assertIn(r.returncode, (0, 1), (k, r.stderr[-300:]))
+                # Never longer than the member says, whatever the damage.
+                for name, numbers, _ in rz.members_of(source):
+                    p = os.path.join(s.path("out%d" % k), *name.decode("latin-1").split("\\"))
+                    if os.path.isfile(p):
+                        self.assertLessEqual(os.path.getsize(p), numbers[4], (k, name))
+
     def test_archive_cut_inside_member_data(self):
         with rz.Scratch() as s:
             whole = rz.archive([rz.member("big", b"x" * 5000)])
