@@ -105,6 +105,21 @@ TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
     EXPECT_EQ(extract_failures(), 0);
 }
 
+TEST_F(ExtractTest, TargetIsNeverLongerThanTheMember) {
+    // A stream that holds more than the header's length: the target ends at
+    // the member's length, with the stream's first bytes.
+    const Sample a = cmd_sample();
+    extract(rirazo_archive({compressed("full", a)}));
+    const std::string full = read_file(dest / "full");
+    ASSERT_EQ(full.size(), 505u);
+    for (int32_t shorter : {504, 300, 1}) {
+        SCOPED_TRACE(shorter);
+        extract(rirazo_archive({MemberSpec{"cut", a.packed, NM1_WHOLE | NM1_COMPRESSED, shorter}}));
+        EXPECT_EQ(read_file(dest / "cut"), full.substr(0, static_cast<size_t>(shorter)));
+        fs::remove(dest / "cut");
+    }
+}
+
 // Bad compressed data of several shapes: each fails its member, the pass
 // goes on with the next one, and nothing grows past the member's length.
 std::vector<std::string> corrupt_streams() {
