@@ -19,7 +19,7 @@ constexpr unsigned TAR_FILE_MODE = 0666;
 constexpr int TAR_END_BLOCKS = 2;
 
 void put_octal(char* field, const char* format, unsigned long long value, size_t width) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, format, value);
     std::memcpy(field, text, width);
 }
