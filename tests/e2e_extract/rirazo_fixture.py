@@ -53,8 +53,9 @@ def source_dir():
 
 
 def run_x(args, answers="", **kw):
-    """Runs qxeng x with answers on its standard input."""
-    return subprocess.run([qxeng(), "x"] + list(args), input=answers.encode(),
+    """Runs qxeng x with answers (text or bytes) on its standard input."""
+    data = answers if isinstance(answers, bytes) else answers.encode()
+    return subprocess.run([qxeng(), "x"] + list(args), input=data,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, **kw)
 
 

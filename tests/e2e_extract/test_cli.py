@@ -97,6 +97,14 @@ class Output(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertEqual(read(s.path("cwd", "sub", "here.txt")), b"here")
 
+    def test_archive_from_standard_input(self):
+        # "--" ends the options, so that "-" is the archive: standard input.
+        with rz.Scratch() as s:
+            data = rz.archive([rz.member("piped.txt", b"through a pipe")])
+            r = rz.run_x(["-y", "--", "-", s.path("d")], answers=data, env=s.env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(read(s.path("d", "piped.txt")), b"through a pipe")
+
     def test_usage_errors(self):
         for args in ([], ["-y", "-n", "a"], ["a", "b", "c"], ["-Z", "a"]):
             with self.subTest(args=args):
