@@ -23,8 +23,8 @@ Sample cmd_sample() {
     return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\Apply-Ea.Cmd"), 505};
 }
 
-MemberSpec compressed(const std::string& name, const Sample& s) {
-    return MemberSpec{name, s.packed, NM1_WHOLE | NM1_COMPRESSED, s.plain};
+FixtureMember compressed(const std::string& name, const Sample& s) {
+    return FixtureMember{name, s.packed, NM1_WHOLE | NM1_COMPRESSED, s.plain};
 }
 
 TEST_F(ExtractTest, CompressedMembersShareOneTemporaryNameAndLeaveNoFile) {
@@ -92,8 +92,8 @@ TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
     ASSERT_EQ(whole.size(), 505u);
 
     const size_t cut = a.packed.size() / 3;
-    MemberSpec first{"split", a.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, a.plain, 0};
-    MemberSpec last{"split", a.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, a.plain,
+    FixtureMember first{"split", a.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, a.plain, 0};
+    FixtureMember last{"split", a.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, a.plain,
                     static_cast<uint32_t>(cut)};
     extract(rirazo_archive({first}));
     // Until the final part comes, the parts wait in the temporary file.
@@ -114,7 +114,7 @@ TEST_F(ExtractTest, TargetIsNeverLongerThanTheMember) {
     ASSERT_EQ(full.size(), 505u);
     for (int32_t shorter : {504, 300, 1}) {
         SCOPED_TRACE(shorter);
-        extract(rirazo_archive({MemberSpec{"cut", a.packed, NM1_WHOLE | NM1_COMPRESSED, shorter}}));
+        extract(rirazo_archive({FixtureMember{"cut", a.packed, NM1_WHOLE | NM1_COMPRESSED, shorter}}));
         EXPECT_EQ(read_file(dest / "cut"), full.substr(0, static_cast<size_t>(shorter)));
         fs::remove(dest / "cut");
     }
@@ -146,7 +146,7 @@ TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
         fs::remove_all(dest);
         reset_extract_state();
         engine_state->error = 0;
-        MemberSpec bad{"bad", junk, NM1_WHOLE | NM1_COMPRESSED, 505};
+        FixtureMember bad{"bad", junk, NM1_WHOLE | NM1_COMPRESSED, 505};
         extract(rirazo_archive({bad, {"after", "still here"}}));
         EXPECT_EQ(extract_failures(), 1);
         EXPECT_EQ(read_file(dest / "after"), "still here");

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t DOS_NOON = 12u << 11;                      // 12:00:00
 constexpr int32_t DOS_1995_06_15 = (15 << 9) | (6 << 5) | 15;  // 1995-06-15
 
-struct MemberSpec {
+struct FixtureMember {
     std::string name;
     std::string data;             // the stored bytes
     int32_t nm1 = NM1_WHOLE;
@@ -38,10 +38,10 @@ struct MemberSpec {
     int32_t tardate = DOS_1995_06_15;
 };
 
-inline std::string rirazo_archive(const std::vector<MemberSpec>& members) {
+inline std::string rirazo_archive(const std::vector<FixtureMember>& members) {
     std::string out;
     for (size_t i = 0; i < members.size(); ++i) {
-        const MemberSpec& m = members[i];
+        const FixtureMember& m = members[i];
         const long sof = m.size_of_file < 0 ? static_cast<long>(m.data.size()) : m.size_of_file;
         out += "RIRAZO DATA FILE!! VER 1.00 <<<>>>\r\n";
         out += m.name + "\r\n";

@@ -56,7 +56,7 @@ class UnopenableTarget : public ExtractTest, public ::testing::WithParamInterfac
 TEST_P(UnopenableTarget, AsksWhetherToSkip) {
     const UnopenedCase& c = GetParam();
     write_file(dest / "blocker", "a file, not a directory");
-    MemberSpec m{"blocker\\f", "plain data"};
+    FixtureMember m{"blocker\\f", "plain data"};
     if (c.compressed) {
         m.data = fixture_member_data("lh2_222.tar", "lh2_222_eas\\EAS\\hello.txt");
         m.nm1 = NM1_WHOLE | NM1_COMPRESSED;

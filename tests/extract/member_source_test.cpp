@@ -49,8 +49,8 @@ protected:
         EXPECT_EQ(m.close(), 0);
         EXPECT_TRUE(temp_files().empty());
 
-        MemberSpec spec{"file", read_file(stored_path), m.nm1, m.size_of_file};
-        extract(rirazo_archive({spec}));
+        FixtureMember entry{"file", read_file(stored_path), m.nm1, m.size_of_file};
+        extract(rirazo_archive({entry}));
         EXPECT_EQ(read_file(dest / "file"), content);
         EXPECT_EQ(extract_failures(), 0);
         return added;

@@ -60,7 +60,7 @@ TEST_P(PolicyQuestions, AsksAndWritesAsAnswered) {
         ASSERT_EQ(utime(target.c_str(), &t), 0);
     }
     answer(c.answers);
-    MemberSpec m{"f.txt", c.member, c.nm1, c.size_of_file, c.start_from};
+    FixtureMember m{"f.txt", c.member, c.nm1, c.size_of_file, c.start_from};
     extract(rirazo_archive({m}));
 
     std::vector<std::string> expected;
@@ -88,7 +88,7 @@ class AnswersForAll : public ExtractTest, public ::testing::WithParamInterface<F
 
 TEST_P(AnswersForAll, HoldForTheRestOfTheRun) {
     const ForAllCase& c = GetParam();
-    std::vector<MemberSpec> members;
+    std::vector<FixtureMember> members;
     auto old_targets = [&] {
         for (const char* n : {"a", "b", "c"}) {
             write_file(dest / n, "old");
@@ -97,7 +97,7 @@ TEST_P(AnswersForAll, HoldForTheRestOfTheRun) {
             utime((dest / n).c_str(), &t);
         }
     };
-    for (const char* n : {"a", "b", "c"}) members.push_back(MemberSpec{n, "fresh"});
+    for (const char* n : {"a", "b", "c"}) members.push_back(FixtureMember{n, "fresh"});
     old_targets();
     answer(c.answers);
     extract(rirazo_archive(members));
