@@ -2,7 +2,6 @@
 // the archive's start; for creating, the class the caller names.
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "archive/archive_ops.h"
 #include "archive/archive_registry.h"
@@ -14,27 +13,12 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/process_exit.h"
-#include "core/questions.h"
 #include "osdep/file_io.h"
+#include "pass/archive_overwrite.h"
 
 namespace {
 
 void set_text(char* dst, const char* src) { std::snprintf(dst, PATH_BUF, "%s", src ? src : ""); }
-
-bool file_exists(const char* path) {
-    FILE* f = qx_fopen(path, "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
-// 1 when the file at path may be replaced by a new archive.
-int may_replace_archive(const char* path) {
-    if (!file_exists(path)) return 1;
-    if (archive_overwrite_policy & POLICY_ALL) return archive_overwrite_policy & POLICY_YES;
-    std::string question = std::string(path) + " exists, overwrite ? [(y)/n/Y/N]";
-    return ask_policy(question.c_str(), &archive_overwrite_policy, 1);
-}
 
 TARFILE* open_for_reading(const char* path, int32_t flags) {
     char unpacked[PATH_BUF] = "";
@@ -83,7 +67,7 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
-    if (!(flags & MODE_NO_ASK) && !f_stdio_ && !may_replace_archive(path)) eng_exit(0);
+    if (!(flags & MODE_NO_ASK) && !f_stdio_ && !ask_archive_overwrite(path)) eng_exit(0);
     a->file = f_stdio_ ? stdout : qx_fopen(path, "wb+");
     if (!a->file) {
         engine_state->error = ERR_OPEN;
