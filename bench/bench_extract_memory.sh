@@ -69,7 +69,7 @@ measure() {  # label archive
     local bytes
     bytes=$(stat -c %s "$2")
     printf '%-28s archive %6d MB   peak RSS %6.2f MB   wall %s\n' "$1" $((bytes >> 20)) \
-        "$(echo "$rss / 1024" | bc -l)" "$wall"
+        "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$wall"
     local got
     got=$(find "$work/out" -name big.bin | head -1)
     if [ -z "$got" ] || ! cmp -s "$work/src/big.bin" "$got"; then
