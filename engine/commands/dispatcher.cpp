@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "commands/builtins.h"
@@ -32,6 +33,7 @@ constexpr const char* INTERPRETER_COMMANDS[] = {
 };
 
 TARMEMBER* current_command_member = nullptr;
+int start_failures = 0;
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -72,6 +74,9 @@ bool is_interpreter_command(const char* word) {
     return false;
 }
 
+int command_start_failures() { return start_failures; }
+void reset_command_start_failures() { start_failures = 0; }
+
 void set_command_member(TARMEMBER* member) { current_command_member = member; }
 TARMEMBER* command_member() { return current_command_member; }
 
@@ -94,6 +99,8 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
         return 0;
     }
 
+    // What the engine printed so far comes before what the program prints.
+    std::fflush(nullptr);
     int status = 0;
     int rc = spawn_and_wait(words, &status);
     if (rc == 0) return 0;
@@ -101,9 +108,14 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
         eng_printf("'%s' is a command of the command interpreter, which is not started "
                    "for each file.\n",
                    words[0].c_str());
+    // Reported here, with the program's name; the engine error is left as
+    // it was, so that the end of the pass does not report it a second time.
+    const int saved_error = engine_state->error;
     errno = rc;
     engine_state->error = ERR_ERRNO;
     report_error(words[0].c_str());
+    engine_state->error = saved_error;
+    ++start_failures;
     return 1;
 }
 

@@ -41,10 +41,14 @@ TARMEMBER* command_member();
 
 // Runs the words for the entry. With verbose on, "[cmd] LINE" is printed
 // first. Returns 0 when the command ran (or a built-in took the line);
-// non-zero, with the error reported and the engine error set, when the
-// program could not be started: every later file would fail the same way.
+// non-zero when the program could not be started, which is reported with
+// the program's name and counted: every later file would fail the same way.
 // A program's own exit status does not end the run.
 int run_command_words(const std::vector<std::string>& words, const dta* record);
+// Programs that could not be started since the last reset.
+int command_start_failures();
+void reset_command_start_failures();
+
 // The same for a command line, split into words as the command line
 // splitting rules say.
 int run_command(const char* line, const dta* record);

@@ -113,9 +113,11 @@ TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
     RecordingConsole console;
     testing::internal::CaptureStderr();
     std::vector<std::string> words = {"qx-no-such-program-here", "f"};
+    reset_command_start_failures();
     EXPECT_NE(run_command_words(words, nullptr), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine_state->error, ERR_ERRNO);
+    EXPECT_EQ(command_start_failures(), 1);
+    EXPECT_EQ(engine_state->error, ERR_NONE);
     EXPECT_NE(err.find("qx-no-such-program-here"), std::string::npos) << err;
 
     // A program that runs and fails is no reason to stop.

@@ -1,0 +1,61 @@
+// qxeng run: runs a command for every file found under the given paths, and
+// for every directory after its contents. The template's $d, $n, $p and $r
+// name parts of each path; chtime, rm and touch are built in. Other commands
+// are started directly, never through a command interpreter.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "commands/option_parser.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "pass/other_operations.h"
+#include "pass/pass_ctx.h"
+#include "pass/pass_driver.h"
+#include "verbs.h"
+
+namespace {
+
+int run_run(int argc, char** argv) {
+    opt_reset();
+    int c;
+    // Options only before the template: what follows it is the command's
+    // business and the paths.
+    opt_state.permuted = 1;
+    while ((c = opt_parse(argc, argv, "vs:")) != -1) {
+        switch (c) {
+        case 'v':
+            engine_state->verbose = 1;
+            break;
+        case 's':
+            select_list.emplace_back(opt_state.optarg);
+            break;
+        default:
+            return usage_error("run: unknown option");
+        }
+    }
+    const int operands = argc - opt_state.optind;
+    if (operands < 2) return usage_error("run: a template and at least one path are needed");
+    const char* command = argv[opt_state.optind];
+    if (std::strlen(command) >= sizeof engine_state->command) return usage_error("run: template too long");
+    std::snprintf(engine_state->command, sizeof engine_state->command, "%s", command);
+
+    std::vector<const char*> names(argv + opt_state.optind + 1, argv + argc);
+    names.push_back(nullptr);
+    std::snprintf(tar_path, sizeof tar_path, "%s", ".");
+    engine_state->go_on = 1;
+    engine_state->error = ERR_NONE;
+    reset_command_start_failures();
+    reset_paths_not_found();
+    tar_dispatch(tar_path, names.data(), PASS_RUN | PASS_MEASURE, nullptr);
+    const int error = engine_state->error;
+    return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||
+                   paths_not_found() > 0
+               ? 1
+               : 0;
+}
+
+const VerbRegistration registration{Verb{"run", run_run}};
+
+}  // namespace

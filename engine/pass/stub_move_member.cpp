@@ -1,4 +1,0 @@
-// Placeholder until the real routine lands: ends the pass at once.
-#include "pass/member_routines.h"
-
-int move_member(void*, TARFILE*, TARMEMBER*, pass_ctx*) { return 1; }
