@@ -47,6 +47,10 @@ void tar_reset_buffer() {
     rb.start = rb.cur = 0;
 }
 
+void tar_forget_buffer(const TARFILE* a) {
+    if (rb.owner == a) tar_reset_buffer();
+}
+
 uint64_t read_buffer_fills() { return rb.fills; }
 
 long tar_read(void* dest, size_t, size_t count, TARFILE* a, const char*) {

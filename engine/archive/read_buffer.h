@@ -12,6 +12,8 @@ constexpr size_t READ_BUFFER_SIZE = 65488;
 
 // Empties and unbinds the buffer.
 void tar_reset_buffer();
+// Unbinds the buffer when it holds data of archive (an archive object going away).
+void tar_forget_buffer(const TARFILE* archive);
 // Delivers up to count bytes of the archive into dest; fewer only at the end
 // of the data. size matters only when the archive reads through plain stream
 // calls; tag names the caller and has no effect.

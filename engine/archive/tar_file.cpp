@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "archive/read_buffer.h"
 #include "compeng/compeng.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
@@ -25,7 +26,8 @@ ArchiveBlock make_archive_block(size_t size, const char* tag) {
 int stream_fd(FILE* stream) { return fileno(stream); }
 
 TARFILE::TARFILE() = default;
-TARFILE::~TARFILE() = default;
+// A later object at the same address must not find this one's data.
+TARFILE::~TARFILE() { tar_forget_buffer(this); }
 
 const ArchiveClass* TARFILE::runtime_class() const { return &class_record; }
 

@@ -172,3 +172,35 @@ TEST(PlainStream, ReadsBypassTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadBufferOwner, AnArchiveGoingAwayUnbindsTheBuffer) {
+    engine_init();
+    TempDir dir;
+    write_file(dir.file("one"), "first file data");
+    write_file(dir.file("two"), "SECOND FILE DATA");
+    FILE* f1 = qx_fopen(dir.file("one").c_str(), "rb");
+    FILE* f2 = qx_fopen(dir.file("two").c_str(), "rb");
+    alignas(TARFILE) unsigned char place[sizeof(TARFILE)];
+    char buf[6] = {};
+    {
+        TARFILE* a = new (place) TARFILE();
+        a->mode = OPEN_READ;
+        a->file = f1;
+        tar_read(buf, 1, 5, a, "");
+        a->~TARFILE();
+    }
+    // A new archive at the same address reads its own file, not the old data.
+    TARFILE* b = new (place) TARFILE();
+    b->mode = OPEN_READ;
+    b->file = f2;
+    tar_lseek(b, 0, SEEK_SET);
+    EXPECT_EQ(tar_read(buf, 1, 5, b, ""), 5);
+    EXPECT_STREQ(buf, "SECON");
+    b->~TARFILE();
+    std::fclose(f1);
+    std::fclose(f2);
+}
+
+}  // namespace
