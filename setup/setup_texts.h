@@ -21,8 +21,7 @@ constexpr const char* DONE_DETAIL =
 // A failed or cancelled installation is never reported as complete.
 constexpr const char* FAILED_HEADLINE = "The installation of the VEXLOR software did not complete!";
 constexpr const char* FAILED_DETAIL =
-    "Not every file could be installed in \"%s\". Please correct the problem reported and run "
-    "the setup program again.";
+    "Some files could not be installed in \"%s\". Please run the setup program again.";
 
 constexpr const char* ARCHIVE_BESIDE = "vexlor.tar";
 constexpr const char* FIRST_LINE = "Extracting from %s to %s ...\n";

@@ -4,4 +4,4 @@
 #include <FL/Enumerations.H>
 
 constexpr Fl_Font DIALOG_FONT = FL_HELVETICA;
-constexpr Fl_Fontsize DIALOG_FONT_SIZE = 12;
+constexpr Fl_Fontsize DIALOG_FONT_SIZE = 11;

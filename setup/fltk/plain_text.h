@@ -8,9 +8,12 @@
 
 class PlainText : public Fl_Box {
 public:
-    PlainText(int x, int y, int w, int h, const std::string& text);
+    // clip: nothing is drawn outside the box (a label that may run a few
+    // pixels past its box sets it false).
+    PlainText(int x, int y, int w, int h, const std::string& text, bool clip = true);
     void draw() override;
 
 private:
     std::string text_;
+    bool clip_;
 };

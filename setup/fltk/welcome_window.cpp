@@ -45,7 +45,7 @@ bool show_welcome_window(std::string& directory) {
     r = pixels(SELECT_STATIC);
     new PlainText(r.x, r.y, r.w, r.h, SELECT_TEXT);
     r = pixels(PATH_STATIC);
-    new PlainText(r.x, r.y, r.w, r.h, PATH_LABEL);
+    new PlainText(r.x, r.y, r.w, r.h, PATH_LABEL, false);
     r = pixels(PATH_EDIT);
     state.path = new Fl_Input(r.x, r.y, r.w, r.h);
     state.path->maximum_size(PATH_MAX_TYPED);
