@@ -10,7 +10,6 @@ uint16_t block_buf_size = 0;
 
 namespace {
 
-constexpr uint16_t QUEUE_FULL_SIZE = 16384;
 constexpr uint16_t QUEUE_MIN_SIZE = 4096;
 // A group of eight matches takes 1 + 8 * 3 bytes; the queue is sent when
 // fewer than this many bytes are left before a group starts.

@@ -43,9 +43,10 @@ void lz_encode(COMPJOB* job);
 
 // The queue of the current block: 16384 bytes, fewer when memory is short
 // (never fewer than 4096). huf_alloc_buf returns null when none could be had.
+constexpr uint16_t BLOCK_BUF_FULL_SIZE = 16384;
 extern uint8_t* block_buf;
 extern uint16_t block_buf_size;
-uint8_t* huf_alloc_buf(uint16_t first_size = 16384);
+uint8_t* huf_alloc_buf(uint16_t first_size = BLOCK_BUF_FULL_SIZE);
 void huf_free_buf();
 
 // Starts a job's output: empty frequencies and queue, bit writer reset.

@@ -1,0 +1,83 @@
+// Fuzz target of the lh5 encoder: whatever it codes must decode back to the
+// same bytes. The first input byte chooses the window (bit 0: the 4096-byte
+// window of a memory shortage) and whether the data is repeated once, so
+// that long matches and window moves are reached from short inputs (bit 1);
+// the rest is the data. A stream that would not be smaller must stop at
+// exactly the input's size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "compeng/compeng.h"
+#include "compeng/encoder.h"
+#include "core/console.h"
+#include "core/engine.h"
+
+namespace {
+
+class SilentConsole : public ConsoleBackend {
+public:
+    int write(const char*) override { return 0; }
+    char* read_line(char* answer) override {
+        answer[0] = '\0';
+        return answer;
+    }
+};
+
+// Codes plain with the chosen window; returns the stream and whether it was cut.
+std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, bool* cut) {
+    FILE* in = fmemopen(const_cast<uint8_t*>(plain.data()), plain.empty() ? 1 : plain.size(), "rb");
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    if (!in || !out) std::abort();
+    COMPJOB job{in, out, static_cast<int32_t>(plain.size()), 0, dict_bits, LH5_METHOD};
+    huf_alloc_tables();
+    lz_encode_alloc(LH5_METHOD, dict_bits);
+    lz_encode(&job);
+    *cut = output_full != 0;
+    lz_encode_free();
+    huf_free_tables();
+    std::fclose(in);
+    std::fclose(out);
+    if (static_cast<size_t>(job.plain_size) != plain.size() || static_cast<size_t>(job.packed_size) != len) std::abort();
+    std::vector<uint8_t> packed(buf, buf + len);
+    std::free(buf);
+    return packed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SilentConsole console;
+    static bool ready = [] {
+        engine_init();
+        set_console_backend(&console);
+        return true;
+    }();
+    (void)ready;
+    if (size < 1) return 0;
+    const int dict_bits = (data[0] & 1) ? 12 : DICT_BITS;
+    std::vector<uint8_t> plain(data + 1, data + size);
+    if (data[0] & 2) plain.insert(plain.end(), data + 1, data + size);
+
+    bool cut = false;
+    const std::vector<uint8_t> packed = encode(plain, dict_bits, &cut);
+    if (cut || packed.size() >= plain.size()) {
+        if (packed.size() != plain.size()) std::abort();
+        return 0;
+    }
+    FILE* in = fmemopen(const_cast<uint8_t*>(packed.data()), packed.empty() ? 1 : packed.size(), "rb");
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    const int result = compeng_decode_member(in, out, static_cast<int32_t>(packed.size()), static_cast<int32_t>(plain.size()));
+    std::fclose(in);
+    std::fclose(out);
+    if (result != 0 || len != plain.size() || (len && std::memcmp(buf, plain.data(), len) != 0)) std::abort();
+    std::free(buf);
+    return 0;
+}
