@@ -38,7 +38,7 @@ int report_error(const char* text) {
     }
     // The text may be a path of any length: the line is built to fit it.
     std::string line = "qxeng: ";
-    if (text) {
+    if (text && *text) {  // an empty text is no text: no stray blank
         line += text;
         line += ' ';
     }
