@@ -120,6 +120,12 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     // The search record keeps 32 bits of the size; the status has them all.
     FileStatus status;
     if (file_status(member->name, &status) == 0) {
+        // A pipe or a device would block the reading or never end; the
+        // formats have no entry for them.
+        if (!status.is_regular) {
+            eng_printf("qxeng: %s is not a regular file, not added.\n", member->name);
+            return WALK_GO_ON;
+        }
         if (status.size > ADD_SIZE_LIMIT) {
             eng_printf("qxeng: %s is 2 GiB or larger: the archive cannot hold it, not added.\n",
                        member->name);

@@ -2,7 +2,9 @@
 // volume still holds goes into a part of its own, until all of it is out.
 #include "pass/write_member.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "archive/archive_ops.h"
@@ -12,7 +14,9 @@
 #include "archive/volume_write.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
 #include "core/questions.h"
+#include "osdep/paths.h"
 #include "osdep/platform.h"
 #include "pass/pass_ctx.h"
 
@@ -40,6 +44,27 @@ bool part_fits(TARFILE* p, TARMEMBER* m, int32_t remaining, int32_t* length) {
     }
     *length = fit_part(p, m, remaining);
     return *length != 0;
+}
+
+// The name a file is stored under: what extraction would make of it
+// anyway. Extraction drops a drive and leading separators, and skips a
+// member with a ".." part rather than write outside its destination, so a
+// file added as ../x would be archived but never come back out.
+bool to_stored_name(char* name) {
+    const char* start = name;
+    if (HAS_DRIVES && std::isalpha(static_cast<unsigned char>(start[0])) && start[1] == ':') start += 2;
+    while (is_path_separator(static_cast<unsigned char>(*start))) ++start;
+    // Everything up to the last ".." part goes.
+    for (const char* p = start; *p;) {
+        const char* end = p;
+        while (*end && !is_path_separator(static_cast<unsigned char>(*end))) ++end;
+        bool dotdot = end - p == 2 && p[0] == '.' && p[1] == '.';
+        p = *end ? end + 1 : end;
+        if (dotdot) start = p;
+    }
+    if (start == name || *start == '\0') return false;
+    std::memmove(name, start, std::strlen(start) + 1);
+    return true;
 }
 
 int fail(TARMEMBER* m, int32_t code) {
@@ -76,6 +101,11 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
     const int opened = m->open_source();
     SourceGuard guard{m};
     if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
+    static bool names_noted = false;
+    if (to_stored_name(m->name) && !names_noted) {
+        eng_printf("qxeng: leading drives, separators and \"..\" parts are removed from member names.\n");
+        names_noted = true;
+    }
     // Header lengths come from the member's format archive, which a measuring
     // archive (it has no format) must not replace.
     if (!measuring) m->archive = p;

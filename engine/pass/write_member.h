@@ -11,8 +11,11 @@ class TARMEMBER;
 // its stored data in parts (while go_on is set, as much as each volume
 // holds; a full volume is followed by the next one, see next_volume_name),
 // and closes it. archive null means the current archive gtar_tp, which
-// follows any change of volume. 1 on success; 0 on failure, with the error
-// code set and reported with the member's name.
+// follows any change of volume. Once the source is open, the member's name
+// becomes the name it is stored under: without a drive, leading separators
+// and anything up to a ".." part, which extraction would refuse. 1 on
+// success; 0 on failure, with the error code set and reported with the
+// member's name.
 int write_member(TARMEMBER* member, const char* tar_name, uint32_t flags, TARFILE* archive);
 
 // Writes one part of length stored bytes, the part at offset of a member of

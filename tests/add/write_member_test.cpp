@@ -270,4 +270,35 @@ TEST_F(RealArchive, EmptyFileBecomesAMemberWithoutData) {
     EXPECT_EQ(read_all("empty.tar").size(), 512u + 1024u) << "one header, no data, the end blocks";
 }
 
+TEST_F(RealArchive, NamesAreStoredAsExtractionWouldWriteThem) {
+    file("b/f", "f");
+    file("w/w2/keep");
+    file("w/here", "h");
+    file("w/..w/g", "g");
+    ASSERT_EQ(::chdir("w"), 0);
+    struct Case {
+        std::string given;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"../b/f", "b/f"},
+        {"w2/../../b/f", "b/f"},
+        {root() + "/b/f", root().substr(1) + "/b/f"},
+        {"./here", "./here"},
+        {"here", "here"},
+        {"..w/g", "..w/g"},  // only a whole ".." part leads outside
+    };
+    TARFILE* a = create("names.rz");
+    ASSERT_NE(a, nullptr);
+    engine_state->go_on = 0;
+    for (const Case& c : cases) {
+        member_for("", 1);
+        std::snprintf(member->name, sizeof member->name, "%s", c.given.c_str());
+        member->archive = a;
+        ASSERT_EQ(write_member(member.get(), "names.rz", PASS_CREATE | PASS_ADD, a), 1) << c.given;
+        EXPECT_EQ(std::string(a->members.back()->name), c.stored) << c.given;
+    }
+    tar_close(a);
+}
+
 }  // namespace

@@ -88,6 +88,28 @@ def archive_inside_its_own_tree(work):
     print("ok: the archive being written is not added to itself")
 
 
+def names_outside_and_special_files(work):
+    """Paths given through .. or from the root are stored as extraction would
+    write them, and a pipe in the tree is passed by instead of blocking."""
+    inner = os.path.join(work, "inner")
+    os.mkdir(inner)
+    os.mkfifo(os.path.join(work, "src", "pipe"))
+    try:
+        absolute = os.path.join(work, "src", "c.doc")
+        status, out = t.qxeng(["a", "rel.rz", "../src", absolute], cwd=inner)
+        if status != 0:
+            t.fail("outside names: exit status %d:\n%s" % (status, out))
+        if "../src/pipe is not a regular file, not added" not in out:
+            t.fail("special file: no note:\n" + out)
+        got = names(os.path.join(inner, "rel.rz"))
+        expected = sorted(["src/a.txt", "src/b.txt", "src/c.doc", "src/sub/d.TXT", absolute.lstrip("/")])
+        if got != expected:
+            t.fail("outside names: members %s, expected %s" % (got, expected))
+    finally:
+        os.unlink(os.path.join(work, "src", "pipe"))
+    print("ok: names are stored as extraction writes them; pipes are passed by")
+
+
 def command_line_errors(work):
     cases = [
         (["a", "-V", "1440000", "v.rz", "src"], "not built yet"),
@@ -108,6 +130,7 @@ def main():
         selections(work)
         overwrite_question(work)
         archive_inside_its_own_tree(work)
+        names_outside_and_special_files(work)
         command_line_errors(work)
     finally:
         t.cleanup(work)
