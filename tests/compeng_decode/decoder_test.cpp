@@ -6,7 +6,9 @@
 #include <random>
 #include <string>
 
+#include "compeng/compeng.h"
 #include "compeng/lh5.h"
+#include "core/engine.h"
 #include "compeng/method_table.h"
 #include "compeng_decode/decode_support.h"
 
@@ -144,6 +146,21 @@ TEST(Decoder, RoundTripsAroundTheWindowSize) {
         EXPECT_EQ(run.result, 0) << size << run.console;
         EXPECT_EQ(run.out == data, true) << size;
     }
+}
+
+// Whatever follows the member's bytes in the stream stays unread.
+TEST(Decoder, ReadsNoByteBeyondThePackedSize) {
+    Bytes data(30000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * i >> 5);
+    Bytes packed = lh5_compress(data);
+    const long length = static_cast<long>(packed.size());
+    packed.insert(packed.end(), 5000, 0xA5);
+    engine_init();
+    TempStream in(packed);
+    TempStream out;
+    EXPECT_EQ(compeng_decode_member(in.get(), out.get(), static_cast<int32_t>(length), 30000), 0);
+    EXPECT_EQ(std::ftell(in.get()), length);
+    EXPECT_EQ(out.contents(), data);
 }
 
 TEST(Decoder, OnlyMethodFiveHasADecodeSet) {
