@@ -190,6 +190,24 @@ TEST_F(RirazoTest, ResyncAtTheEndFails) {
     tar_close(a);
 }
 
+TEST_F(RirazoTest, PlainStreamReadsWalkAndResyncTheSameWay) {
+    const std::string one = rirazo_bytes({{"a", std::string(300, 'z')}}, false);
+    const std::string two = rirazo_bytes({{"b", "2"}});
+    write_file(dir_.file("p.rz"), one + two);
+    WalkResult r = walk_archive(dir_.file("p.rz"), OPEN_READ | MODE_PLAIN_STREAM);
+    EXPECT_EQ(r.names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.state, STATE_LAST_SEEN);
+    TARFILE* a = taropen(dir_.file("p.rz").c_str(), OPEN_READ | MODE_PLAIN_STREAM, 1);
+    ASSERT_NE(a, nullptr);
+    tar_lseek(a, 100, SEEK_SET);
+    ASSERT_EQ(tar_recover(a), 1);
+    EXPECT_EQ(tar_tell(a), static_cast<int64_t>(one.size()));
+    TARMEMBER m(a);
+    ASSERT_EQ(tar_next_header(a, &m), 1);
+    EXPECT_STREQ(m.name, "b");
+    tar_close(a);
+}
+
 TEST(LowerDosNames, Cases) {
     engine_init();
     const std::pair<const char*, const char*> cases[] = {
