@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""qxeng run, mv and cp on real trees, as a user runs them."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BIN = os.environ.get("QX_BIN", "build/bin")
+QXENG = os.path.abspath(os.path.join(BIN, "qxeng"))
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def qx(cwd, *args):
+    p = subprocess.run([QXENG, *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       stdin=subprocess.DEVNULL, env=dict(os.environ, TZ="UTC"))
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
+def write(path, text="x"):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def make_tree(root):
+    for name in ["t/a.txt", "t/b.txt", "t/sub/c.txt", "t/sub/deep/d.txt", "t/other/e.txt"]:
+        write(os.path.join(root, name), name)
+    os.makedirs(os.path.join(root, "t/empty"))
+
+
+def files_under(root):
+    out = set()
+    for d, dirs, files in os.walk(root):
+        for f in files:
+            out.add(os.path.relpath(os.path.join(d, f), root))
+    return out
+
+
+def test_run_order_and_words(tmp):
+    make_tree(tmp)
+    rc, out, err = qx(tmp, "run", "echo $p", "t")
+    check(rc == 0, "run echo: rc %d %s" % (rc, err))
+    lines = out.splitlines()
+    want_files = {"t/a.txt", "t/b.txt", "t/sub/c.txt", "t/sub/deep/d.txt", "t/other/e.txt"}
+    want_dirs = {"t", "t/sub", "t/sub/deep", "t/other", "t/empty"}
+    check(sorted(lines) == sorted(want_files | want_dirs), "every file and directory once: %r" % lines)
+    # Each directory comes after everything below it, without a separator at the end.
+    for i, line in enumerate(lines):
+        below = [l for l in lines if l.startswith(line + "/")]
+        check(all(lines.index(b) < i for b in below), "%s after its contents: %r" % (line, lines))
+        check(not line.endswith("/"), "no trailing separator: " + line)
+
+    # $d $n $r and "$$"; a template without a part gets the path as one more word.
+    rc, out, _ = qx(tmp, "run", "echo $d|$n|$r|$$", "t/sub/c.txt")
+    check(out == "t/sub|c.txt|t/sub/c.txt|$\n", "parts: %r" % out)
+    rc, out, _ = qx(tmp, "run", "echo x", "t/a.txt")
+    check(out == "x t/a.txt\n", "appended path: %r" % out)
+
+
+def test_no_shell(tmp):
+    evil = "a;touch pwned1;b $(touch pwned2) `touch pwned3` \"q' > out"
+    write(os.path.join(tmp, "d", evil), "data")
+    rc, out, err = qx(tmp, "run", "cp $p $p.bak", "d")
+    check(rc == 0, "cp through run: %d %s" % (rc, err))
+    check(read(os.path.join(tmp, "d", evil + ".bak")) == "data", "the copy has the exact name")
+    rc, out, err = qx(tmp, "run", "touch", "d")
+    for planted in ["pwned1", "pwned2", "pwned3", "out", "a", "d/pwned1", "d/out"]:
+        check(not os.path.exists(os.path.join(tmp, planted)), "nothing planted: " + planted)
+
+
+def test_builtins_through_run(tmp):
+    make_tree(tmp)
+    rc, _, err = qx(tmp, "run", "touch 0102030496", "t")
+    check(rc == 0, "run touch: %s" % err)
+    want = time.mktime((1996, 1, 2, 3, 4, 0, 0, 0, -1))
+    for f in files_under(os.path.join(tmp, "t")):
+        check(os.stat(os.path.join(tmp, "t", f)).st_mtime == want, "touched " + f)
+    check(os.stat(os.path.join(tmp, "t/sub")).st_mtime != want, "touch leaves directories alone")
+
+    rc, _, err = qx(tmp, "run", "chtime -d 05-06-07", "t/a.txt")
+    st = time.localtime(os.stat(os.path.join(tmp, "t/a.txt")).st_mtime)
+    check((st.tm_year, st.tm_mon, st.tm_mday, st.tm_hour, st.tm_min) == (2007, 5, 6, 3, 4),
+          "chtime keeps the time of day: %r" % (st,))
+
+    rc, _, err = qx(tmp, "run", "rm", "t")
+    check(rc == 0 and not os.path.exists(os.path.join(tmp, "t")), "run rm removes the tree: %s" % err)
+
+
+def test_run_failures(tmp):
+    write(os.path.join(tmp, "f1"))
+    write(os.path.join(tmp, "f2"))
+    rc, out, err = qx(tmp, "run", "qx-no-such-program $p", "f1", "f2")
+    check(rc != 0, "a program that cannot start fails the run")
+    check(err.count("qx-no-such-program") == 1, "reported once: %r" % err)
+    rc, out, err = qx(tmp, "run", "false", "f1")
+    check(rc == 0, "a program's own failure does not")
+    rc, out, err = qx(tmp, "run", "echo", "missing", "f1")
+    check(rc != 0 and "missing" in err and out == "f1\n", "missing path: %d %r %r" % (rc, out, err))
+
+
+def test_move_and_copy(tmp):
+    make_tree(tmp)
+    before = files_under(os.path.join(tmp, "t"))
+    os.utime(os.path.join(tmp, "t/a.txt"), (1e9, 1e9))
+
+    rc, out, err = qx(tmp, "cp", "t", "copy")
+    check(rc == 0, "cp: %s" % err)
+    check(files_under(os.path.join(tmp, "copy/t")) == before, "cp copies the tree")
+    check(files_under(os.path.join(tmp, "t")) == before, "cp leaves the sources")
+    check(os.stat(os.path.join(tmp, "copy/t/a.txt")).st_mtime == 1e9, "cp keeps the time")
+
+    # A single directory to a new name beside it: one rename.
+    rc, out, err = qx(tmp, "mv", "-v", "t", "renamed")
+    check(rc == 0 and out.splitlines() == [" m t -> renamed"], "one-step rename: %r %r" % (out, err))
+    check(files_under(os.path.join(tmp, "renamed")) == before and not os.path.exists(os.path.join(tmp, "t")),
+          "renamed whole")
+
+    # Files into an existing directory: the sources and their directories go.
+    os.makedirs(os.path.join(tmp, "into"))
+    rc, out, err = qx(tmp, "mv", "renamed", "into")
+    check(rc == 0, "mv into: %s" % err)
+    check(files_under(os.path.join(tmp, "into/renamed")) == before, "moved under into/renamed")
+    check(not os.path.exists(os.path.join(tmp, "renamed")), "source directories removed")
+
+    # A tree moved into its own subdirectory is not walked into it.
+    write(os.path.join(tmp, "s/f"))
+    write(os.path.join(tmp, "s/inner/old"))
+    rc, out, err = qx(tmp, "mv", "s", "s/inner")
+    check(files_under(os.path.join(tmp, "s")) == {"inner/old", "inner/s/f"},
+          "move into own subdirectory: %r %s" % (files_under(os.path.join(tmp, "s")), err))
+
+
+def test_move_never_replaces(tmp):
+    write(os.path.join(tmp, "src/f"), "new")
+    write(os.path.join(tmp, "dst/src/f"), "old")
+    rc, out, err = qx(tmp, "mv", "src", "dst")
+    check(read(os.path.join(tmp, "dst/src/f")) == "old", "existing target kept")
+    check(read(os.path.join(tmp, "src/f")) == "new", "source kept")
+    check("Unable to open: src/f" in out, "reported: %r" % out)
+    rc, out, err = qx(tmp, "mv", "-n", "src", "dst")
+    check(rc != 0, "refusing to skip fails the move")
+
+
+def test_move_across_file_systems(tmp):
+    other = "/dev/shm"
+    if not os.path.isdir(other) or os.stat(other).st_dev == os.stat(tmp).st_dev:
+        print("skip: no second file system")
+        return
+    dest = tempfile.mkdtemp(dir=other)
+    try:
+        write(os.path.join(tmp, "m/f"), "data")
+        rc, out, err = qx(tmp, "mv", "-v", "m", dest)
+        check(rc == 0, "mv across: %s" % err)
+        check("Source and destination drives different. Copying files instead ..." in out, "drive message")
+        check(read(os.path.join(dest, "m/f")) == "data", "copied")
+        check(os.path.exists(os.path.join(tmp, "m/f")), "source left in place")
+    finally:
+        shutil.rmtree(dest)
+
+
+for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
+             test_move_and_copy, test_move_never_replaces, test_move_across_file_systems]:
+    with tempfile.TemporaryDirectory() as tmp:
+        test(tmp)
+
+sys.exit(1 if failures else 0)
