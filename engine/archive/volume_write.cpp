@@ -10,6 +10,7 @@
 #include "osdep/file_io.h"
 
 const int32_t disk_sizes[DISK_TYPE_COUNT] = {362496, 1213952, 720000, 1457664};
+int64_t volume_limit = 0;
 
 namespace {
 
@@ -49,6 +50,7 @@ int can_write(TARFILE* archive, int32_t n) {
     int fd = stream_fd(archive->file);
     int64_t p = qx_lseek(fd, 0, SEEK_CUR);
     if (p < 0) return 0;
+    if (volume_limit > 0 && p + n > volume_limit) return 0;
     if (qx_lseek(fd, p + n - 1, SEEK_SET) < 0) return 0;
     const unsigned char probe = PROBE_BYTE;
     long written = qx_write(fd, &probe, 1);
@@ -72,7 +74,9 @@ int32_t space_left(TARFILE* archive, int32_t) {
     if (cluster == 0) cluster = DEFAULT_CLUSTER;
     // The file's last cluster has room that the free figure does not count.
     if (size % cluster) free_bytes += cluster - size % cluster;
-    return clamp32(free_bytes + (size - p));
+    int64_t left = free_bytes + (size - p);
+    if (volume_limit > 0 && volume_limit - p < left) left = volume_limit - p;
+    return clamp32(left);
 }
 
 int32_t fit_part(TARFILE* archive, TARMEMBER* member, int32_t remaining) {
