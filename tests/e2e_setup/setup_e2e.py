@@ -8,6 +8,7 @@ import stat
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("QX_BIN", "")
 BUILD = os.environ.get("QX_BUILD", "")
 INSTALLER = os.path.join(BIN, "vexlor-setup")
@@ -60,6 +61,8 @@ class UserHome:
         env["HOME"] = self.root
         env["XDG_DATA_HOME"] = self.data
         env["VEXLOR_REGISTER_LOG"] = self.log
+        # For a sanitizer build: what the system libraries keep is not ours.
+        env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(HERE, "lsan_suppressions.txt")
         return env
 
     def entry_path(self):

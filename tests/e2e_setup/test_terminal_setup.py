@@ -103,11 +103,11 @@ def fresh_install():
     term.send("")  # Enter: the default button, Continue
     term.expect(re.escape("Extracting from %s to %s ..." % (e2e.INSTALLER, target)))
     questions = answer_until_done(term)
+    e2e.check(term.wait() == 0, "%s: exit status 0" % case)
     e2e.check(not questions, "%s: no questions on a fresh install (%s)" % (case, questions))
     e2e.check(e2e.COMPLETE in term.text, "%s: completion text" % case)
     e2e.check('We recommend that you put "%s" in your path. Also please read VEXLOR.WRI and '
               'REGISTER.WRI.' % target in term.text, "%s: directory inside the quotes" % case)
-    e2e.check(term.wait() == 0, "%s: exit status 0" % case)
     e2e.check_installed(case, target)
     e2e.check_shortcut_and_registration(case, home, target)
     return home, target
@@ -128,6 +128,7 @@ def install_again(home, target):
     term.send("c")
     # Files as installed are skipped; the changed one is replaced.
     questions = answer_until_done(term, lambda q: "n" if "is newer, skip ?" in q else "y")
+    status = term.wait()
     e2e.check(len(questions) >= 2, "%s: per-file questions asked (%d)" % (case, len(questions)))
     e2e.check(all(q.startswith("QXENG: ") for q in questions),
               "%s: questions under the engine's caption" % case)
@@ -137,7 +138,7 @@ def install_again(home, target):
               "%s: asked about an unchanged file" % case)
     e2e.check(not any("README.TXT" in q for q in questions), "%s: no question for a missing file" % case)
     e2e.check(e2e.COMPLETE in term.text, "%s: completion text" % case)
-    e2e.check(term.wait() == 0, "%s: exit status 0" % case)
+    e2e.check(status == 0, "%s: exit status 0" % case)
     e2e.check_installed(case, target)
     e2e.check_shortcut_and_registration(case, home, target)
 
@@ -175,10 +176,10 @@ def uncreatable_directory():
     term.expect(WELCOME_BUTTONS)
     term.send("")
     questions = answer_until_done(term)
+    e2e.check(term.wait() == 1, "%s: failure exit status" % case)
     e2e.check(questions, "%s: the engine reports the trouble" % case)
     e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
     e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
-    e2e.check(term.wait() != 0, "%s: failure exit status" % case)
     e2e.check_nothing_installed(case, home, target)
     home.cleanup()
 
@@ -196,8 +197,8 @@ def archive_beside_program():
     term.expect(re.escape("Extracting from %s to %s ..." %
                           (os.path.join(home.root, "cd", "vexlor.tar"), target)))
     answer_until_done(term)
-    e2e.check(e2e.COMPLETE in term.text, "%s: completion text" % case)
     e2e.check(term.wait() == 0, "%s: exit status 0" % case)
+    e2e.check(e2e.COMPLETE in term.text, "%s: completion text" % case)
     e2e.check_installed(case, target)
     e2e.check_shortcut_and_registration(case, home, target)
     home.cleanup()

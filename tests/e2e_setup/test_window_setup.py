@@ -96,8 +96,16 @@ def type_text(display, wid, text):
 
 
 def start(display, home, program=e2e.INSTALLER):
+    # The program's own output goes to a file, shown when a check fails.
+    home.output = os.path.join(home.root, "setup-output.txt")
     return subprocess.Popen([program], env=home.env(display.name),
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                            stdout=open(home.output, "wb"), stderr=subprocess.STDOUT)
+
+
+def check_status(case, home, status, wanted):
+    if not e2e.check(status == wanted, "%s: exit status %d (got %s)" % (case, wanted, status)):
+        with open(home.output, errors="replace") as f:
+            print(f.read()[-4000:])
 
 
 def welcome_and_continue(display, proc, target, screenshot=None):
@@ -154,7 +162,7 @@ def fresh_install(display):
     e2e.check(boxes == 0, "%s: no boxes (%d)" % (case, boxes))
     e2e.check(done is not None, "%s: completion dialog shown" % case)
     status = finish_done(display, proc, done, "done") if done else proc.wait(timeout=DEADLINE)
-    e2e.check(status == 0, "%s: exit status 0 (%s)" % (case, status))
+    check_status(case, home, status, 0)
     e2e.check_installed(case, target)
     e2e.check_shortcut_and_registration(case, home, target)
     return home, target
@@ -173,7 +181,7 @@ def install_again(display, home, target):
     e2e.check(boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, boxes))
     e2e.check(done is not None, "%s: completion dialog shown" % case)
     status = finish_done(display, proc, done, "done-again") if done else proc.wait(timeout=DEADLINE)
-    e2e.check(status == 0, "%s: exit status 0 (%s)" % (case, status))
+    check_status(case, home, status, 0)
     with open(changed) as f:
         e2e.check(f.read() == "my own notes\n", "%s: the newer file kept after Yes to skip" % case)
     e2e.check(home.registrations() == 1, "%s: registered once" % case)
@@ -189,7 +197,7 @@ def exit_button(display):
     # A click in the middle of E&xit (106,109 50x14 in dialog units).
     xdo(display, "mousemove", "--window", wid, "196", "188", "click", "1")
     status = proc.wait(timeout=DEADLINE)
-    e2e.check(status == 0, "%s: exit status 0 (%s)" % (case, status))
+    check_status(case, home, status, 0)
     e2e.check_nothing_installed(case, home, target)
     home.cleanup()
 
@@ -207,7 +215,7 @@ def uncreatable_directory(display):
     e2e.check(boxes >= 1, "%s: the engine's report shown" % case)
     e2e.check(done is not None, "%s: completion dialog shown" % case)
     status = finish_done(display, proc, done, "not-complete") if done else proc.wait(timeout=DEADLINE)
-    e2e.check(status == 1, "%s: not-complete exit status (%s)" % (case, status))
+    check_status(case, home, status, 1)
     e2e.check_nothing_installed(case, home, target)
     home.cleanup()
 
