@@ -2,6 +2,7 @@
 // file found is written into the archive as a member.
 #include "pass/add_paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -51,11 +52,22 @@ void note_archive(const char* path) {
 
 // Qualifying a path is dearer than a listing: only a file of the archive's
 // own name is looked at closely.
+// Names are the same file when they are spelled the same; on a system whose
+// names do not differ by case, also when they differ only in case.
+bool same_name(const std::string& a, const char* b) {
+    if (PATH_SEP == '/') return a == b;
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
 bool is_the_archive(const char* found_name, const char* path) {
-    if (archive_identity.qualified.empty() || archive_identity.name != found_name) return false;
+    if (archive_identity.qualified.empty() || !same_name(archive_identity.name, found_name)) return false;
     PATHSPEC spec;
     test_path(&spec, path);
-    return archive_identity.qualified == spec.fullspec;
+    return same_name(archive_identity.qualified, spec.fullspec);
 }
 
 // Failures that concern one file alone: nothing of it reached the archive,
