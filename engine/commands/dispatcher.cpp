@@ -104,10 +104,6 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
     int status = 0;
     int rc = spawn_and_wait(words, &status);
     if (rc == 0) return 0;
-    if (is_interpreter_command(words[0].c_str()))
-        eng_printf("'%s' is a command of the command interpreter, which is not started "
-                   "for each file.\n",
-                   words[0].c_str());
     // Reported here, with the program's name; the engine error is left as
     // it was, so that the end of the pass does not report it a second time.
     const int saved_error = engine_state->error;
@@ -115,6 +111,10 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
     engine_state->error = ERR_ERRNO;
     report_error(words[0].c_str());
     engine_state->error = saved_error;
+    if (is_interpreter_command(words[0].c_str()))
+        eng_printf("'%s' is a command of the command interpreter, which is not started "
+                   "for each file.\n",
+                   words[0].c_str());
     ++start_failures;
     return 1;
 }
