@@ -46,16 +46,6 @@ int traverse_one_path(const char* path, walk_routine routine, void* data);
 // nothing (each already reported).
 int atPathTraverse(const char* path, int32_t* root_len, walk_routine routine, void* data);
 
-// The per-file routine of moving and copying (data: a TARWALK). Each
-// selected file becomes a member record that walk->routine receives with
-// the operation argument pointing at walk->root_len and a pass context
-// whose one name is the destination (walk->archive's path); when copying,
-// the open file is lent to walk->archive as its stream. A move removes each
-// source directory after its contents; a move into a directory of the tree
-// it walks does not enter that directory (rename_to). 1 to go on, 2 not to
-// enter, 0 when the routine or the open of a file failed.
-int tar_pass_func(void* data, const char* prefix, dta* found);
-
 // An object that takes over every walk of atPathTraverse while it is
 // installed in the engine's path_walker and enabled.
 struct PathWalker {

@@ -15,6 +15,7 @@
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
 #include "core/engine_state.h"
+#include "pass/other_operations.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
 
