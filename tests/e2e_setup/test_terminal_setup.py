@@ -5,6 +5,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import sys
 import time
@@ -204,6 +205,32 @@ def archive_beside_program():
     home.cleanup()
 
 
+def no_archive_then_cancel():
+    case = "no archive, cancelled"
+    home = e2e.UserHome("tty-cancel")
+    folder = os.path.join(home.root, "bare")
+    os.makedirs(folder)
+    program = os.path.join(folder, "setup")
+    shutil.copy(e2e.SETUP, program)
+    target = os.path.join(home.root, "inst")
+    term = Terminal(program, home.env())
+    term.expect(PATH)
+    term.send(target)
+    term.expect(WELCOME_BUTTONS)
+    term.send("")
+    term.expect(r"QXENG ERROR: qxeng: .*setup Bad signature\.")
+    term.expect(OK)
+    term.send("")
+    term.expect(r"QXENG: Continue \?")
+    term.expect(r"\[O\]K  \[C\]ancel \? ")
+    term.send("c")
+    term.expect(DONE)
+    e2e.check(term.wait() == 1, "%s: failure exit status" % case)
+    e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+    e2e.check_nothing_installed(case, home, target)
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     home, target = fresh_install()
@@ -212,6 +239,7 @@ def main():
     empty_path_then_exit()
     uncreatable_directory()
     archive_beside_program()
+    no_archive_then_cancel()
     e2e.finish()
 
 
