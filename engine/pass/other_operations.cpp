@@ -38,7 +38,10 @@ namespace {
 
 int32_t missing_paths = 0;
 
-bool equal_ignoring_case(const char* a, const char* b) {
+// Whether two qualified paths name the same directory: without regard to
+// case where names do not differ by case, exactly where they do.
+bool same_directory(const char* a, const char* b) {
+    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
             return false;
@@ -175,7 +178,7 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             engine_state->error = ERR_CD;
             return WALK_STOP;
         }
-        return equal_ignoring_case(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
+        return same_directory(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
     }
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {
