@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "../fltk/window_ui.h"
+#include "window_ui.h"
 #include "setup_flow.h"
 #include "setup_services.h"
 #include "terminal_ui.h"

@@ -176,14 +176,13 @@ def install_again(display, home, target):
         f.write("my own notes\n")
     proc = start(display, home)
     welcome_and_continue(display, proc, target)
-    # "y" to every question: skip what is already there, keep what is newer.
-    boxes, done = answer_boxes_until_done(display, proc, "y", screenshot="progress-question")
+    # "n" to every question: nothing is skipped, the changed file is replaced.
+    boxes, done = answer_boxes_until_done(display, proc, "n", screenshot="progress-question")
     e2e.check(boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, boxes))
     e2e.check(done is not None, "%s: completion dialog shown" % case)
     status = finish_done(display, proc, done, "done-again") if done else proc.wait(timeout=DEADLINE)
     check_status(case, home, status, 0)
-    with open(changed) as f:
-        e2e.check(f.read() == "my own notes\n", "%s: the newer file kept after Yes to skip" % case)
+    e2e.check_installed(case, target)
     e2e.check(home.registrations() == 1, "%s: registered once" % case)
 
 
