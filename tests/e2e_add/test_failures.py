@@ -114,11 +114,31 @@ def too_large():
         t.cleanup(work)
 
 
+def name_too_long_for_tar():
+    work = t.workdir()
+    try:
+        long_name = "L" * 150  # one component: no ustar split can hold it
+        t.make_tree(os.path.join(work, "src"), {long_name: b"long\n", "ok.txt": b"ok\n"})
+        status, out = t.qxeng(["a", "-t", "out.tar", "src"], cwd=work)
+        if status == 0:
+            t.fail("tar name too long: exit status 0:\n" + out)
+        if long_name not in out:
+            t.fail("tar name too long: not reported by name:\n" + out)
+        status, listing = t.run(["tar", "-tf", "out.tar"], cwd=work)
+        if status != 0 or listing.split() != ["src/ok.txt"]:
+            t.fail("tar name too long: the archive lists %r (status %d)" % (listing, status))
+        print("ok: a name a tar header cannot hold is refused by name, the rest is added")
+    finally:
+        t.cleanup(work)
+
+
 def main():
     unopenable_file()
     path_matching_nothing()
     failing_write()
     too_large()
+    if shutil.which("tar"):
+        name_too_long_for_tar()
 
 
 if __name__ == "__main__":
