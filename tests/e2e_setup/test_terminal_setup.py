@@ -147,7 +147,8 @@ def install_again(home, target):
 def empty_path_then_exit():
     case = "empty path then exit"
     home = e2e.UserHome("tty-exit")
-    term = Terminal(e2e.INSTALLER, home.env())
+    # A display that cannot be opened leaves the terminal form in charge.
+    term = Terminal(e2e.INSTALLER, home.env(display=":987"))
     term.expect(PATH)
     term.send("")
     term.expect(WELCOME_BUTTONS)

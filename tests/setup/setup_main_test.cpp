@@ -1,0 +1,96 @@
+// The whole flow on a recording UI, with the real engine unpacking the
+// sample product's archive.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fake_ui.h"
+#include "setup_flow.h"
+#include "setup_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SetupMain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "setup-main-XXXXXX").string();
+        dir = mkdtemp(&templ[0]);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("VEXLOR_REGISTER_LOG", (dir / "register.log").c_str(), 1);
+        // The program itself carries no archive: the one beside it is used.
+        fs::create_directory(dir / "cd");
+        exe = (dir / "cd" / "setup").string();
+        std::ofstream(exe) << "no archive here";
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("VEXLOR_REGISTER_LOG");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    bool with_sample_archive() {
+        if (!fs::exists(QX_SAMPLE_ARCHIVE)) return false;
+        fs::copy_file(QX_SAMPLE_ARCHIVE, dir / "cd" / "vexlor.tar");
+        return true;
+    }
+    fs::path dir;
+    std::string exe;
+    FakeUi ui;
+};
+
+TEST_F(SetupMain, ExitAtWelcomeDoesNothing) {
+    with_sample_archive();
+    EXPECT_EQ(setup_main(ui, exe), 0);
+    EXPECT_TRUE(ui.edit.sent.empty());
+    EXPECT_TRUE(ui.done_headline.empty());
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "register.log"));
+}
+
+TEST_F(SetupMain, InstallsThenShortcutRegistrationAndCompletion) {
+    if (!with_sample_archive()) GTEST_SKIP() << "the sample archive is not built yet";
+    const std::string target = (dir / "new" / "inst").string();
+    ui.welcome_answer = target;
+    EXPECT_EQ(setup_main(ui, exe), 0);
+    const std::string first =
+        "Extracting from " + (dir / "cd" / "vexlor.tar").string() + " to " + target + " ...\r";
+    EXPECT_EQ(ui.edit.sent.compare(0, first.size(), first), 0) << ui.edit.sent;
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(ui.progress_open);
+    EXPECT_EQ(ui.done_headline, DONE_HEADLINE);
+    EXPECT_EQ(ui.done_detail, format_with_directory(DONE_DETAIL, target));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(target) / "vrdriv.exe"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "data" / "applications" / "Vexlor.desktop"));
+    EXPECT_EQ(read_file(dir / "register.log"), "DllRegisterServer\n");
+}
+
+TEST_F(SetupMain, GivenUpAtTheEngineQuestionIsNotComplete) {
+    // No archive at all: the engine reports it and asks whether to go on.
+    ui.welcome_answer = (dir / "inst").string();
+    ui.buttons = {BUTTON_OK, BUTTON_CANCEL};
+    EXPECT_EQ(setup_main(ui, exe), 1);
+    ASSERT_GE(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].caption, "QXENG ERROR");
+    EXPECT_EQ(ui.boxes[1].text, "Continue ?");
+    EXPECT_EQ(ui.boxes[1].kind, BOX_OKCANCEL);
+    EXPECT_EQ(ui.done_headline, FAILED_HEADLINE);
+    EXPECT_EQ(ui.done_detail.find(DONE_DETAIL), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "register.log"));
+}
+
+}  // namespace
