@@ -67,6 +67,15 @@ std::string substitute(const char* text, const PathParts& parts, bool* substitut
     return out;
 }
 
+// A word that begins with a path must not read as an option: "-x" becomes
+// ".\-x", and where "/" marks options too (Windows) a leading "/" becomes
+// the other separator, which names the same place.
+std::string not_an_option(std::string word) {
+    if (!word.empty() && word[0] == '-') return std::string(".") + PATH_SEP + word;
+    if (!word.empty() && word[0] == '/' && PATH_SEP == '\\') word[0] = '\\';
+    return word;
+}
+
 }  // namespace
 
 PathParts path_parts(const char* path) {
@@ -118,14 +127,12 @@ std::vector<std::string> expand_command_words(const char* template_text, const c
         bool substituted = false;
         bool first_substituted = false;
         std::string expanded = substitute(word.c_str(), parts, &substituted, &first_substituted);
-        if (first_substituted && expanded[0] == '-') expanded = std::string(".") + PATH_SEP + expanded;
+        if (first_substituted) expanded = not_an_option(expanded);
         any = any || substituted;
         words.push_back(std::move(expanded));
     }
     if (!any) {
-        std::string whole = path;
-        if (whole[0] == '-') whole = std::string(".") + PATH_SEP + whole;
-        words.push_back(std::move(whole));
+        words.push_back(not_an_option(path));
     }
     return words;
 }

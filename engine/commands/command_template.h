@@ -37,7 +37,8 @@ int expand_command(char* buffer, const char* path, size_t cap = PATH_BUF);
 // exactly the words that name it, whatever blanks, quotes or other
 // characters it holds. Without any substitution the path is appended as a
 // word of its own. A word that begins with a substituted "-" is prefixed with
-// "." and the separator, so that a file name is never taken for an option.
+// "." and the separator (and on Windows a leading "/" becomes "\"), so that a
+// file name is never taken for an option.
 std::vector<std::string> expand_command_words(const char* template_text, const char* path);
 
 // The words as one line for messages: words with blanks or quotes are put

@@ -91,6 +91,14 @@ TEST(ExpandCommandWords, APathStaysInTheWordsThatNameIt) {
     }
 }
 
+TEST(ExpandCommandWords, ALeadingSlashIsAnOptionMarkOnlyOnWindows) {
+    // Where "/" marks options, the same path is written with the other separator.
+    const std::string expected = PATH_SEP == '\\' ? "\\abs/f" : "/abs/f";
+    EXPECT_EQ(expand_command_words("touch", "/abs/f"), V({"touch", expected}));
+    EXPECT_EQ(expand_command_words("rm $p", "/abs/f"), V({"rm", expected}));
+    EXPECT_EQ(expand_command_words("echo x$p", "/abs/f"), V({"echo", "x/abs/f"}));
+}
+
 TEST(CommandLineText, SplitsBackIntoTheSameWords) {
     V words = {"prog", "plain", "two words", "", "q\"uote", "tab\there", "back\\slash"};
     EXPECT_EQ(split_words(command_line_text(words).c_str()), words);
