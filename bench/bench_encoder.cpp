@@ -3,10 +3,11 @@
 //   bench_encoder [Google Benchmark options]
 //       the encoder over generated text, random bytes, a long run and this
 //       program's own binary
-//   bench_encoder --corpus LIST
+//   bench_encoder --corpus LIST [trie]
 //       codes every file named in LIST (one path a line), each as one job,
 //       and prints "files plain_bytes coded_bytes seconds"; a file that does
-//       not shrink counts with its own size, as it would be stored
+//       not shrink counts with its own size, as it would be stored. With
+//       "trie" the trie search is used instead of the hash chains
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compeng/encoder.h"
@@ -71,7 +73,8 @@ Bytes own_binary() {
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void BM_Encode(benchmark::State& state, const Bytes* data) {
+void BM_Encode(benchmark::State& state, const Bytes* data, int kind) {
+    lz_search_kind = kind;
     FILE* sink = std::fopen("/dev/null", "wb");
     int64_t coded = 0;
     for (auto _ : state) {
@@ -117,15 +120,22 @@ int main(int argc, char** argv) {
     engine_init();
     set_console_backend(&quiet);
     progress_on = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--corpus") == 0) return encode_corpus(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--corpus") == 0) {
+        if (argc == 4 && std::strcmp(argv[3], "trie") == 0) lz_search_kind = LZ_SEARCH_TRIE;
+        return encode_corpus(argv[2]);
+    }
     static const Bytes text = text_data(4 << 20);
     static const Bytes noise = noise_data(1 << 20);
     static const Bytes run(4 << 20, 'z');
     static const Bytes binary = own_binary();
-    benchmark::RegisterBenchmark("encode/text_4M", BM_Encode, &text)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("encode/random_1M", BM_Encode, &noise)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("encode/run_4M", BM_Encode, &run)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("encode/own_binary", BM_Encode, &binary)->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, const Bytes*> inputs[] = {
+        {"text_4M", &text}, {"random_1M", &noise}, {"run_4M", &run}, {"own_binary", &binary}};
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE})
+        for (const auto& input : inputs)
+            benchmark::RegisterBenchmark(
+                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : "chains/") + input.first).c_str(),
+                BM_Encode, input.second, kind)
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,9 @@
 // Fuzz target of the lh5 encoder: whatever it codes must decode back to the
 // same bytes. The first input byte chooses the window (bit 0: the 4096-byte
-// window of a memory shortage) and whether the data is repeated once, so
-// that long matches and window moves are reached from short inputs (bit 1);
-// the rest is the data. A stream that would not be smaller must stop at
+// window of a memory shortage), whether the data is repeated once, so that
+// long matches and window moves are reached from short inputs (bit 1), and
+// the match search (bit 2: the trie, else the hash chains); the rest is the
+// data. A stream that would not be smaller must stop at
 // exactly the input's size.
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size < 1) return 0;
     const int dict_bits = (data[0] & 1) ? 12 : DICT_BITS;
+    lz_search_kind = (data[0] & 4) ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
     std::vector<uint8_t> plain(data + 1, data + size);
     if (data[0] & 2) plain.insert(plain.end(), data + 1, data + size);
 

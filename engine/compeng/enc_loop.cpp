@@ -1,17 +1,14 @@
-// The encoding loop: literal or match, with one step of lookahead.
+// The encoding loop over the trie: literal or match, with one step of
+// lookahead; and the job around either search.
+#include "compeng/enc_chains.h"
 #include "compeng/enc_search.h"
 #include "compeng/encoder.h"
 
-void lz_encode(COMPJOB* job) {
-    in_file = job->in_file;
-    out_file = job->out_file;
-    plain_size = static_cast<uint32_t>(job->plain_size);
-    packed_size = 0;
-    output_full = 0;
+namespace {
 
-    huf_encode_start();
-    lz_search_start(in_file, plain_size);
-
+// Codes the input through huf_output; returns the bytes read.
+int lz_encode_trie(FILE* source, uint32_t limit) {
+    lz_search_start(source, limit);
     const int window_mask = lz.dict_size - 1;
     while (lz.remaining > 0 && !output_full) {
         const int last_len = lz.match_len;
@@ -32,8 +29,23 @@ void lz_encode(COMPJOB* job) {
             if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
         }
     }
+    return lz.read_total;
+}
+
+}  // namespace
+
+void lz_encode(COMPJOB* job) {
+    in_file = job->in_file;
+    out_file = job->out_file;
+    plain_size = static_cast<uint32_t>(job->plain_size);
+    packed_size = 0;
+    output_full = 0;
+
+    huf_encode_start();
+    const int read = lz_search_allocated == LZ_SEARCH_TRIE ? lz_encode_trie(in_file, plain_size)
+                                                           : lz_encode_chains(in_file, plain_size);
     huf_encode_end();
 
     job->packed_size = static_cast<int32_t>(packed_size);
-    job->plain_size = lz.read_total;
+    job->plain_size = read;
 }

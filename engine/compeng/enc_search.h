@@ -19,7 +19,6 @@ struct LzSearch {
     int dict_bits = 0;
     int dict_size = 0;   // D
     int max_match = 0;
-    int hash_shift = 0;
     int hash_base = 0;   // 2D: first hash slot in node_next
     int max_hash = 0;    // last hash slot
 
@@ -44,6 +43,8 @@ struct LzSearch {
 };
 
 extern LzSearch lz;
+// The search that lz_encode_alloc set up (an LzSearchKind).
+extern int lz_search_allocated;
 
 // node_pos bit of a node whose ancestors still await its newest position.
 constexpr uint16_t LAZY_FLAG = 0x8000;

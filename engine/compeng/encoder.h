@@ -21,7 +21,19 @@ enum EncodeResult : int {
 
 // --- Match search and encoding loop ---
 
-// Obtains the search's working memory and the block writer's queue for the
+// The two match searches. Both write the same stream format; the trie
+// always finds the longest match in the window (and its newest source), the
+// hash chains try a bounded number of candidates and are about three times
+// as fast for a stream a fraction of a percent longer.
+enum LzSearchKind : int {
+    LZ_SEARCH_CHAINS = 0,  // the default
+    LZ_SEARCH_TRIE = 1,
+};
+// The search that the next lz_encode_alloc sets up.
+extern int lz_search_kind;
+
+// Obtains the working memory of the search lz_search_kind names and the
+// block writer's queue for the
 // window of 2^first_dict_bits bytes (13, or 12 to start smaller). Without
 // memory it retries with a window half the size, down to 4096 bytes; below
 // that the process ends with status 207. Returns the method number of the

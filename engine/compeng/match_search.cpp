@@ -5,18 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compeng/enc_chains.h"
 #include "compeng/enc_search.h"
 #include "compeng/encoder.h"
 #include "compeng/job_io.h"
 #include "core/process_exit.h"
 
 LzSearch lz;
+int lz_search_kind = LZ_SEARCH_CHAINS;
+int lz_search_allocated = LZ_SEARCH_CHAINS;
 
 namespace {
 
 constexpr int SMALLEST_DICT_BITS = 12;
 constexpr int NO_MEMORY_STATUS = 207;
 constexpr int ROOTS = 256;
+constexpr int HASH_BITS = 15;
+constexpr int HASH_SLOTS = 1 << HASH_BITS;  // 2D + HASH_SLOTS must stay below 65536
 
 template <typename T>
 bool obtain(T*& array, int entries) {
@@ -38,10 +43,13 @@ void release_all() {
     release(lz.node_parent);
     release(lz.node_prev);
     release(lz.node_next);
+    chain_search_free();
     huf_free_buf();
 }
 
 bool obtain_all() {
+    if (lz_search_allocated == LZ_SEARCH_CHAINS)
+        return chain_search_alloc(lz.dict_bits) && huf_alloc_buf() != nullptr;
     const int d = lz.dict_size;
     // Every allocation is tried in turn, as the set-up always did; one
     // failure is enough to give up this window size.
@@ -59,9 +67,8 @@ bool obtain_all() {
 void set_limits(int dict_bits) {
     lz.dict_bits = dict_bits;
     lz.dict_size = 1 << dict_bits;
-    lz.hash_shift = dict_bits - 9;
     lz.hash_base = 2 * lz.dict_size;
-    lz.max_hash = 3 * lz.dict_size + (lz.dict_size / 512 + 1) * 255;
+    lz.max_hash = lz.hash_base + HASH_SLOTS - 1;
 }
 
 // Reads up to n bytes at dest. The first short read is the end of the input:
@@ -76,7 +83,13 @@ int read_text(uint8_t* dest, int n) {
     return got;
 }
 
-inline int hash_slot(int q, int c) { return q + (c << lz.hash_shift) + lz.hash_base; }
+// The chain of (q, c). Spread by a multiplicative hash over more slots than
+// there are nodes: chains stay short, so the walk in lz_child is short too.
+// Which chain a child hangs in does not change what the search finds.
+inline int hash_slot(int q, int c) {
+    const uint32_t key = (static_cast<uint32_t>(q) << 8) | static_cast<uint32_t>(c);
+    return lz.hash_base + static_cast<int>((key * 2654435761u) >> (32 - HASH_BITS));
+}
 
 // q's child for byte c, or 0.
 inline int lz_child(int q, int c) {
@@ -255,6 +268,7 @@ void lz_delete() {
 int lz_encode_alloc(int method, int first_dict_bits) {
     (void)method;  // every method the engine asks for codes as lh5
     lz_encode_free();
+    lz_search_allocated = lz_search_kind;
     lz.max_match = MAX_MATCH;
     int dict_bits = first_dict_bits > DICT_BITS ? DICT_BITS : first_dict_bits;
     for (; dict_bits >= SMALLEST_DICT_BITS; --dict_bits) {
@@ -271,7 +285,7 @@ void lz_encode_free() {
     lz.dict_bits = 0;
 }
 
-int lz_encode_dict_bits() { return lz.lz_text ? lz.dict_bits : 0; }
+int lz_encode_dict_bits() { return block_buf ? lz.dict_bits : 0; }
 
 void lz_search_start(FILE* source, uint32_t limit) {
     const int d = lz.dict_size;

@@ -68,21 +68,26 @@ TEST(EncodeEntry, SmallerWindowDecodesWithTheFullOne) {
     const Bytes copy = data;
     data.insert(data.end(), copy.begin(), copy.end());
     data.insert(data.end(), copy.begin(), copy.end());
-    int method = 0;
-    const EncodeRun small = encode_with_window(data, 12, &method);
-    EXPECT_EQ(method, 4);
-    const EncodeRun full = encode_with_window(data, 13, &method);
-    EXPECT_EQ(method, 5);
-    ASSERT_EQ(full.result, ENCODE_OK);
-    EXPECT_LT(full.packed.size(), data.size() / 2);
-    EXPECT_EQ(small.result, ENCODE_NOT_SMALLER);  // random 5000-byte pieces, no reach
-
     const Bytes text = text_bytes(100000, 5);
-    const EncodeRun text_small = encode_with_window(text, 12, &method);
-    ASSERT_EQ(text_small.result, ENCODE_OK);
-    const DecodeResult back = decode(text_small.packed, static_cast<int32_t>(text.size()));
-    EXPECT_EQ(back.result, 0);
-    EXPECT_TRUE(back.out == text);
+    for (int kind : SEARCH_KINDS) {
+        SCOPED_TRACE(search_name(kind));
+        SearchScope search(kind);
+        int method = 0;
+        const EncodeRun small = encode_with_window(data, 12, &method);
+        EXPECT_EQ(method, 4);
+        EXPECT_EQ(small.result, ENCODE_NOT_SMALLER);  // random 5000-byte pieces, out of reach
+        const EncodeRun full = encode_with_window(data, 13, &method);
+        EXPECT_EQ(method, 5);
+        ASSERT_EQ(full.result, ENCODE_OK);
+        EXPECT_LT(full.packed.size(), data.size() / 2);
+
+        const EncodeRun text_small = encode_with_window(text, 12, &method);
+        ASSERT_EQ(text_small.result, ENCODE_OK);
+        const DecodeResult back = decode(text_small.packed, static_cast<int32_t>(text.size()));
+        EXPECT_EQ(back.result, 0);
+        EXPECT_TRUE(back.out == text);
+        EXPECT_EQ(lz_encode_dict_bits(), 0);  // released
+    }
 }
 
 struct ProgressCase {

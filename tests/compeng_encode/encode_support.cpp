@@ -67,6 +67,10 @@ DecodeResult decode(const Bytes& packed, int32_t plain) {
     return r;
 }
 
+SearchScope::SearchScope(int kind) : previous_(lz_search_kind) { lz_search_kind = kind; }
+SearchScope::~SearchScope() { lz_search_kind = previous_; }
+const char* search_name(int kind) { return kind == LZ_SEARCH_TRIE ? "trie" : "chains"; }
+
 TablesScope::TablesScope() { huf_alloc_tables(); }
 TablesScope::~TablesScope() { huf_free_tables(); }
 

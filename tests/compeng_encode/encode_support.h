@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "compeng/encoder.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // A readable and writable temporary file, closed on destruction.
@@ -67,6 +69,21 @@ Bytes random_bytes(size_t n, uint32_t seed);
 Bytes text_bytes(size_t n, uint32_t seed);  // words from a small vocabulary
 Bytes run_bytes(size_t n, uint8_t b);
 Bytes read_file(const std::string& path);
+
+// Selects a match search for the life of the object.
+class SearchScope {
+public:
+    explicit SearchScope(int kind);
+    ~SearchScope();
+    SearchScope(const SearchScope&) = delete;
+    SearchScope& operator=(const SearchScope&) = delete;
+
+private:
+    int previous_;
+};
+// Both searches, for tests that run with each.
+constexpr int SEARCH_KINDS[] = {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE};
+const char* search_name(int kind);
 
 // Allocates the coder's tables for a test and frees them after.
 class TablesScope {

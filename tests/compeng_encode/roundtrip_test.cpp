@@ -67,12 +67,9 @@ const Case kCases[] = {
     {"binary_of_this_test", [] { return read_file(QX_BIN_DIR "/test_compeng_encode"); }, true},
 };
 
-class RoundTrip : public ::testing::TestWithParam<Case> {};
-
-TEST_P(RoundTrip, DecodesToTheSameBytes) {
-    const Bytes data = GetParam().make();
+void check_round_trip(const Bytes& data, bool shrinks) {
     const EncodeRun run = encode(data);
-    if (GetParam().shrinks) {
+    if (shrinks) {
         ASSERT_EQ(run.result, ENCODE_OK);
         EXPECT_LT(run.packed.size(), data.size());
     }
@@ -87,6 +84,17 @@ TEST_P(RoundTrip, DecodesToTheSameBytes) {
     }
 }
 
+class RoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RoundTrip, DecodesToTheSameBytes) {
+    const Bytes data = GetParam().make();
+    for (int kind : SEARCH_KINDS) {
+        SCOPED_TRACE(search_name(kind));
+        SearchScope search(kind);
+        check_round_trip(data, GetParam().shrinks);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -95,21 +103,45 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, ::testing::ValuesIn(kCases),
 // none in the blocks that hold nothing but such matches.
 TEST(RoundTripShape, LongRunCodesInAFewBytes) {
     const Bytes data = run_bytes(3 << 20, 0x5A);
-    const EncodeRun run = encode(data);
-    ASSERT_EQ(run.result, ENCODE_OK);
-    EXPECT_LT(run.packed.size(), data.size() / 256 / 8);
-    const DecodeResult back = decode(run.packed, static_cast<int32_t>(data.size()));
-    EXPECT_EQ(back.result, 0);
-    EXPECT_TRUE(back.out == data);
+    for (int kind : SEARCH_KINDS) {
+        SCOPED_TRACE(search_name(kind));
+        SearchScope search(kind);
+        const EncodeRun run = encode(data);
+        ASSERT_EQ(run.result, ENCODE_OK);
+        EXPECT_LT(run.packed.size(), data.size() / 256 / 8);
+        const DecodeResult back = decode(run.packed, static_cast<int32_t>(data.size()));
+        EXPECT_EQ(back.result, 0);
+        EXPECT_TRUE(back.out == data);
+    }
 }
 
 // State from one job must not leak into the next.
 TEST(RoundTripShape, SameInputSameStreamAfterOtherJobs) {
     const Bytes a = text_bytes(40000, 11);
-    const Bytes first = encode(a).packed;
-    encode(random_bytes(30000, 12));
-    encode(run_bytes(50000, 1));
-    EXPECT_TRUE(encode(a).packed == first);
+    for (int kind : SEARCH_KINDS) {
+        SCOPED_TRACE(search_name(kind));
+        SearchScope search(kind);
+        const Bytes first = encode(a).packed;
+        encode(random_bytes(30000, 12));
+        {
+            SearchScope other(kind == LZ_SEARCH_TRIE ? LZ_SEARCH_CHAINS : LZ_SEARCH_TRIE);
+            encode(run_bytes(50000, 1));
+        }
+        encode(text_bytes(70000, 13));
+        EXPECT_TRUE(encode(a).packed == first);
+    }
+}
+
+// The trie finds the longest match in the whole window; the chains try a
+// bounded number of candidates, which costs only a little.
+TEST(RoundTripShape, ChainsCostLittleOverTheTrie) {
+    const Bytes data = concat(text_bytes(200000, 14), read_file(QX_BIN_DIR "/test_compeng_encode"));
+    size_t size[2] = {};
+    for (int kind : SEARCH_KINDS) {
+        SearchScope search(kind);
+        size[kind] = encode(data).packed.size();
+    }
+    EXPECT_LT(size[LZ_SEARCH_CHAINS], size[LZ_SEARCH_TRIE] + size[LZ_SEARCH_TRIE] / 50);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The encoder's fast match search: hash chains over the last window, with a
+// limit on how many earlier occurrences are tried, and the same one-step
+// lookahead as the trie's loop. It finds the longest match among the
+// candidates it tries, so it may miss a longer one further back; in exchange
+// it searches only where a symbol can start, not at the positions a match
+// covers. The stream it makes has exactly the same format.
+#include <cstdlib>
+#include <cstring>
+
+#include "compeng/enc_chains.h"
+#include "compeng/encoder.h"
+#include "compeng/job_io.h"
+
+namespace {
+
+constexpr int HASH_BITS = 14;
+constexpr int HASH_SLOTS = 1 << HASH_BITS;
+// Tuned on /usr/include and /usr/bin (bench/encode_vs_gzip.sh): more tries
+// buy little size for much time.
+constexpr int MAX_CHAIN = 32;     // candidates tried per search
+constexpr int GOOD_MATCH = 8;     // a match this long cuts the remaining tries to a quarter
+constexpr int NICE_MATCH = 128;   // a match this long ends the search
+constexpr int LAZY_LIMIT = 16;    // a match this long is sent without looking one byte ahead
+constexpr int TEXT_SLACK = 2;     // the hash of the last byte reads two bytes past it
+
+struct ChainSearch {
+    int dict_size = 0;   // D: the longest distance is D - 1
+    int max_match = MAX_MATCH;
+    uint8_t* text = nullptr;    // [2D + max_match + slack]: the window and the bytes ahead
+    uint32_t* head = nullptr;   // [HASH_SLOTS] newest position + 1 per hash, 0 = none
+    uint32_t* prev = nullptr;   // [D] by position modulo D: the next older position + 1
+    int pos = 0;                // index in text of the current position
+    int filled = 0;             // bytes of text that hold input
+    uint32_t base = 0;          // input position of text[0]
+    FILE* source = nullptr;
+    uint32_t read_left = 0;
+    bool source_ended = false;
+    int read_total = 0;
+    int match_len = 0;          // longest match found at pos (0: none of 3 or more)
+    uint32_t match_from = 0;    // its source, as an input position
+};
+
+ChainSearch cs;
+
+int text_size() { return 2 * cs.dict_size + cs.max_match + TEXT_SLACK; }
+
+// Reads up to n bytes at dest; the first short read ends the input.
+int read_text(uint8_t* dest, int n) {
+    if (cs.source_ended) return 0;
+    if (static_cast<uint32_t>(n) > cs.read_left) n = static_cast<int>(cs.read_left);
+    const int got = n > 0 ? job_read(dest, n, cs.source) : 0;
+    cs.read_left -= static_cast<uint32_t>(got);
+    if (got < n || cs.read_left == 0) cs.source_ended = true;
+    cs.read_total += got;
+    return got;
+}
+
+inline uint32_t hash_at(int i) {
+    const uint32_t key = cs.text[i] | (static_cast<uint32_t>(cs.text[i + 1]) << 8) |
+                         (static_cast<uint32_t>(cs.text[i + 2]) << 16);
+    return (key * 2654435761u) >> (32 - HASH_BITS);
+}
+
+// Links the current position into its chain.
+inline void insert_here() {
+    const uint32_t h = hash_at(cs.pos);
+    const uint32_t at = cs.base + static_cast<uint32_t>(cs.pos);
+    cs.prev[at & static_cast<uint32_t>(cs.dict_size - 1)] = cs.head[h];
+    cs.head[h] = at + 1;
+}
+
+// One byte on; the window moves by D once the position reaches 2D.
+inline void advance() {
+    if (++cs.pos < 2 * cs.dict_size) return;
+    const int d = cs.dict_size;
+    std::memmove(cs.text, cs.text + d, static_cast<size_t>(cs.filled - d));
+    cs.filled -= d;
+    cs.pos -= d;
+    cs.base += static_cast<uint32_t>(d);
+    cs.filled += read_text(cs.text + cs.filled, 2 * d + cs.max_match - cs.filled);
+}
+
+// The longest match at pos among the chain's newest candidates; only a
+// longer one replaces an earlier find, so ties keep the nearest source.
+void search_here() {
+    cs.match_len = 0;
+    int limit = cs.filled - cs.pos;  // never past the end of the input
+    if (limit > cs.max_match) limit = cs.max_match;
+    if (limit < MIN_MATCH) return;
+    const uint8_t* const a = cs.text + cs.pos;
+    const uint32_t here = cs.base + static_cast<uint32_t>(cs.pos);
+    const uint32_t reach = static_cast<uint32_t>(cs.dict_size - 1);
+    int best = MIN_MATCH - 1;
+    int tries = MAX_CHAIN;
+    for (uint32_t link = cs.head[hash_at(cs.pos)]; link != 0;) {
+        const uint32_t from = link - 1;
+        // Older links may name positions that have left the window (and
+        // whose prev slots were reused): the chain ends there.
+        if (here - from > reach) break;
+        const uint8_t* const b = cs.text + (from - cs.base);
+        if (b[best] == a[best] && b[0] == a[0] && b[1] == a[1]) {
+            int len = 2;
+            while (len < limit && a[len] == b[len]) ++len;
+            if (len > best) {
+                best = len;
+                cs.match_len = len;
+                cs.match_from = from;
+                if (len >= NICE_MATCH || len >= limit) break;
+                if (len >= GOOD_MATCH) tries >>= 2;
+            }
+        }
+        if (--tries <= 0) break;
+        link = cs.prev[from & reach];
+    }
+}
+
+// Steps onto the next position and finds its match (none past the input).
+inline void next_position() {
+    advance();
+    if (cs.pos < cs.filled) {
+        search_here();
+        insert_here();
+    } else {
+        cs.match_len = 0;
+    }
+}
+
+// Steps over positions that a match covers: linked, not searched.
+inline void skip_positions(int n) {
+    for (; n > 0; --n) {
+        advance();
+        if (cs.pos < cs.filled) insert_here();
+    }
+}
+
+inline void output_match(int length, uint32_t start, uint32_t from) {
+    huf_output(static_cast<uint16_t>(length + 256 - MIN_MATCH), static_cast<uint16_t>(start - from - 1));
+}
+
+}  // namespace
+
+bool chain_search_alloc(int dict_bits) {
+    chain_search_free();
+    cs.dict_size = 1 << dict_bits;
+    cs.text = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(text_size())));
+    cs.head = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * HASH_SLOTS));
+    cs.prev = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(cs.dict_size)));
+    if (cs.text && cs.head && cs.prev) return true;
+    chain_search_free();
+    return false;
+}
+
+void chain_search_free() {
+    std::free(cs.text);
+    std::free(cs.head);
+    std::free(cs.prev);
+    cs.text = nullptr;
+    cs.head = nullptr;
+    cs.prev = nullptr;
+}
+
+int lz_encode_chains(FILE* source, uint32_t limit) {
+    std::memset(cs.head, 0, sizeof(uint32_t) * HASH_SLOTS);
+    std::memset(cs.text, 0, static_cast<size_t>(text_size()));
+    cs.source = source;
+    cs.read_left = limit;
+    cs.source_ended = false;
+    cs.read_total = 0;
+    cs.base = 0;
+    cs.pos = 0;
+    cs.filled = read_text(cs.text, 2 * cs.dict_size + cs.max_match);
+    if (cs.filled > 0) {
+        search_here();
+        insert_here();
+    }
+    while (cs.pos < cs.filled && !output_full) {
+        const int last_len = cs.match_len;
+        const uint32_t last_from = cs.match_from;
+        const uint32_t start = cs.base + static_cast<uint32_t>(cs.pos);
+        if (last_len >= LAZY_LIMIT) {
+            output_match(last_len, start, last_from);
+            skip_positions(last_len - 1);
+            next_position();
+            continue;
+        }
+        next_position();
+        if (cs.match_len > last_len || last_len < MIN_MATCH) {
+            // A longer match starts one byte on: this byte goes out alone.
+            huf_output(cs.text[cs.pos - 1], 0);
+        } else {
+            output_match(last_len, start, last_from);
+            skip_positions(last_len - 2);
+            next_position();
+        }
+    }
+    return cs.read_total;
+}
