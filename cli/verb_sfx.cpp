@@ -13,7 +13,11 @@
 #include <system_error>
 #include <vector>
 
+#include "archive/archive_ops.h"
+#include "archive/archive_start.h"
 #include "commands/option_parser.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "osdep/file_io.h"
 #include "verbs.h"
 
@@ -86,6 +90,21 @@ std::string write_executable(const char* out, const std::vector<unsigned char>& 
     return error;
 }
 
+// Where the engine finds the archive inside path, or -1 (error code set)
+// when no archive is recognised there.
+int64_t archive_found_at(const char* path) {
+    TARFILE* archive = taropen(path, OPEN_READ, 0);
+    if (!archive) return -1;
+    const int64_t start = archive_start_offset(archive);
+    tar_close(archive);
+    return start;
+}
+
+std::string engine_reason() {
+    const char* text = error_text(engine_state->error);
+    return text && *text ? text : "not recognised";
+}
+
 int run_sfx(int argc, char** argv) {
     opt_reset();
     if (opt_parse(argc, argv, "") != -1) return usage_error("sfx: takes no options");
@@ -98,6 +117,10 @@ int run_sfx(int argc, char** argv) {
     // Writing over an input would destroy it before it is read.
     if (same_file(out, program_path) || same_file(out, archive))
         return fail(std::string(out) + " is one of the inputs");
+
+    // An installer whose archive the engine cannot read installs nothing.
+    if (archive_found_at(archive) != 0)
+        return fail(std::string(archive) + " is not an archive: " + engine_reason());
 
     std::vector<unsigned char> program;
     errno = 0;
@@ -125,6 +148,15 @@ int run_sfx(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::permissions(out, static_cast<std::filesystem::perms>(0755), ec);
     if (ec) return fail(std::string("cannot make ") + out + " executable: " + ec.message());
+
+    // A program that carries data after its image already (a setup
+    // executable made before) would hide the new archive behind the old one.
+    const int64_t found = archive_found_at(out);
+    if (found != static_cast<int64_t>(program.size())) {
+        std::remove(out);
+        return fail(std::string(program_path) +
+                    " carries data after its program image: give the bare program");
+    }
     return 0;
 }
 

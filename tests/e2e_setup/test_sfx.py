@@ -29,9 +29,13 @@ def read(path):
 
 
 def main():
+    if not os.path.exists(e2e.SAMPLE_ARCHIVE):
+        print("SKIPPED: the sample archive is not built yet")
+        sys.exit(0)
     tmp = tempfile.mkdtemp(prefix="setup-e2e-sfx-")
     archive = os.path.join(tmp, "a.tar")
-    write(archive, b"RIRAZO-ish archive bytes\n" * 100)
+    write(archive, read(e2e.SAMPLE_ARCHIVE))
+    write(os.path.join(tmp, "not-an-archive"), b"just some text\n" * 50)
     os.umask(0o077)  # the result is executable all the same
 
     # A Windows program: the archive start goes at 0x38, the rest is kept.
@@ -66,6 +70,11 @@ def main():
          "nope.tar"),
         ("empty archive", [e2e.SETUP, os.path.join(tmp, "empty.tar"), os.path.join(tmp, "o3")], 1, "empty"),
         ("MZ too short", [os.path.join(tmp, "short.exe"), archive, os.path.join(tmp, "o4")], 1, "too short"),
+        ("not an archive", [e2e.SETUP, os.path.join(tmp, "not-an-archive"), os.path.join(tmp, "o6")], 1,
+         "not an archive"),
+        # A setup executable already: the engine would find its old archive.
+        ("program with an archive", [e2e.INSTALLER, archive, os.path.join(tmp, "o7")], 1,
+         "carries data after its program image"),
         ("unwritable out", [e2e.SETUP, archive, os.path.join(tmp, "no-dir", "o5")], 1, "cannot create"),
         ("too few operands", [e2e.SETUP, archive], 2, "PROGRAM ARCHIVE OUT"),
         ("too many operands", [e2e.SETUP, archive, "x", "y"], 2, "PROGRAM ARCHIVE OUT"),
