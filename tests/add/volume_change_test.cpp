@@ -131,4 +131,34 @@ TEST_F(VolumeChange, MemberThatFitsNoFreshVolumeAsksAndFails) {
     engine_reset();
 }
 
+TEST_F(VolumeChange, RetryReopensTheVolumeWithoutAskingToOverwrite) {
+    file("big.bin", std::string(5000, 'b'));
+    RecordingHost host;
+    host.answers = {'y', 'n'};
+    set_host(&host);
+    engine_state->go_on = 1;
+    engine_state->new_kind = 1;
+    // Without the no-ask flag: reopening the existing volume must not put the
+    // overwrite question (it would take the "n" meant for the retry).
+    const uint32_t flags = PASS_CREATE | PASS_ADD;
+    gtar_tp = taropen("retry.rz", static_cast<int32_t>(flags), 1);
+    ASSERT_NE(gtar_tp, nullptr);
+    std::unique_ptr<TARMEMBER> m(new_member(gtar_tp, MEMBER_PLAIN));
+    std::snprintf(m->name, sizeof m->name, "big.bin");
+    m->size = m->size_of_file = 5000;
+    // Smaller than the smallest part: nothing fits on this fresh volume.
+    volume_limit = 8;
+    EXPECT_EQ(write_member(m.get(), "retry.rz", flags, nullptr), 0);
+    EXPECT_EQ(engine_state->error, 6);
+    std::vector<std::string> asks;
+    for (const HostCall& c : host.calls)
+        if (c.op == "ask" && c.flags != ASK_NOTICE) asks.push_back(c.text);
+    ASSERT_EQ(asks.size(), 2u) << "retry, then refuse; no overwrite question between";
+    for (const std::string& a : asks) EXPECT_NE(a.find("Unable to write to retry.rz"), std::string::npos) << a;
+    ASSERT_NE(gtar_tp, nullptr) << "the reopened volume is the current archive";
+    tar_close(gtar_tp);
+    gtar_tp = nullptr;
+    engine_reset();
+}
+
 }  // namespace
