@@ -135,19 +135,9 @@ TEST(BlockWriter, SmallestQueueStillDecodes) {
     const Bytes data = text_bytes(60000, 3);
     std::vector<Sym> symbols;
     for (uint8_t b : data) symbols.push_back(lit(b));
-    TablesScope tables;
-    TempStream out;
-    ASSERT_NE(huf_alloc_buf(4131), nullptr);
-    EXPECT_EQ(block_buf_size, 4131);
-    out_file = out.get();
-    packed_size = 0;
-    plain_size = 0x7FFFFFFF;
-    output_full = 0;
-    huf_encode_start();
-    for (const Sym& s : symbols) huf_output(s.c, s.pos);
-    huf_encode_end();
-    huf_free_buf();
-    const DecodeResult back = decode(out.contents(), static_cast<int32_t>(data.size()));
+    const Bytes small = code_symbols(symbols, 4131);
+    EXPECT_GT(small.size(), code_symbols(symbols).size());  // more block headers
+    const DecodeResult back = decode(small, static_cast<int32_t>(data.size()));
     EXPECT_EQ(back.result, 0);
     EXPECT_TRUE(back.out == data);
 }

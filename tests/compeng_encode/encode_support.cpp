@@ -86,10 +86,11 @@ void open_writer(FILE* out) {
 
 }  // namespace
 
-Bytes code_symbols(const std::vector<Sym>& symbols) {
+Bytes code_symbols(const std::vector<Sym>& symbols, uint16_t queue_size) {
     TablesScope tables;
     TempStream out;
-    EXPECT_NE(huf_alloc_buf(), nullptr);
+    EXPECT_NE(huf_alloc_buf(queue_size), nullptr);
+    EXPECT_EQ(block_buf_size, queue_size);
     open_writer(out.get());
     huf_encode_start();
     for (const Sym& s : symbols) huf_output(s.c, s.pos);

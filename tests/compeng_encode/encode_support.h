@@ -58,8 +58,9 @@ inline Sym match(int length, int distance) {
 }
 
 // Codes the symbols with huf_encode_start / huf_output / huf_encode_end,
-// with an output limit far above the result.
-Bytes code_symbols(const std::vector<Sym>& symbols);
+// with an output limit far above the result and a queue of queue_size
+// bytes (or the nearest size huf_alloc_buf tries below it).
+Bytes code_symbols(const std::vector<Sym>& symbols, uint16_t queue_size = BLOCK_BUF_FULL_SIZE);
 // The bytes the symbols stand for (the window starts as spaces).
 Bytes expand(const std::vector<Sym>& symbols);
 
