@@ -115,8 +115,18 @@ int run_add(int argc, char** argv) {
     if (std::strlen(archive) >= sizeof tar_path) return usage_error("a: archive path too long");
     if (answer) archive_overwrite_policy = answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
+    // The pass reads the names up to the first empty one: an empty argument
+    // must not hide the paths after it.
     std::vector<const char*> names;
-    for (int i = opt_state.optind + 1; i < argc; ++i) names.push_back(argv[i]);
+    int empty_paths = 0;
+    for (int i = opt_state.optind + 1; i < argc; ++i) {
+        if (*argv[i]) {
+            names.push_back(argv[i]);
+        } else {
+            std::fprintf(stderr, "qxeng: an empty path names no file.\n");
+            ++empty_paths;
+        }
+    }
     names.push_back(nullptr);
 
     engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
@@ -129,7 +139,7 @@ int run_add(int argc, char** argv) {
     tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
 
     const int error = engine_state->error;
-    const int32_t failed = add_failures();
+    const int32_t failed = add_failures() + empty_paths;
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),
                      failed == 1 ? "" : "s", failed == 1 ? "" : "s");

@@ -49,9 +49,11 @@ def path_matching_nothing():
     work = t.workdir()
     try:
         t.make_tree(os.path.join(work, "src"), {"a.txt": b"a\n", "b.bin": b"b"})
-        status, out = t.qxeng(["a", "out.rz", "nothere", "src/*.zip", "src"], cwd=work)
+        status, out = t.qxeng(["a", "out.rz", "nothere", "", "src/*.zip", "src"], cwd=work)
         if status == 0:
             t.fail("unmatched path: exit status 0:\n" + out)
+        if "an empty path names no file" not in out:
+            t.fail("empty path: not reported:\n" + out)
         for path in ("nothere", "src/*.zip"):
             if "%s: No such file or directory" % path not in out:
                 t.fail("unmatched path %s: no system text:\n%s" % (path, out))
