@@ -46,9 +46,9 @@ struct Walk {
     int count;  // entries reported
 };
 
-int list_spec(Walk& w, const std::string& spec, const std::string& pattern, int32_t depth);
+int list_search(Walk& w, const std::string& search, const std::string& pattern, int32_t depth);
 
-// Reports one directory found in a listing (or named by the spec) and walks
+// Reports one directory found in a listing (or named by the search text) and walks
 // into it. 0 stops everything.
 int visit_directory(Walk& w, const std::string& full, const std::string& pattern, int32_t depth) {
     dta entry = *current_dta();
@@ -68,40 +68,41 @@ int visit_directory(Walk& w, const std::string& full, const std::string& pattern
         } else if (depth > 0) {
             inner = depth - 1;
         }
-        if (list_spec(w, join(full, "*.*"), inner_pattern, inner) == 0) return 0;
+        if (list_search(w, join(full, "*.*"), inner_pattern, inner) == 0) return 0;
     }
     entry.visit = 1;
     return w.routine(w.data, full.c_str(), &entry) == WALK_STOP ? 0 : 1;
 }
 
-int visit(Walk& w, const std::string& spec, const std::string& spec_dir, bool spec_names_entry,
+int visit(Walk& w, const std::string& search, const std::string& search_dir, bool names_entry,
           const std::string& pattern, int32_t depth) {
     dta* found = current_dta();
     if (!(found->attr & FA_DIREC)) {
-        // A spec naming one entry is only ever used for directories.
-        if (spec_names_entry || pattern.empty() || !name_matches(pattern, found->name)) return 1;
+        // A search naming one entry is only ever used for directories.
+        if (names_entry || pattern.empty() || !name_matches(pattern, found->name)) return 1;
         found->visit = 0;
         ++w.count;
-        return w.routine(w.data, spec_dir.c_str(), found) == WALK_STOP ? 0 : 1;
+        return w.routine(w.data, search_dir.c_str(), found) == WALK_STOP ? 0 : 1;
     }
-    if (spec_names_entry) return visit_directory(w, spec, pattern, depth);
+    if (names_entry) return visit_directory(w, search, pattern, depth);
     // "." and "..", and hidden directories, are never entered from a listing.
     if (found->name[0] == '.') return 1;
     if (!pattern.empty() && !name_matches(pattern, found->name)) return 1;
-    return visit_directory(w, join(spec_dir, found->name), pattern, depth);
+    return visit_directory(w, join(search_dir, found->name), pattern, depth);
 }
 
-// Lists spec and visits every entry. 0 when a visit stopped the walk.
-int list_spec(Walk& w, const std::string& spec, const std::string& pattern, int32_t depth) {
-    std::string spec_dir, spec_name;
-    split(spec, &spec_dir, &spec_name);
-    bool names_entry = !has_wildcards(spec_name.c_str());
+// Runs one search (a directory and a name pattern) and visits every entry
+// found. 0 when a visit stopped the walk.
+int list_search(Walk& w, const std::string& search, const std::string& pattern, int32_t depth) {
+    std::string search_dir, search_name;
+    split(search, &search_dir, &search_name);
+    bool names_entry = !has_wildcards(search_name.c_str());
     dta saved = save_search();
     char name[PATH_BUF];
-    int more = find_first(spec.c_str(), name, nullptr);
+    int more = find_first(search.c_str(), name, nullptr);
     int result = 1;
     while (more) {
-        if (visit(w, spec, spec_dir, names_entry, pattern, depth) == 0) {
+        if (visit(w, search, search_dir, names_entry, pattern, depth) == 0) {
             result = 0;
             break;
         }
@@ -121,15 +122,15 @@ int path_walk(const char* path, int32_t depth, walk_routine routine, void* data)
         errno = ENOENT;
         return 0;
     }
-    std::string spec;
+    std::string search;
     std::string pattern;
     if (is_dir_path(text.c_str())) {
         pattern = "*";
-        spec = text;
+        search = text;
         bool existing = stat_is_dir(text.c_str()) != 0;
         // "." and ".." are walked through their contents, not reported.
-        if (!existing || text == "." || text == "..") spec = join(spec, "*.*");
-        if (is_path_separator(static_cast<unsigned char>(spec.back()))) spec = join(spec, "*.*");
+        if (!existing || text == "." || text == "..") search = join(search, "*.*");
+        if (is_path_separator(static_cast<unsigned char>(search.back()))) search = join(search, "*.*");
         if (existing) ++w.count;
     } else {
         std::string dir, name;
@@ -138,11 +139,11 @@ int path_walk(const char* path, int32_t depth, walk_routine routine, void* data)
             errno = ENOENT;
             return 0;
         }
-        spec = join(dir, "*.*");
+        search = join(dir, "*.*");
         pattern = name;
         depth = DEPTH_BELOW_MATCH;
     }
-    list_spec(w, spec, pattern, depth);
+    list_search(w, search, pattern, depth);
     if (w.count != 0) return 1;
     errno = ENOENT;
     return 0;
