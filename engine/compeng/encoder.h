@@ -23,8 +23,8 @@ enum EncodeResult : int {
 
 // The two match searches. Both write the same stream format; the trie
 // always finds the longest match in the window (and its newest source), the
-// hash chains try a bounded number of candidates and are about three times
-// as fast for a stream a fraction of a percent longer.
+// hash chains try a bounded number of candidates and, on ordinary files,
+// run about twice as fast for a stream about half a percent longer.
 enum LzSearchKind : int {
     LZ_SEARCH_CHAINS = 0,  // the default
     LZ_SEARCH_TRIE = 1,
