@@ -1,0 +1,100 @@
+// Writing the tree into an archive: each node's member goes in whole, its
+// data copied unchanged from the archive it was loaded from, or taken from
+// its file on disk.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "compeng/copy_member.h"
+#include "core/alloc.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "osdep/file_attrs.h"
+#include "osdep/paths.h"
+#include "pass/update_context.h"
+#include "pass/write_member.h"
+
+namespace {
+
+bool ends_in_separator(const char* name) {
+    const size_t n = std::strlen(name);
+    return n > 0 && is_path_separator(static_cast<unsigned char>(name[n - 1]));
+}
+
+// Closes the member's source whatever way the writing ends.
+struct SourceGuard {
+    TARMEMBER* member;
+    ~SourceGuard() {
+        if (member->file) member->close();
+        member->file = nullptr;
+    }
+};
+
+int fail(TARMEMBER* m, int32_t code) {
+    if (code != ERR_NONE) engine_state->error = code;
+    report_error(m->name);
+    return 0;
+}
+
+int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
+    const TARMEMBER& record = *node->record;
+    // Loaded members keep the archive they were read from; their stored
+    // bytes, compressed or not, are copied as they are.
+    const bool copied = record.archive && record.archive != archive;
+    const int selector = archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
+    std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(record.archive) : new_member(archive, selector));
+    alloc_check(m.get(), "member record");
+    m->copy_header(record);
+    if ((m->nm1 & NM1_KIND_MASK) == 0) m->nm1 |= NM1_WHOLE;
+    m->start_from = 0;
+    m->done = 0;
+    engine_state->go_on = 0;
+    engine_state->error = ERR_NONE;
+    if (!m->open_source() || !m->file) return fail(m.get(), ERR_OPEN);
+    SourceGuard guard{m.get()};
+    // From here on the name is the one stored: the disk path was for
+    // opening the source.
+    std::string name = node->path_to(root);
+    if ((record.attr & FA_DIREC) && ends_in_separator(record.name)) name += PATH_SEP;
+    if (name.size() >= sizeof m->name) {
+        std::snprintf(m->name, sizeof m->name, "%s", record.name);
+        return fail(m.get(), ERR_OVERFLOW);
+    }
+    std::memcpy(m->name, name.c_str(), name.size() + 1);
+    // A new member's size is known once its source is open (a compressing
+    // member has compressed it by then).
+    write_member_part(archive, m.get(), 0, m->size, m->size);
+    if (engine_state->error != ERR_NONE) return fail(m.get(), ERR_NONE);
+    return 1;
+}
+
+}  // namespace
+
+int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
+    // A directory's own entry goes before what it holds, as in the archives
+    // that have such entries. A tar header written here carries no mode of
+    // its own, and a directory without search permission would hide its
+    // files: there only an empty directory keeps its entry, the others are
+    // made again by the files in them.
+    const bool entry = node != root && node->record && node->is_dir() &&
+                       (archive->variant != VARIANT_UNIX_TAR || !node->children);
+    if (entry && !write_node(archive, root, node)) return 0;
+    // The list holds the latest child first: walked from its end the
+    // members keep the order of the archive, new files after them.
+    std::vector<TREENODE*> children;
+    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!add_tree_members(archive, root, *it)) return 0;
+    if (node->is_dir()) return 1;
+    if (!node->record) {
+        engine_state->error = ERR_OPEN;
+        report_error(node->path_to(root).c_str());
+        return 0;
+    }
+    return write_node(archive, root, node);
+}

@@ -1,0 +1,112 @@
+// Loading the archive being updated into the tree: every member becomes a
+// node that keeps a copy of its header, and the archive stays open so that
+// the members' data can be copied from it unchanged.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "osdep/file_attrs.h"
+#include "osdep/file_io.h"
+#include "osdep/paths.h"
+#include "osdep/temp_names.h"
+#include "pass/update_context.h"
+
+namespace {
+
+bool ends_in_separator(const char* name) {
+    size_t n = std::strlen(name);
+    return n > 0 && is_path_separator(static_cast<unsigned char>(name[n - 1]));
+}
+
+// Why member cannot join the tree beside the node already there under its
+// name, or null when it can. Two members of exactly one name are one file
+// written twice, and the later one counts, as it would when extracting. The
+// tree finds names without regard to case: members whose names differ only
+// in case, and a file and a directory of one name, would otherwise become
+// one node and a member would be lost.
+const char* conflict(UPDATECONTEXT& c, TREENODE* existing, const std::string& stored, bool is_dir) {
+    if (!existing || existing == &c.root) return nullptr;
+    if (existing->path_to(&c.root) != stored) return "differs only in case from another member";
+    const bool existing_dir = existing->is_dir() || existing->children;
+    if (is_dir) return existing->record && !existing->is_dir() ? "is a directory and also a file" : nullptr;
+    return existing_dir ? "is a file and also a directory" : nullptr;
+}
+
+}  // namespace
+
+uint32_t TREELOAD::op_kind() { return PASS_READ | PASS_KEEP_OPEN; }
+
+int TREELOAD::op_begin() {
+    engine_state->go_on = 0;
+    context->archive = nullptr;
+    const size_t length = std::strlen(tar_path);
+    if (length >= sizeof context->path) {
+        update_failure(*context, tar_path, "has a path that is too long");
+        return -1;
+    }
+    std::memcpy(context->path, tar_path, length + 1);
+    // The name is reserved by creating the file, for us alone.
+    const int fd = make_temp_file(context->temp_path, TEMP_TEMPLATE_UPDATE);
+    if (fd < 0) {
+        context->temp_path[0] = '\0';
+        engine_state->error = ERR_OPEN;
+        report_error("temporary archive");
+        ++context->failures;
+        return -1;
+    }
+    qx_close(fd);
+    return 0;
+}
+
+int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
+    context->archive = archive;
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    if (kind == NM1_CONTINUED || kind == NM1_FINAL_PART) {
+        update_failure(*context, member->name,
+                       "is split over volumes: an archive of several volumes cannot be updated");
+        return 1;
+    }
+    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
+        // Written back it would be an empty file in the link's place.
+        update_failure(*context, member->name, "is a link, which an update cannot write back");
+        return 1;
+    }
+    // A name ending in a separator is a directory entry whatever its
+    // attributes say (tar's directories).
+    if (ends_in_separator(member->name)) member->attr |= FA_DIREC;
+    const bool is_dir = (member->attr & FA_DIREC) != 0;
+    const std::string stored = tree_stored_name(member->name);
+    if (stored.empty()) {
+        // The entry of the archive's own top directory ("./"): the tree's
+        // root stands for it.
+        if (!is_dir) {
+            update_failure(*context, member->name, "has no name that could be written back");
+            return 1;
+        }
+        tar_skip_member(archive, member);
+        return 0;
+    }
+    if (const char* why = conflict(*context, context->root.walk(member->name, false), stored, is_dir)) {
+        update_failure(*context, member->name, why);
+        return 1;
+    }
+    TREENODE* node = nullptr;
+    context->root.add_path(member->name, member, UPDATE_TREE_MARK, &node);
+    // A directory node keeps no record of its own; an entry of the archive
+    // does, so that empty directories and their entries are written back.
+    if (node && is_dir) {
+        auto copy = std::make_unique<TARMEMBER>();
+        copy->copy_header(*member);
+        node->record = std::move(copy);
+    }
+    // The copy tells where its data is to be read from.
+    if (node && node->record) node->record->archive = archive;
+    tar_skip_member(archive, member);
+    return 0;
+}

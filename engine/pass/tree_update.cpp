@@ -1,0 +1,200 @@
+// Changing the loaded tree and writing it: files found on disk are added in
+// place of the members of their names (or name the members to remove), or
+// members are removed by name; then the whole tree goes into the archive
+// the pass creates.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_file.h"
+#include "archive/tar_member.h"
+#include "core/alloc.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/output.h"
+#include "osdep/dir_search.h"
+#include "osdep/file_attrs.h"
+#include "osdep/paths.h"
+#include "pass/add_paths.h"
+#include "pass/path_walk.h"
+#include "pass/selection.h"
+#include "pass/update_context.h"
+
+namespace {
+
+int walk_found(void* data, const char* prefix, dta* found) {
+    return static_cast<TREEUPDATE*>(data)->op_file(nullptr, prefix, found);
+}
+
+bool same_file(const char* a, const char* b) {
+    if (!a[0] || !b[0]) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// The node that holds the member stored under name, or null.
+TREENODE* member_node(TREEROOT& root, const char* name, const std::string& stored) {
+    TREENODE* node = root.walk(name, false);
+    if (!node || node == &root || !same_stored_name(node->path_to(&root), stored)) return nullptr;
+    return node;
+}
+
+// Removes the nodes below node whose full name matches pattern (a matched
+// directory goes with everything in it); returns how many.
+int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
+    int removed = 0;
+    std::vector<TREENODE*> children;
+    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
+    for (TREENODE* child : children) {
+        if (wildcard_match(pattern, child->path_to(&root).c_str())) {
+            node->remove_child(child);
+            ++removed;
+        } else {
+            removed += remove_matching(root, child, pattern);
+        }
+    }
+    return removed;
+}
+
+// Removes the file nodes below node whose name part the selection patterns
+// select; returns how many.
+int remove_selected(TREENODE* node) {
+    int removed = 0;
+    std::vector<TREENODE*> children;
+    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
+    for (TREENODE* child : children) {
+        removed += remove_selected(child);
+        if (!child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr)) {
+            node->remove_child(child);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void remove_named(UPDATECONTEXT& c, const char** names) {
+    for (const char** name = names; name && *name; ++name) {
+        if (!**name) continue;
+        int removed = 0;
+        if (has_wildcards(*name)) {
+            removed = remove_matching(c.root, &c.root, *name);
+        } else if (TREENODE* node = member_node(c.root, *name, tree_stored_name(*name))) {
+            node->parent->remove_child(node);
+            removed = 1;
+        }
+        if (!removed) update_failure(c, *name, "is not in the archive");
+    }
+    if (!select_list.empty() && !remove_selected(&c.root))
+        update_failure(c, c.path, "holds no member that the patterns select");
+}
+
+}  // namespace
+
+uint32_t TREEUPDATE::op_kind() { return PASS_CREATE | PASS_NO_ASK; }
+
+int TREEUPDATE::op_begin() {
+    engine_state->max_depth = -1;
+    const int32_t k = context->kind;
+    return k == UPDATE_KIND_REPLACE || k == UPDATE_KIND_COPY || k == UPDATE_KIND_KEEP ? 0 : -1;
+}
+
+int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
+    target = archive;
+    switch (context->change) {
+        case UPDATE_REMOVE_NAMED:
+            remove_named(*context, ctx->names);
+            break;
+        case UPDATE_ADD:
+        case UPDATE_REPLACE:
+        case UPDATE_REMOVE:
+            for (const char** name = ctx->names; name && *name && **name; ++name)
+                context->failures += atPathTraverse(*name, &root_len, walk_found, this);
+            break;
+        default:
+            update_failure(*context, context->path, "cannot be changed in this way");
+            break;
+    }
+    // A tree that is not what was asked for is not written at all.
+    if (context->failures == 0 && !add_tree_members(archive, &context->root, &context->root))
+        ++context->failures;
+    target = nullptr;
+    return 1;
+}
+
+int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
+    if (found->attr & FA_DIREC) return WALK_GO_ON;
+    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    UPDATECONTEXT& c = *context;
+    std::unique_ptr<TARMEMBER> member(new_member(target, member_selector));
+    alloc_check(member.get(), "member record");
+    member->level = engine_state->level;
+    member->os_kind = engine_state->host_kind;
+    if (dta_to_member(member.get(), prefix, found) != 0) {
+        update_failure(c, found->name, "has a path that is too long");
+        return WALK_GO_ON;
+    }
+    const char* path = member->name;
+    if (same_file(path, c.path) || same_file(path, c.temp_path)) {
+        eng_printf("qxeng: %s is the archive itself, not added.\n", path);
+        return WALK_GO_ON;
+    }
+    const std::string stored = tree_stored_name(path);
+    if (stored.empty()) {
+        update_failure(c, path, "has no name to be stored under");
+        return WALK_GO_ON;
+    }
+
+    if (c.change == UPDATE_REMOVE) {
+        if (TREENODE* node = member_node(c.root, path, stored))
+            node->parent->remove_child(node);
+        else
+            update_failure(c, path, "is not in the archive");
+        return WALK_GO_ON;
+    }
+
+    // The search record keeps 32 bits of the size; the status has them all.
+    FileStatus status;
+    if (const int err = file_status(path, &status)) {
+        update_failure(c, path, std::strerror(err));
+        return WALK_GO_ON;
+    }
+    if (!status.is_regular) {
+        // A pipe or a device would block the reading or never end.
+        eng_printf("qxeng: %s is not a regular file, not added.\n", path);
+        return WALK_GO_ON;
+    }
+    if (status.size > ADD_SIZE_LIMIT) {
+        update_failure(c, path, "is 2 GiB or larger: the archive cannot hold it");
+        return WALK_GO_ON;
+    }
+    member->size = member->size_of_file = static_cast<int32_t>(status.size);
+
+    TREENODE* existing = c.root.walk(path, false);
+    if (existing && existing != &c.root) {
+        if (existing->is_dir() || existing->children) {
+            update_failure(c, path, "is a directory in the archive");
+            return WALK_GO_ON;
+        }
+        if (!same_stored_name(existing->path_to(&c.root), stored)) {
+            update_failure(c, path, "differs only in case from a member of the archive");
+            return WALK_GO_ON;
+        }
+    }
+    // The node's copy keeps no archive: its data comes from the file.
+    c.root.add_path(path, member.get(), UPDATE_TREE_MARK, nullptr);
+    return WALK_GO_ON;
+}
+
+int TREEUPDATE::op_end() {
+    const int32_t k = context->kind;
+    if ((k == UPDATE_KIND_REPLACE || k == UPDATE_KIND_COPY) && context->failures == 0 &&
+        copytar2tar() != 0)
+        ++context->failures;
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The update context and the run of one update: the loading pass over the
+// archive, the writing pass into the temporary archive, and the end that
+// either puts the result in the original's place or throws it away.
+#include "pass/update_context.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/archive_ops.h"
+#include "archive/tar_file.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/output.h"
+#include "osdep/paths.h"
+#include "pass/file_removal.h"
+#include "pass/pass_driver.h"
+
+UPDATECONTEXT update_context;
+
+namespace {
+
+constexpr int32_t KIND_RIRAZO = 1;
+constexpr int32_t KIND_UNIX_TAR = 3;
+
+bool pass_failed() {
+    return engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
+}
+
+// The settings the update changes for its passes, put back whatever way it
+// ends.
+struct SavedSettings {
+    std::vector<std::string> select = select_list;
+    int32_t newer = newer_than;
+    int32_t depth = engine_state->max_depth;
+    int32_t go_on = engine_state->go_on;
+    int32_t new_kind = engine_state->new_kind;
+    ~SavedSettings() {
+        select_list = select;
+        newer_than = newer;
+        engine_state->max_depth = depth;
+        engine_state->go_on = go_on;
+        engine_state->new_kind = new_kind;
+    }
+};
+
+// Whether the loaded archive can be written back as it was read.
+bool can_write_back(UPDATECONTEXT& c) {
+    TARFILE* a = c.archive;
+    if (f_stdio_) {
+        update_failure(c, "-", "is the standard input, which cannot be updated");
+        return false;
+    }
+    if (a->temp_path[0]) {
+        // Written back it would be an unpacked archive under the packed name.
+        update_failure(c, c.path, "is a packed archive, which cannot be updated");
+        return false;
+    }
+    if (a->variant != VARIANT_UNIX_TAR && !a->members.empty() && a->state != STATE_LAST_SEEN) {
+        update_failure(c, c.path, "continues on another volume: an archive of several volumes cannot be updated");
+        return false;
+    }
+    return true;
+}
+
+bool load(UPDATECONTEXT& c) {
+    if (c.load.op_begin() != 0) return false;
+    const char* none[] = {nullptr};
+    tar_dispatch(tar_path, none, c.load.op_kind(), &c.load);
+    // An archive without members is loaded all the same: it is still open.
+    if (!c.archive) c.archive = gtar_tp;
+    gtar_tp = nullptr;
+    if (c.failures || pass_failed() || !c.archive) return false;
+    return can_write_back(c);
+}
+
+bool write_temporary(UPDATECONTEXT& c, const char** names) {
+    if (c.update.op_begin() != 0) {
+        update_failure(c, c.path, "cannot be updated in this way");
+        return false;
+    }
+    engine_state->error = ERR_NONE;
+    engine_state->go_on = 0;
+    // The temporary archive was created for us alone: it is written without
+    // the overwrite question.
+    tar_dispatch(c.temp_path, names, c.update.op_kind(), &c.update);
+    if (pass_failed()) ++c.failures;
+    return c.failures == 0;
+}
+
+}  // namespace
+
+void reset_update_context(UPDATECONTEXT& c) {
+    while (c.root.children) c.root.remove_child(c.root.children);
+    c.root.reset_totals();
+    c.root.cursor = &c.root;
+    if (c.archive) tar_close(c.archive);
+    c.archive = nullptr;
+    c.path[0] = '\0';
+    c.temp_path[0] = '\0';
+    c.kind = UPDATE_KIND_REPLACE;
+    c.change = 0;
+    c.failures = 0;
+}
+
+int tar_update(const char* archive_path, const char** names, int32_t change) {
+    UPDATECONTEXT& c = update_context;
+    reset_update_context(c);
+    c.change = change;
+    SavedSettings saved;
+    std::snprintf(tar_path, sizeof tar_path, "%s", archive_path);
+    engine_state->error = ERR_NONE;
+
+    // Every member goes into the tree: leaving one out would remove it.
+    // Selection is for the files (or members) the change takes.
+    select_list.clear();
+    newer_than = 0;
+    bool ok = load(c);
+    select_list = saved.select;
+    newer_than = saved.newer;
+
+    if (ok) {
+        engine_state->new_kind = c.archive->variant == VARIANT_UNIX_TAR ? KIND_UNIX_TAR : KIND_RIRAZO;
+        ok = write_temporary(c, names);
+    }
+    if (ok) {
+        c.update.op_end();
+        ok = c.failures == 0;
+    }
+    if (!ok) {
+        if (c.temp_path[0]) remove_path(c.temp_path);
+        c.temp_path[0] = '\0';
+        if (c.path[0]) eng_printf("qxeng: %s is left unchanged.\n", c.path);
+    }
+    reset_update_context(c);
+    return ok ? 0 : 1;
+}
+
+void update_failure(UPDATECONTEXT& c, const char* name, const char* why) {
+    eng_printf("qxeng: %s %s.\n", name, why);
+    ++c.failures;
+}
+
+std::string tree_stored_name(const char* path) {
+    // A drive prefix ends at the first separator that follows a ":", as the
+    // tree reads it.
+    const char* p = path;
+    if (*p) {
+        for (const char* q = path + 1; *q; ++q) {
+            if (is_path_separator(static_cast<unsigned char>(*q)) && q[-1] == ':') {
+                p = q + 1;
+                break;
+            }
+        }
+    }
+    std::vector<std::string> parts;
+    std::string current;
+    auto end_part = [&]() {
+        if (current == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!current.empty() && current != ".") {
+            parts.push_back(current);
+        }
+        current.clear();
+    };
+    for (; *p; ++p) {
+        if (is_path_separator(static_cast<unsigned char>(*p)))
+            end_part();
+        else
+            current += *p;
+    }
+    end_part();
+    std::string joined;
+    for (const std::string& part : parts) {
+        if (!joined.empty()) joined += PATH_SEP;
+        joined += part;
+    }
+    return joined;
+}
+
+bool same_stored_name(const std::string& a, const std::string& b) {
+    if (PATH_SEP == '/') return a == b;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
