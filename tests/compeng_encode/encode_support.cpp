@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "compeng/compeng.h"
+#include "compeng/decoder.h"
 #include "compeng/encoder.h"
 
 TempStream::TempStream() : f_(std::tmpfile()) {
@@ -97,6 +98,28 @@ Bytes code_symbols(const std::vector<Sym>& symbols, uint16_t queue_size) {
     huf_encode_end();
     huf_free_buf();
     return out.contents();
+}
+
+std::vector<Sym> parse_stream(const Bytes& packed, int32_t plain) {
+    TablesScope tables;
+    TempStream in(packed);
+    in_file = in.get();
+    packed_size = static_cast<uint32_t>(packed.size());
+    decode_fault = DECODE_OK;
+    lz_decode_start();
+    std::vector<Sym> symbols;
+    int64_t covered = 0;
+    while (covered < plain) {
+        const uint16_t c = lz_decode_char();
+        if (c >= LIT_SYMBOLS || decode_fault != DECODE_OK) {
+            ADD_FAILURE() << "stream fails after " << covered << " bytes";
+            break;
+        }
+        const uint16_t p = c >= 256 ? lz_decode_pos() : 0;
+        symbols.push_back({c, p});
+        covered += c >= 256 ? c - 253 : 1;
+    }
+    return symbols;
 }
 
 Bytes expand(const std::vector<Sym>& symbols) {

@@ -61,6 +61,9 @@ inline Sym match(int length, int distance) {
 // with an output limit far above the result and a queue of queue_size
 // bytes (or the nearest size huf_alloc_buf tries below it).
 Bytes code_symbols(const std::vector<Sym>& symbols, uint16_t queue_size = BLOCK_BUF_FULL_SIZE);
+// The symbols of a stream, read with the decoder's own routines, until they
+// stand for plain bytes (or the stream fails).
+std::vector<Sym> parse_stream(const Bytes& packed, int32_t plain);
 // The bytes the symbols stand for (the window starts as spaces).
 Bytes expand(const std::vector<Sym>& symbols);
 
