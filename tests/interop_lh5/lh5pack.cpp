@@ -1,10 +1,10 @@
 // lh5pack: codes one file as a raw lh5 stream with the engine's encoder, for
 // the interop test, which wraps the stream in an LZH archive for other tools.
 //
-//   lh5pack [-12] INPUT OUTPUT
+//   lh5pack [-12] [-t] INPUT OUTPUT
 //
 // -12 codes with the 4096-byte window the encoder falls back to when memory
-// is short. The exit status is the encoder's result (0: a stream shorter
+// is short; -t with the trie search instead of the hash chains. The exit status is the encoder's result (0: a stream shorter
 // than the input), or 9 for a usage or file error.
 #include <cstdint>
 #include <cstdio>
@@ -36,12 +36,17 @@ int encode_with_window(FILE* in, FILE* out, int32_t size, int dict_bits) {
 int main(int argc, char** argv) {
     int dict_bits = DICT_BITS;
     int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "-12") == 0) {
-        dict_bits = 12;
-        ++arg;
+    for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+        if (std::strcmp(argv[arg], "-12") == 0) {
+            dict_bits = 12;
+        } else if (std::strcmp(argv[arg], "-t") == 0) {
+            lz_search_kind = LZ_SEARCH_TRIE;
+        } else {
+            break;
+        }
     }
     if (argc - arg != 2) {
-        std::fprintf(stderr, "usage: lh5pack [-12] INPUT OUTPUT\n");
+        std::fprintf(stderr, "usage: lh5pack [-12] [-t] INPUT OUTPUT\n");
         return USAGE_STATUS;
     }
     FILE* in = qx_fopen(argv[arg], "r");

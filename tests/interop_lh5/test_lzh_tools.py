@@ -105,21 +105,21 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         inputs = make_inputs()
         members = []
-        for window in ("", "-12"):
+        for variant in ("", "-12", "-t"):  # hash chains, small window, trie
             for name, data in sorted(inputs.items()):
                 plain_path = os.path.join(work, "plain")
                 packed_path = os.path.join(work, "packed")
                 with open(plain_path, "wb") as f:
                     f.write(data)
-                r = run([LH5PACK] + ([window] if window else []) + [plain_path, packed_path])
-                if r.returncode == 1 and window:
+                r = run([LH5PACK] + ([variant] if variant else []) + [plain_path, packed_path])
+                if r.returncode == 1 and variant == "-12":
                     continue  # copies further back than the small window reaches: not smaller
                 if r.returncode != 0:
-                    failures.append("lh5pack %s %s: status %d" % (window, name, r.returncode))
+                    failures.append("lh5pack %s %s: status %d" % (variant, name, r.returncode))
                     continue
                 with open(packed_path, "rb") as f:
                     packed = f.read()
-                member = (window.strip("-") + "_" if window else "") + name
+                member = (variant.strip("-") + "_" if variant else "") + name
                 members.append((member, data))
                 with open(os.path.join(work, member + ".lzh"), "wb") as f:
                     f.write(lzh_archive([level0_member(member, b"-lh5-", packed, data)]))
