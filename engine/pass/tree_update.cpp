@@ -121,8 +121,12 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
             break;
     }
     // A tree that is not what was asked for is not written at all.
-    if (context->failures == 0 && !add_tree_members(archive, &context->root, &context->root))
+    if (context->failures == 0 && !add_tree_members(archive, &context->root, &context->root)) {
         ++context->failures;
+        // Reported with the member's name already: the end of the pass need
+        // not report it again.
+        engine_state->error = ERR_NONE;
+    }
     target = nullptr;
     return 1;
 }

@@ -58,7 +58,7 @@ bool can_write_back(UPDATECONTEXT& c) {
         update_failure(c, c.path, "is a packed archive, which cannot be updated");
         return false;
     }
-    if (a->variant != VARIANT_UNIX_TAR && !a->members.empty() && a->state != STATE_LAST_SEEN) {
+    if (a->variant == VARIANT_RIRAZO && !a->members.empty() && a->state != STATE_LAST_SEEN) {
         update_failure(c, c.path, "continues on another volume: an archive of several volumes cannot be updated");
         return false;
     }

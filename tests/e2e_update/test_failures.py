@@ -1,0 +1,117 @@
+"""Updates that fail leave the archive exactly as it was and no temporary
+archive behind: a path that finds nothing, a file that cannot be read once
+the writing has begun, a name the tar format cannot hold, an archive whose
+directory takes no new file, a damaged or missing archive. The archive's
+own file among the paths is passed by."""
+
+import os
+import shutil
+
+import updlib as t
+
+FILES = {
+    "src/a.txt": b"alpha\n",
+    "src/b.txt": b"beta\n",
+    "src/c.txt": b"gamma\n",
+}
+
+
+def fresh(work, name="ar.rz", *create_options):
+    shutil.rmtree(work.path("src"), ignore_errors=True)
+    t.make_tree(work.dir, FILES)
+    if os.path.exists(work.path(name)):
+        os.remove(work.path(name))
+    work.ok("create", "a", *create_options, name, "src")
+    return t.read(work.path(name))
+
+
+def failing(work, what, archive, before, args, report, prefix=()):
+    status, out = work.qxeng(*args, prefix=prefix)
+    t.expect_unchanged(work, what, work.path(archive), before, status, out)
+    if report and report not in out:
+        t.fail("%s: not reported (%r):\n%s" % (what, report, out))
+    return out
+
+
+def before_writing(work):
+    before = fresh(work)
+    t.write(work.path("src/a.txt"), b"changed\n")
+    failing(work, "a path that finds nothing", "ar.rz", before,
+            ["u", "ar.rz", "src/a.txt", "src/nothing-here.txt"], "src/nothing-here.txt")
+    failing(work, "no archive", "ar.rz", before, ["u", "missing.rz", "src/a.txt"], "missing.rz")
+    if os.path.exists(work.path("missing.rz")):
+        t.fail("no archive: an archive was created")
+    # Cut inside a member's data.
+    t.write(work.path("cut.rz"), before[:len(before) - 9])
+    failing(work, "a cut archive", "cut.rz", before[:len(before) - 9], ["u", "cut.rz", "src/a.txt"], None)
+    t.write(work.path("junk.rz"), b"this is not an archive at all\n" * 4)
+    failing(work, "not an archive", "junk.rz", t.read(work.path("junk.rz")), ["u", "junk.rz", "src/a.txt"], None)
+
+
+def while_writing(work):
+    # Members before and after the failing one are written into the
+    # temporary archive; the original must not see any of it.
+    before = fresh(work, "ar.tar", "-t")
+    long_name = "src/" + "n" * 120
+    t.write(work.path(long_name), b"the tar header has no room for this name\n")
+    failing(work, "a name too long for tar", "ar.tar", before, ["u", "ar.tar", "src/b.txt", long_name],
+            "Name too long")
+    os.remove(work.path(long_name))
+
+    prefix = t.as_other_user()
+    if prefix is None:
+        print("SKIP: failures as another user: no way to drop root's rights (setpriv)")
+        return
+    before = fresh(work)
+    os.chmod(work.dir, 0o777)
+    for f in ("ar.rz", "src/a.txt", "src/b.txt", "src/c.txt"):
+        os.chmod(work.path(f), 0o666)
+    os.chmod(work.temp, 0o777)
+    os.chmod(work.path("src"), 0o777)
+    # A new file goes in after every member of the archive: the failure
+    # comes when all of them have been copied.
+    t.write(work.path("src/new.txt"), b"unreadable\n")
+    os.chmod(work.path("src/new.txt"), 0)
+    t.write(work.path("src/a.txt"), b"readable\n")
+    out = failing(work, "a file that cannot be read", "ar.rz", before,
+                  ["u", "-v", "ar.rz", "src/a.txt", "src/new.txt"], "src/new.txt Unable to open file", prefix)
+    if " a src/c.txt" not in out:
+        t.fail("a file that cannot be read: the failure did not come after other members:\n" + out)
+    os.remove(work.path("src/new.txt"))
+
+    # The new archive is made beside the original: a directory that takes no
+    # new file fails the update at its very end.
+    os.mkdir(work.path("locked"))
+    shutil.copy(work.path("ar.rz"), work.path("locked/ar.rz"))
+    os.chmod(work.path("locked/ar.rz"), 0o666)
+    os.chmod(work.path("locked"), 0o755)
+    failing(work, "a directory that takes no new file", "locked/ar.rz", before,
+            ["u", "locked/ar.rz", "src/a.txt"], "locked/ar.rz", prefix)
+
+
+def archive_among_paths(work):
+    fresh(work)
+    os.rename(work.path("ar.rz"), work.path("src/ar.rz"))
+    t.write(work.path("src/c.txt"), b"gamma two\n")
+    out = work.ok("the archive among the paths", "u", "src/ar.rz", "src")
+    if "is the archive itself" not in out:
+        t.fail("the archive among the paths: not noted:\n" + out)
+    names = sorted(m["name"] for m in t.rirazo_members(work.path("src/ar.rz")))
+    if names != ["src/a.txt", "src/b.txt", "src/c.txt"]:
+        t.fail("the archive among the paths: members %s" % names)
+    if work.leftovers():
+        t.fail("the archive among the paths: left %s" % work.leftovers())
+
+
+def main():
+    work = t.Work()
+    try:
+        before_writing(work)
+        while_writing(work)
+        archive_among_paths(work)
+    finally:
+        work.close()
+    print("ok")
+
+
+main()

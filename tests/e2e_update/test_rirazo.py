@@ -1,0 +1,150 @@
+"""`qxeng u` and `qxeng d` on RIRAZO archives: a changed file is replaced and
+a new one added, every other member keeps its header and stored bytes (its
+compressed data is copied, not made again: the files are gone from the disk
+by then), names with spaces, removal by name, directory, pattern and -s."""
+
+import os
+import shutil
+
+import updlib as t
+
+TEXT = b"".join(b"line %d of a text that compresses well\n" % i for i in range(2000))
+FILES = {
+    "src/a.txt": b"first version\n",
+    "src/dir with space/my file.txt": b"spaced name\n",
+    "src/sub/text.txt": TEXT,
+    "src/sub/empty.dat": b"",
+    "src/z.bin": bytes((i * 37 + 11) % 256 for i in range(3000)),
+}
+
+
+def fresh(work):
+    shutil.rmtree(work.path("src"), ignore_errors=True)
+    t.make_tree(work.dir, FILES)
+    for name in ("ar.rz", "before.rz"):
+        if os.path.exists(work.path(name)):
+            os.remove(work.path(name))
+    work.ok("create", "a", "ar.rz", "src")
+    shutil.copy(work.path("ar.rz"), work.path("before.rz"))
+
+
+def replace_and_add(work):
+    fresh(work)
+    before = t.by_name(t.rirazo_members(work.path("ar.rz")))
+    if not before["src/sub/text.txt"]["numbers"][2] & 0x100:
+        t.fail("fixture: the text member is not compressed")
+    t.write(work.path("src/a.txt"), b"second, longer version\n")
+    t.write(work.path("src/dir with space/new one.txt"), b"added\n")
+    # The members not named must come from the archive: their files are gone.
+    os.remove(work.path("src/sub/text.txt"))
+    os.remove(work.path("src/z.bin"))
+    work.ok("update", "u", "ar.rz", "src/a.txt", "src/dir with space/new one.txt")
+    after_list = t.rirazo_members(work.path("ar.rz"))
+    after = t.by_name(after_list)
+    expected_names = sorted(list(before) + ["src/dir with space/new one.txt"])
+    if sorted(after) != expected_names:
+        t.fail("replace and add: members %s, expected %s" % (sorted(after), expected_names))
+    for name in ("src/sub/text.txt", "src/sub/empty.dat", "src/z.bin", "src/dir with space/my file.txt"):
+        if after[name]["numbers"] != before[name]["numbers"] or after[name]["data"] != before[name]["data"]:
+            t.fail("replace and add: %s is not kept byte for byte" % name)
+    if after["src/a.txt"]["numbers"][4] != len(b"second, longer version\n"):
+        t.fail("replace and add: src/a.txt not replaced: %s" % after["src/a.txt"]["numbers"])
+    # Only the archive's last trailer is flagged as the last.
+    flags = [m["flags"] & 1 for m in after_list]
+    if flags != [0] * (len(flags) - 1) + [1]:
+        t.fail("replace and add: last-member flags %s" % flags)
+    t.extract(work, "ar.rz", "out")
+    got = t.tree_files(work.path("out"))
+    want = dict(FILES)
+    want["src/a.txt"] = b"second, longer version\n"
+    want["src/dir with space/new one.txt"] = b"added\n"
+    if got != want:
+        t.fail("replace and add: extracted %s, expected %s" % (sorted(got), sorted(want)))
+    shutil.rmtree(work.path("out"))
+    # Updating again with the same file changes nothing but that member.
+    once = t.read(work.path("ar.rz"))
+    work.ok("update again", "u", "ar.rz", "src/a.txt")
+    if t.read(work.path("ar.rz")) != once:
+        t.fail("update again: the archive differs after replacing a file by itself")
+    if work.leftovers():
+        t.fail("replace and add: temporary files left: %s" % work.leftovers())
+
+
+def removals(work):
+    cases = [
+        # (what, arguments, members that go)
+        ("one name", ["src/a.txt"], {"src/a.txt"}),
+        ("a name with spaces", ["src/dir with space/my file.txt"], {"src/dir with space/my file.txt"}),
+        ("a directory", ["src/sub"], {"src/sub/text.txt", "src/sub/empty.dat"}),
+        ("a pattern over the whole name", ["src/sub/*"], {"src/sub/text.txt", "src/sub/empty.dat"}),
+        ("selection patterns", ["-s", "*.txt"], {"src/a.txt", "src/sub/text.txt", "src/dir with space/my file.txt"}),
+        ("two names", ["src/z.bin", "src/sub/empty.dat"], {"src/z.bin", "src/sub/empty.dat"}),
+    ]
+    for what, args, gone in cases:
+        fresh(work)
+        before = t.by_name(t.rirazo_members(work.path("ar.rz")))
+        work.ok("remove " + what, "d", "ar.rz", *args)
+        after = t.by_name(t.rirazo_members(work.path("ar.rz")))
+        if set(after) != set(before) - gone:
+            t.fail("remove %s: members %s" % (what, sorted(after)))
+        for name, m in after.items():
+            if m["numbers"] != before[name]["numbers"] or m["data"] != before[name]["data"]:
+                t.fail("remove %s: %s is not kept byte for byte" % (what, name))
+    # A name that is not in the archive changes nothing, the others included.
+    fresh(work)
+    before = t.read(work.path("ar.rz"))
+    status, out = work.qxeng("d", "ar.rz", "src/a.txt", "src/missing.txt")
+    t.expect_unchanged(work, "remove a missing name", work.path("ar.rz"), before, status, out)
+    if "src/missing.txt is not in the archive" not in out:
+        t.fail("remove a missing name: not reported by name:\n" + out)
+    # The case of a name counts where the file system's does.
+    if os.sep == "/":
+        status, out = work.qxeng("d", "ar.rz", "SRC/A.TXT")
+        t.expect_unchanged(work, "remove in another case", work.path("ar.rz"), before, status, out)
+
+
+def archive_kept_as_file(work):
+    """The archive keeps its access bits, and a link to it stays a link."""
+    fresh(work)
+    os.chmod(work.path("ar.rz"), 0o640)
+    os.symlink("ar.rz", work.path("link.rz"))
+    t.write(work.path("src/a.txt"), b"through the link\n")
+    work.ok("update through a link", "u", "link.rz", "src/a.txt")
+    if not os.path.islink(work.path("link.rz")):
+        t.fail("update through a link: the link was replaced by a file")
+    if os.stat(work.path("ar.rz")).st_mode & 0o777 != 0o640:
+        t.fail("update: access bits %o" % (os.stat(work.path("ar.rz")).st_mode & 0o777))
+    if t.by_name(t.rirazo_members(work.path("ar.rz")))["src/a.txt"]["data"] == b"first version\n":
+        t.fail("update through a link: the archive was not updated")
+    os.remove(work.path("link.rz"))
+
+
+def program_before_archive(work):
+    """An archive appended to a program keeps the program in front of it."""
+    fresh(work)
+    program = t.read("/bin/true")
+    t.write(work.path("prog"), program)
+    work.ok("sfx", "sfx", "prog", "ar.rz", "setup.bin")
+    t.write(work.path("src/a.txt"), b"inside the program\n")
+    work.ok("update an appended archive", "u", "setup.bin", "src/a.txt")
+    blob = t.read(work.path("setup.bin"))
+    if not blob.startswith(program):
+        t.fail("update an appended archive: the program in front was not kept")
+    _, listing = work.qxeng("l", "setup.bin")
+    if "src/a.txt" not in listing or "src/z.bin" not in listing:
+        t.fail("update an appended archive: listing:\n" + listing)
+
+
+def main():
+    work = t.Work()
+    try:
+        replace_and_add(work)
+        removals(work)
+        archive_kept_as_file(work)
+        program_before_archive(work)
+    finally:
+        work.close()
+    print("ok")
+
+
+main()
