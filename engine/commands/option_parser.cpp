@@ -36,7 +36,8 @@ int scan(int count, char** words, const char* options, std::vector<unsigned char
     while (s.optind < count) {
         if (!s.position) {
             char* word = words[s.optind];
-            if (!is_mark(word[0])) {
+            // A lone "-" is an operand: it names the standard input or output.
+            if (!is_mark(word[0]) || word[1] == '\0') {
                 if (!marks) break;  // an operand: the options end here
                 ++s.optind;
                 continue;
@@ -56,13 +57,6 @@ int scan(int count, char** words, const char* options, std::vector<unsigned char
                 ++s.position;
             }
         }
-        if (*s.position == '\0') {
-            // A lone "-" ends the options like "--".
-            mark(marks, s.optind);
-            ++s.optind;
-            break;
-        }
-
         const char* next = nullptr;
         OptMatch match = opt_match(options, s.position, &next);
         s.option_name = match.name;

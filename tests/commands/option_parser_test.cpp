@@ -94,8 +94,9 @@ TEST(OptParse, Table) {
         {{"touch", "-a", "--", "-m", "F"}, "amc", {"a"}, {"touch", "-a", "--", "-m", "F"}, 3},
         {{"touch", "F", "--", "-m"}, "amc", {}, {"touch", "--", "F", "-m"}, 2},
         {{"touch", "F", "-a", "--", "-m"}, "amc", {"a"}, {"touch", "-a", "--", "F", "-m"}, 3},
-        // A lone "-" ends the options as well.
-        {{"touch", "-", "-a"}, "amc", {}, {"touch", "-", "-a"}, 2},
+        // A lone "-" is an operand (the standard input), not an option.
+        {{"touch", "-", "-a"}, "amc", {"a"}, {"touch", "-a", "-"}, 2},
+        {{"x", "-v", "-", "D"}, "v", {"v"}, {"x", "-v", "-", "D"}, 2},
         // Errors: an undeclared option is reported by both scans and skipped.
         {{"touch", "-x", "F"}, "amc", {"?", "?"}, {"touch", "-x", "F"}, 2},
         {{"touch", "-axm", "F"}, "amc", {"?", "a", "?", "m"}, {"touch", "-axm", "F"}, 2},
