@@ -60,8 +60,10 @@ int ask_policy(const char* question, int32_t* policy, int default_yes) {
 int ask_cancel(const char* question) {
     char answer[ANSWER_SIZE];
     answer[0] = answer[1] = answer[2] = '\0';
+    // The host gets the question too (an "Insert disk" request names the
+    // disk); with none it shows its own default question.
     if (EngineHost* host = current_host())
-        host->ask("QXENG", nullptr, ASK_CANCEL, answer);
+        host->ask("QXENG", question, ASK_CANCEL, answer);
     else
         get_answer(question, answer);
     return answer[0] == '.' ? 1 : 0;

@@ -88,7 +88,9 @@ TEST_F(Questions, ThroughAHostWithItsFlagsAndCaption) {
         EXPECT_EQ(host.calls[i].flags, flags[i]);
     }
     EXPECT_EQ(host.calls[0].text, "q1");
-    EXPECT_FALSE(host.calls[3].has_text) << "the cancel question leaves the text to the host";
+    EXPECT_EQ(host.calls[3].text, "q4") << "the host is told what to continue with";
+    ask_cancel(nullptr);
+    EXPECT_FALSE(host.calls.back().has_text) << "no question: the host shows its default";
     EXPECT_EQ(console.reads, 0);
 }
 
