@@ -30,7 +30,10 @@ void clean_name(const char* from, char* name) {
     remove_dot_segments(name);
     for (char* p = name; *p; ++p)
         if (*p == '\\') *p = '/';
-    lower_dos_names(name);
+    // Upper-case short names are how DOS spells every name, so they are
+    // folded for a Unix reader there. Where names keep their case, folding
+    // would rename the user's files: only the engine option asks for it.
+    if (HAS_DRIVES || lower_names) lower_dos_names(name);
 }
 
 // Puts name into the name field, or a long one across the ustar prefix and

@@ -3,6 +3,7 @@
 // lets the user go on after a damaged header.
 #include "pass/pass_driver.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -115,7 +116,14 @@ int tar_volumes(const char* name, const char** names, member_routine routine, ui
         if (engine_state->go_on) {
             if (next_volume_name(volume, name, static_cast<int32_t>(flags), sizeof volume)) break;
         } else {
-            std::snprintf(volume, sizeof volume, "%s", name);
+            const size_t length = std::strlen(name);
+            if (length >= sizeof volume) {
+                errno = ENAMETOOLONG;
+                engine_state->error = ERR_ERRNO;
+                report_error(name);
+                break;
+            }
+            std::memcpy(volume, name, length + 1);
         }
         for (;;) {
             gtar_tp = taropen(volume, static_cast<int32_t>(flags), engine_state->new_kind);

@@ -50,13 +50,15 @@ protected:
     }
     TempDir dir_;
     std::string path_, long_name_;
+    // DOS-spelled names are folded only where names have no case of their own.
+    const std::string readme_ = HAS_DRIVES ? "doc/readme.txt" : "DOC/README.TXT";
 };
 
 TEST_F(TarWriterInterop, GnuTarReadsNamesAndContents) {
     if (!have("tar")) GTEST_SKIP() << "GNU tar missing";
     const std::string names = run("tar -tf '" + path_ + "' 2>&1");
-    EXPECT_EQ(names, "doc/readme.txt\nsub/block.bin\n" + long_name_ + "\n");
-    EXPECT_EQ(run("tar -xOf '" + path_ + "' doc/readme.txt"), "readme\n");
+    EXPECT_EQ(names, readme_ + "\nsub/block.bin\n" + long_name_ + "\n");
+    EXPECT_EQ(run("tar -xOf '" + path_ + "' " + readme_), "readme\n");
     EXPECT_EQ(run("tar -xOf '" + path_ + "' '" + long_name_ + "'"), "long\n");
     EXPECT_EQ(run("tar -xOf '" + path_ + "' sub/block.bin"), std::string(1024, 'b'));
     EXPECT_NE(run("TZ=UTC tar -tvf '" + path_ + "'").find("2001-02-03 04:05"), std::string::npos);
@@ -65,13 +67,13 @@ TEST_F(TarWriterInterop, GnuTarReadsNamesAndContents) {
 TEST_F(TarWriterInterop, BsdtarReadsNames) {
     if (!have("bsdtar")) GTEST_SKIP() << "bsdtar missing (libarchive-tools)";
     EXPECT_EQ(run("bsdtar -tf '" + path_ + "' 2>&1"),
-              "doc/readme.txt\nsub/block.bin\n" + long_name_ + "\n");
+              readme_ + "\nsub/block.bin\n" + long_name_ + "\n");
     EXPECT_EQ(run("bsdtar -xOf '" + path_ + "' '" + long_name_ + "'"), "long\n");
 }
 
 TEST_F(TarWriterInterop, EngineReadsItsOwnOutput) {
     WalkResult r = walk_archive(path_);
-    EXPECT_EQ(r.names, (std::vector<std::string>{"doc/readme.txt", "sub/block.bin", long_name_}));
+    EXPECT_EQ(r.names, (std::vector<std::string>{readme_, "sub/block.bin", long_name_}));
     EXPECT_EQ(r.error, ERR_EOF);
 }
 
