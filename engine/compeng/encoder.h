@@ -22,7 +22,7 @@ enum EncodeResult : int {
 // --- Match search and encoding loop ---
 
 // The two match searches. Both write the same stream format; the trie
-// always finds the longest match in the window (and its newest source), the
+// always finds the longest match in the window (from a recent source), the
 // hash chains try a bounded number of candidates and, on ordinary files,
 // run about twice as fast for a stream about half a percent longer.
 enum LzSearchKind : int {

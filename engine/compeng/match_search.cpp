@@ -1,7 +1,7 @@
-// The encoder's match search: a trie of every position of the last window,
-// which gives the longest earlier match (up to max_match bytes) and its
-// newest position at a cost per byte that does not grow with the number of
-// earlier occurrences.
+// The encoder's trie search: a trie of every position of the last window,
+// which gives the longest earlier match (up to max_match bytes) and a recent
+// position of it at a cost per byte that does not grow with the number of
+// earlier occurrences. Also the set-up of either search's working memory.
 #include <cstdlib>
 #include <cstring>
 
