@@ -86,6 +86,9 @@ int replace_original(UPDATECONTEXT& c, int64_t prefix) {
 
     FilePtr temp(qx_fopen(c.temp_path, "rb"));
     if (!temp) return failed(ERR_OPEN, c.temp_path);
+    // The rename would replace an archive we may not write to; writing it
+    // in place is what the update stands for, so that permission decides.
+    if (!FilePtr(qx_fopen(target.string().c_str(), "rb+"))) return failed(ERR_OPEN, c.path);
     FilePtr original;
     if (prefix > 0) {
         original.reset(qx_fopen(target.string().c_str(), "rb"));

@@ -66,6 +66,7 @@ int TREELOAD::op_begin() {
 
 int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
     context->archive = archive;
+    ++context->loaded;
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
     if (kind == NM1_CONTINUED || kind == NM1_FINAL_PART) {
         update_failure(*context, member->name,

@@ -58,7 +58,7 @@ bool can_write_back(UPDATECONTEXT& c) {
         update_failure(c, c.path, "is a packed archive, which cannot be updated");
         return false;
     }
-    if (a->variant == VARIANT_RIRAZO && !a->members.empty() && a->state != STATE_LAST_SEEN) {
+    if (a->variant == VARIANT_RIRAZO && c.loaded > 0 && a->state != STATE_LAST_SEEN) {
         update_failure(c, c.path, "continues on another volume: an archive of several volumes cannot be updated");
         return false;
     }
@@ -103,6 +103,7 @@ void reset_update_context(UPDATECONTEXT& c) {
     c.kind = UPDATE_KIND_REPLACE;
     c.change = 0;
     c.failures = 0;
+    c.loaded = 0;
 }
 
 int tar_update(const char* archive_path, const char** names, int32_t change) {

@@ -79,6 +79,7 @@ struct UPDATECONTEXT {
     // Things that went wrong, each reported when it happened: while this is
     // not 0 the original archive is not replaced.
     int32_t failures = 0;
+    int32_t loaded = 0;  // members the loading pass has seen
 };
 
 extern UPDATECONTEXT update_context;

@@ -44,6 +44,21 @@ def before_writing(work):
     # Cut inside a member's data.
     t.write(work.path("cut.rz"), before[:len(before) - 9])
     failing(work, "a cut archive", "cut.rz", before[:len(before) - 9], ["u", "cut.rz", "src/a.txt"], None)
+    # The first volume of several: its last trailer is not flagged as the
+    # archive's last, or its last member continues on the next volume.
+    flag_at = len(before) - 4
+    if before[flag_at:flag_at + 1] != b"1":
+        t.fail("fixture: the last trailer's flag is not where expected")
+    first_volume = before[:flag_at] + b"0" + before[flag_at + 1:]
+    t.write(work.path("vol.rz"), first_volume)
+    failing(work, "the first of several volumes", "vol.rz", first_volume, ["u", "vol.rz", "src/a.txt"],
+            "continues on another volume")
+    continued = before.replace(b"\r\n1 0 13 ", b"\r\n1 0  7 ", 1)
+    if continued == before:
+        t.fail("fixture: no whole member header to turn into a continued part")
+    t.write(work.path("part.rz"), continued)
+    failing(work, "a member continued on the next volume", "part.rz", continued, ["u", "part.rz", "src/a.txt"],
+            "is split over volumes")
     t.write(work.path("junk.rz"), b"this is not an archive at all\n" * 4)
     failing(work, "not an archive", "junk.rz", t.read(work.path("junk.rz")), ["u", "junk.rz", "src/a.txt"], None)
 
@@ -78,6 +93,11 @@ def while_writing(work):
     if " a src/c.txt" not in out:
         t.fail("a file that cannot be read: the failure did not come after other members:\n" + out)
     os.remove(work.path("src/new.txt"))
+
+    # An archive we may not write to is not replaced either.
+    os.chmod(work.path("ar.rz"), 0o444)
+    failing(work, "an archive we may not write to", "ar.rz", before, ["u", "ar.rz", "src/a.txt"], "ar.rz", prefix)
+    os.chmod(work.path("ar.rz"), 0o666)
 
     # The new archive is made beside the original: a directory that takes no
     # new file fails the update at its very end.

@@ -63,7 +63,8 @@ def replace_and_add(work):
     shutil.rmtree(work.path("out"))
     # Updating again with the same file changes nothing but that member.
     once = t.read(work.path("ar.rz"))
-    work.ok("update again", "u", "ar.rz", "src/a.txt")
+    # Spelled another way, the path still names the same member.
+    work.ok("update again", "u", "ar.rz", "./src/../src/a.txt")
     if t.read(work.path("ar.rz")) != once:
         t.fail("update again: the archive differs after replacing a file by itself")
     if work.leftovers():
