@@ -78,6 +78,13 @@ int remove_selected(TREENODE* node) {
     return removed;
 }
 
+bool holds_member(const TREENODE* node) {
+    if (node->record) return true;
+    for (const TREENODE* n = node->children; n; n = n->next)
+        if (holds_member(n)) return true;
+    return false;
+}
+
 void remove_named(UPDATECONTEXT& c, const char** names) {
     for (const char** name = names; name && *name; ++name) {
         if (!**name) continue;
@@ -120,6 +127,11 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
             update_failure(*context, context->path, "cannot be changed in this way");
             break;
     }
+    // Neither format reads an archive without members back (tar programs
+    // take an empty file for no archive at all): the last member is not
+    // removed, the file itself is what the user would remove.
+    if (context->failures == 0 && context->loaded > 0 && !holds_member(&context->root))
+        update_failure(*context, context->path, "would hold no member: remove the file itself instead");
     // A tree that is not what was asked for is not written at all.
     if (context->failures == 0 && !add_tree_members(archive, &context->root, &context->root)) {
         ++context->failures;

@@ -98,6 +98,12 @@ def removals(work):
     t.expect_unchanged(work, "remove a missing name", work.path("ar.rz"), before, status, out)
     if "src/missing.txt is not in the archive" not in out:
         t.fail("remove a missing name: not reported by name:\n" + out)
+    # Nor is the last member removed: an archive without members reads as
+    # no archive at all.
+    status, out = work.qxeng("d", "ar.rz", "src")
+    t.expect_unchanged(work, "remove every member", work.path("ar.rz"), before, status, out)
+    if "would hold no member" not in out:
+        t.fail("remove every member: not reported:\n" + out)
     # The case of a name counts where the file system's does.
     if os.sep == "/":
         status, out = work.qxeng("d", "ar.rz", "SRC/A.TXT")
