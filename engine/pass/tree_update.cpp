@@ -90,7 +90,12 @@ void remove_named(UPDATECONTEXT& c, const char** names) {
         if (!**name) continue;
         int removed = 0;
         if (has_wildcards(*name)) {
-            removed = remove_matching(c.root, &c.root, *name);
+            // Either separator in the pattern stands for the one the tree
+            // joins names with.
+            std::string pattern = *name;
+            for (char& ch : pattern)
+                if (is_path_separator(static_cast<unsigned char>(ch))) ch = PATH_SEP;
+            removed = remove_matching(c.root, &c.root, pattern.c_str());
         } else if (TREENODE* node = member_node(c.root, *name, tree_stored_name(*name))) {
             node->parent->remove_child(node);
             removed = 1;
