@@ -21,18 +21,27 @@ struct UsageLine {
 };
 
 constexpr UsageLine USAGE[] = {
-    {"a", "qxeng a [-0] [-t] [-v] [-V SIZE] ARCHIVE PATH...  add files: create ARCHIVE (RIRAZO, compressed;\n"
-          "                                                   -0 stored, -t Unix tar; -V volumes of SIZE bytes)"},
-    {"x", "qxeng x [-v] [-q] ARCHIVE [DEST]                 extract ARCHIVE into DEST (default \".\")"},
-    {"l", "qxeng l ARCHIVE                                  list members: kind, sizes, time, name"},
-    {"t", "qxeng t ARCHIVE                                  tree of the archive's directories"},
-    {"u", "qxeng u ARCHIVE PATH...                          add or replace members"},
-    {"d", "qxeng d ARCHIVE NAME...                          remove members"},
-    {"mv", "qxeng mv SRC... DEST                             move files"},
-    {"cp", "qxeng cp SRC... DEST                             copy files"},
-    {"run", "qxeng run TEMPLATE PATH...                       run a command for every file ($d $n $p $r;\n"
-            "                                                   built-ins chtime, rm, touch)"},
-    {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT                    write OUT: PROGRAM followed by ARCHIVE"},
+    {"a", "qxeng a [-0] [-t] [-v] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...\n"
+          "      add files: create ARCHIVE (RIRAZO, compressed; -0 stored, -t Unix tar;\n"
+          "      -V volumes of SIZE bytes). PATH: file, directory, pattern, @LISTFILE, @@VARIABLE"},
+    {"x", "qxeng x [-v] [-q] [-y|-n] [-s PATTERN] ARCHIVE [DEST]\n"
+          "      extract ARCHIVE into DEST (default \".\"); -q quiet"},
+    {"l", "qxeng l [-s PATTERN] ARCHIVE\n"
+          "      list members: kind, stored size, file size, time, name"},
+    {"t", "qxeng t [-s PATTERN] ARCHIVE\n"
+          "      tree of the archive's directories with counts, sizes and dates"},
+    {"u", "qxeng u [-0] [-v] [-s PATTERN] ARCHIVE PATH...\n"
+          "      add or replace members; the archive is left as it was if anything fails"},
+    {"d", "qxeng d [-v] [-s PATTERN] ARCHIVE NAME...\n"
+          "      remove members (a name, a directory or a pattern)"},
+    {"mv", "qxeng mv [-v] [-y|-n] [-s PATTERN] SRC... DEST\n"
+           "      move files into the directory DEST"},
+    {"cp", "qxeng cp [-v] [-y|-n] [-s PATTERN] SRC... DEST\n"
+           "      copy files into the directory DEST"},
+    {"run", "qxeng run [-v] [-s PATTERN] TEMPLATE PATH...\n"
+            "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)"},
+    {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT\n"
+            "      write OUT: the setup PROGRAM followed by ARCHIVE"},
 };
 
 }  // namespace
@@ -56,10 +65,12 @@ void print_usage(bool to_stderr) {
     std::fputs("\ncommon options:\n"
                "  -s PATTERN  select members or files by name (repeatable)\n"
                "  -N DATE     only what is newer than DATE\n"
-               "  -y, -n      answer every overwrite question yes / no for all\n"
+               "  -y, -n      answer every policy question yes / no for all\n"
                "  -v          verbose\n"
                "  -h, --help  this text\n"
-               "\nExit status: 0 on success, 1 when an operation reported an error,\n"
+               "  ARCHIVE \"-\" is the standard input (or output when creating)\n"
+               "\nQuestions are read from the terminal; without one the default answer is taken.\n"
+               "Exit status: 0 on success, 1 when an operation reported an error,\n"
                "2 when the command line cannot be understood.\n",
                out);
 }
@@ -82,6 +93,13 @@ int main(int argc, char** argv) {
     if (!verb) {
         std::string message = std::string("unknown verb '") + verb_name + "'";
         return usage_error(message.c_str());
+    }
+    // "qxeng VERB --help" is a request for the usage, not an unknown option.
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            print_usage(false);
+            return 0;
+        }
     }
     engine_init();
     return verb->run(argc - 1, argv + 1);
