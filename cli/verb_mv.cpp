@@ -13,41 +13,24 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "verb_move_copy.h"
+#include "common_options.h"
 #include "verbs.h"
 
 int run_move_or_copy(int argc, char** argv, bool copy) {
-    const char* verb = copy ? "cp" : "mv";
-    int answer = 0;
+    CommonOptions common{copy ? "cp" : "mv"};
     opt_reset();
     int c;
     while ((c = opt_parse(argc, argv, "vyns:")) != -1) {
-        switch (c) {
-        case 'v':
-            engine_state->verbose = 1;
-            break;
-        case 'y':
-        case 'n':
-            if (answer && answer != c) return usage_error((std::string(verb) + ": -y and -n exclude each other").c_str());
-            answer = c;
-            break;
-        case 's':
-            select_list.emplace_back(opt_state.optarg);
-            break;
-        default:
-            return usage_error((std::string(verb) + ": unknown option").c_str());
-        }
+        int status = 0;
+        if (take_common_option(c, common, &status) == OptionTaken::yes) continue;
+        return status ? status : verb_usage_error(common, "unknown option");
     }
     const int operands = argc - opt_state.optind;
-    if (operands < 2) return usage_error((std::string(verb) + ": a source and a destination are needed").c_str());
+    if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
     if (std::strlen(destination) >= sizeof tar_path)
-        return usage_error((std::string(verb) + ": destination path too long").c_str());
-    if (answer) {
-        const int32_t word = answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
-        overwrite_policy = equivalent_policy = truncate_policy = newer_policy = word;
-        skip_error_policy = readonly_delete_policy = word;
-        if (answer == 'y') archive_overwrite_policy = word;
-    }
+        return verb_usage_error(common, "destination path too long");
+    if (common.answer) answer_policy_questions(common.answer == 'y');
 
     std::vector<const char*> names(argv + opt_state.optind, argv + argc - 1);
     names.push_back(nullptr);
@@ -61,11 +44,8 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     const uint32_t flags = PASS_MOVE | PASS_MEASURE;
     tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
 
-    const int error = engine_state->error;
-    const int32_t failed = extract_failures();
-    if (failed > 0)
-        std::fprintf(stderr, "qxeng: %d file%s not copied.\n", static_cast<int>(failed), failed == 1 ? "" : "s");
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || paths_not_found() > 0 ? 1 : 0;
+    const int status = pass_exit_status("file", "copied");
+    return status != 0 || paths_not_found() > 0 ? 1 : 0;
 }
 
 namespace {

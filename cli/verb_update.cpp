@@ -7,47 +7,33 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "pass/update_context.h"
+#include "common_options.h"
 #include "verbs.h"
 
 namespace {
 
-void answer_all(bool yes) {
-    const int32_t word = yes ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
-    readonly_delete_policy = skip_error_policy = word;
-}
-
 int run_update(int argc, char** argv) {
     bool stored = false;
-    int answer = 0;
+    CommonOptions options{"u"};
     opt_reset();
     int c;
     while ((c = opt_parse(argc, argv, "0vyns:")) != -1) {
-        switch (c) {
-        case '0':
-            stored = true;
-            break;
-        case 'v':
-            engine_state->verbose = 1;
-            break;
-        case 'y':
-        case 'n':
-            if (answer && answer != c) return usage_error("u: -y and -n exclude each other");
-            answer = c;
-            break;
-        case 's':
-            select_list.emplace_back(opt_state.optarg);
-            break;
-        default:
-            return usage_error("u: unknown option");
+        int status = 0;
+        switch (take_common_option(c, options, &status)) {
+        case OptionTaken::yes: continue;
+        case OptionTaken::error: return status;
+        case OptionTaken::no: break;
         }
+        if (c != '0') return verb_usage_error(options, "unknown option");
+        stored = true;
     }
     const int operands = argc - opt_state.optind;
-    if (operands < 1) return usage_error("u: no archive given");
-    if (operands < 2) return usage_error("u: no path to add given");
+    if (operands < 1) return verb_usage_error(options, "no archive given");
+    if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strcmp(archive, "-") == 0) return usage_error("u: an archive on the standard input cannot be updated");
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("u: archive path too long");
-    if (answer) answer_all(answer == 'y');
+    if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
+    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (options.answer) answer_update_questions(options.answer == 'y');
 
     std::vector<const char*> names;
     for (int i = opt_state.optind + 1; i < argc; ++i) names.push_back(argv[i]);
