@@ -4,31 +4,13 @@ CRC-16), it decodes with lhasa, bsdtar and 7-Zip, their CRC checks passing."""
 
 import os
 import shutil
-import struct
 import subprocess
+import sys
 
 import addlib as t
 
-
-def crc16(data):
-    """The CRC of LHA archives (reflected polynomial 0xA001, start 0)."""
-    table = []
-    for i in range(256):
-        c = i
-        for _ in range(8):
-            c = (c >> 1) ^ 0xA001 if c & 1 else c >> 1
-        table.append(c)
-    crc = 0
-    for b in data:
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8)
-    return crc
-
-
-def lzh_member(name, packed, original, dos_time):
-    raw_name = name.encode("latin-1")
-    body = b"-lh5-" + struct.pack("<IIIBB", len(packed), len(original), dos_time, 0x20, 0)
-    body += bytes([len(raw_name)]) + raw_name + struct.pack("<H", crc16(original))
-    return bytes([len(body), sum(body) & 0xFF]) + body + packed
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from lzh import level0_member  # noqa: E402
 
 
 def seven_zip():
@@ -55,7 +37,7 @@ def main():
             original = files[m["name"][len("src/"):]]
             name = "m%02d.bin" % i  # short plain names: the readers' name rules play no part
             plain[name] = original
-            lzh += lzh_member(name, m["data"], original, (m["tardate"] << 16) | m["tartime"])
+            lzh += level0_member(name, b"-lh5-", m["data"], original, m["tartime"], m["tardate"])
         lzh += b"\0"
         archive = os.path.join(work, "members.lzh")
         with open(archive, "wb") as f:

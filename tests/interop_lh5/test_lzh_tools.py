@@ -5,7 +5,6 @@ and the bytes equal to the originals."""
 import os
 import random
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -13,30 +12,15 @@ import tempfile
 BIN = os.environ.get("QX_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 LH5PACK = os.path.join(BIN, "lh5pack")
 
-
-def crc16(data):
-    """CRC-16 of LZH headers: polynomial 0x8005 reflected (0xA001), start 0."""
-    table = []
-    for i in range(256):
-        c = i
-        for _ in range(8):
-            c = (c >> 1) ^ 0xA001 if c & 1 else c >> 1
-        table.append(c)
-    crc = 0
-    for b in data:
-        crc = (crc >> 8) ^ table[(crc ^ b) & 0xFF]
-    return crc
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import lzh  # noqa: E402
 
 
 def level0_member(name, method, packed, plain):
-    """A level-0 header (2 bytes of size and checksum, then the fields) and
-    the member's data."""
+    """Our stream as a level-0 member with a fixed time (2020-06-15 12:34:56)."""
     dos_time = (12 << 11) | (34 << 5) | (56 // 2)
     dos_date = ((2020 - 1980) << 9) | (6 << 5) | 15
-    raw_name = name.encode("ascii")
-    fields = (method + struct.pack("<IIHHBBB", len(packed), len(plain), dos_time, dos_date, 0x20, 0, len(raw_name))
-              + raw_name + struct.pack("<H", crc16(plain)))
-    return bytes([len(fields), sum(fields) & 0xFF]) + fields + packed
+    return lzh.level0_member(name, method, packed, plain, dos_time, dos_date)
 
 
 def lzh_archive(members):
