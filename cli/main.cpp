@@ -23,7 +23,9 @@ struct UsageLine {
 constexpr UsageLine USAGE[] = {
     {"a", "qxeng a [-0] [-t] [-v] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...\n"
           "      add files: create ARCHIVE (RIRAZO, compressed; -0 stored, -t Unix tar;\n"
-          "      -V volumes of SIZE bytes). PATH: file, directory, pattern, @LISTFILE, @@VARIABLE"},
+          "      -V volumes of at most SIZE bytes: k = 1024, M = 1024k, at least 512; ARCHIVE,\n"
+          "      then its name cut to 6 characters + 02, 03...). PATH: file, directory, pattern,\n"
+          "      @LISTFILE, @@VARIABLE"},
     {"x", "qxeng x [-v] [-q] [-y|-n] [-s PATTERN] ARCHIVE [DEST]\n"
           "      extract ARCHIVE into DEST (default \".\"); -q quiet"},
     {"l", "qxeng l [-s PATTERN] ARCHIVE\n"

@@ -1,11 +1,14 @@
 // qxeng a: creates an archive from files, directories, patterns, list files
-// ("@FILE", "@" for the standard input) and variable lists ("@@NAME").
+// ("@FILE", "@" for the standard input) and variable lists ("@@NAME"); with
+// -V SIZE the archive is a set of volume files of at most SIZE bytes each.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "archive/volume_names.h"
+#include "archive/volume_write.h"
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -69,8 +72,36 @@ int64_t parse_newer(const char* text) {
     return seconds == static_cast<std::time_t>(-1) ? -1 : static_cast<int64_t>(seconds);
 }
 
+// The smallest volume: room for the header of a member with the longest
+// name and its trailer, and some data beside them.
+constexpr int64_t MIN_VOLUME_SIZE = 512;
+constexpr int64_t MAX_VOLUME_SIZE = INT64_C(1) << 40;
+
+// A volume size: decimal bytes, optionally followed by k (1024 bytes) or M
+// (1024 k).
+bool parse_volume_size(const char* text, int64_t* size) {
+    int64_t value = 0;
+    const char* p = text;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > MAX_VOLUME_SIZE) return false;
+    }
+    if (*p == 'k' || *p == 'K') {
+        value *= 1024;
+        ++p;
+    } else if (*p == 'm' || *p == 'M') {
+        value *= 1024 * 1024;
+        ++p;
+    }
+    if (*p != '\0' || value < MIN_VOLUME_SIZE || value > MAX_VOLUME_SIZE) return false;
+    *size = value;
+    return true;
+}
+
 int run_add(int argc, char** argv) {
     bool stored = false;
+    int64_t volume_size = 0;
     bool unix_tar = false;
     int answer = 0;
     opt_reset();
@@ -102,8 +133,9 @@ int run_add(int argc, char** argv) {
             break;
         }
         case 'V':
-            std::fprintf(stderr, "qxeng: a: volumes (-V) are not built yet.\n");
-            return 2;
+            if (!parse_volume_size(opt_state.optarg, &volume_size))
+                return usage_error("a: -V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
+            break;
         default:
             return usage_error("a: unknown option");
         }
@@ -129,11 +161,21 @@ int run_add(int argc, char** argv) {
     }
     names.push_back(nullptr);
 
+    if (volume_size) {
+        if (unix_tar) return usage_error("a: -V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
+        if (std::strcmp(archive, "-") == 0)
+            return usage_error("a: -V writes volume files: it cannot write to the standard output");
+    }
+
     engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
     // One archive file: members are written whole, wherever the disk ends.
-    engine_state->go_on = 0;
+    // With volumes, members are cut where a volume is full, and the next
+    // volume file is made beside the first.
+    engine_state->go_on = volume_size ? 1 : 0;
+    volume_limit = volume_size;
+    volumes_side_by_side = volume_size ? 1 : 0;
     reset_add_failures();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);

@@ -9,6 +9,11 @@ extern int32_t current_volume;
 // Set at program start, cleared by the first next_volume_name: no disk is
 // asked for while it is set.
 extern int32_t first_volume_flag;
+// Set when the volumes being written are files side by side in one
+// directory rather than disks changed by hand: the next volume file is then
+// created without asking for its disk. Reading still asks for a volume that
+// is missing, since it may have to be fetched first.
+extern int32_t volumes_side_by_side;
 
 // Builds the current volume's file name from base into dst (cap bytes) and
 // asks for its disk when the file is missing. 1 when the user chose to stop.

@@ -29,6 +29,9 @@ void mark_whole_or_final(TARMEMBER* m) {
     m->nm1 = (m->nm1 & ~NM1_KIND_MASK) | (m->start_from == 0 ? NM1_WHOLE : NM1_FINAL_PART);
 }
 
+// A part that the next volume continues.
+void mark_continued(TARMEMBER* m) { m->nm1 = (m->nm1 & ~0xF8) | 0x07; }
+
 }  // namespace
 
 int is_measuring(const TARFILE* archive) {
@@ -51,9 +54,15 @@ int can_write(TARFILE* archive, int32_t n) {
     int64_t p = qx_lseek(fd, 0, SEEK_CUR);
     if (p < 0) return 0;
     if (volume_limit > 0 && p + n > volume_limit) return 0;
+    const int64_t size = qx_fd_size(fd);
     if (qx_lseek(fd, p + n - 1, SEEK_SET) < 0) return 0;
     const unsigned char probe = PROBE_BYTE;
     long written = qx_write(fd, &probe, 1);
+    // A probe past the end has made the file longer. The part about to be
+    // written covers it, but when less is written here (nothing fits, or a
+    // shorter part) the file would end in bytes that belong to no member:
+    // the file is cut back to what it held.
+    if (size >= 0 && p + n > size) qx_ftruncate(fd, size);
     qx_lseek(fd, p, SEEK_SET);
     return written == 1 ? 1 : 0;
 }
@@ -91,7 +100,7 @@ int32_t fit_part(TARFILE* archive, TARMEMBER* member, int32_t remaining) {
         fit = 0;
     } else {
         const int32_t space = space_left(archive, member_part_size(member, remaining));
-        member->nm1 = (member->nm1 & ~0xF8) | 0x07;  // continued on the next volume
+        mark_continued(member);
         // The header and trailer grow with the digits of the part length:
         // settle the length whose part fills the space. Lowering the target
         // twice ends an alternation between two lengths.
@@ -104,13 +113,25 @@ int32_t fit_part(TARFILE* archive, TARMEMBER* member, int32_t remaining) {
             if (pass == 9 || pass == 13) --target;
             if (target == total) break;
         }
+        // The settling can stop on a length whose part is a byte or two
+        // larger than the space: a volume never holds more than it has room
+        // for.
+        for (int64_t over; fit > 0 && (over = member_part_size(member, clamp32(fit)) - space) > 0;)
+            fit -= over;
+        if (fit >= remaining) {
+            // All the rest fits, but only as a part continued elsewhere. As
+            // the member's last part its kind may take a digit more; when
+            // that digit is what does not fit, one byte waits for the next
+            // volume, so that the member still ends with its final part.
+            fit = remaining;
+            mark_whole_or_final(member);
+            if (member_part_size(member, clamp32(fit)) > space) {
+                mark_continued(member);
+                fit = remaining - 1;
+            }
+        }
     }
     if (fit < 0) fit = 0;
-    if (fit >= remaining) {
-        // The free figure was larger than the probe let on: all of it fits.
-        fit = remaining;
-        mark_whole_or_final(member);
-    }
     member->fit = static_cast<int32_t>(fit);
     return member->fit;
 }

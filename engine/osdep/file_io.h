@@ -17,6 +17,8 @@ int64_t qx_lseek(int fd, int64_t offset, int whence);
 int qx_close(int fd);
 // Size of an open file, -1 when it cannot be told.
 int64_t qx_fd_size(int fd);
+// Cuts or extends an open file to size bytes. 0 on success.
+int qx_ftruncate(int fd, int64_t size);
 
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);

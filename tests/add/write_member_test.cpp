@@ -161,7 +161,7 @@ TEST_F(RealArchive, CanWriteProbesWithoutMovingThePosition) {
     int fd = stream_fd(a->file);
     EXPECT_EQ(can_write(a, 100), 1);
     EXPECT_EQ(qx_lseek(fd, 0, SEEK_CUR), 0);
-    EXPECT_EQ(qx_fd_size(fd), 100) << "the probe byte lies at the last of the bytes asked for";
+    EXPECT_EQ(qx_fd_size(fd), 0) << "a probe past the end leaves no byte behind";
     EXPECT_GT(space_left(a, 100), 100);
     tar_close(a);
 }

@@ -112,7 +112,8 @@ def names_outside_and_special_files(work):
 
 def command_line_errors(work):
     cases = [
-        (["a", "-V", "1440000", "v.rz", "src"], "not built yet"),
+        (["a", "-V", "511", "v.rz", "src"], "at least 512 bytes"),
+        (["a", "-V", "1440000", "-t", "v.tar", "src"], "Unix tar"),
         (["a", "only.rz"], "no path to add"),
         (["a", "-N", "someday", "n.rz", "src"], "-N wants a date"),
     ]

@@ -38,6 +38,8 @@ int64_t qx_fd_size(int fd) {
     return static_cast<int64_t>(st.st_size);
 }
 
+int qx_ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
 

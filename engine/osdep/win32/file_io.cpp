@@ -23,6 +23,8 @@ int64_t qx_fd_size(int fd) {
     return static_cast<int64_t>(st.st_size);
 }
 
+int qx_ftruncate(int fd, int64_t size) { return ::_chsize_s(fd, size) == 0 ? 0 : -1; }
+
 static std::string binary_mode(const char* mode) {
     std::string m = mode;
     if (m.find('b') == std::string::npos) m += 'b';
