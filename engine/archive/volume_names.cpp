@@ -31,6 +31,24 @@ bool file_exists(const char* path) {
 
 void set_text(char* dst, size_t cap, const std::string& s) { std::snprintf(dst, cap, "%s", s.c_str()); }
 
+// A file name split where a volume number goes: the part before the last
+// "." that is not the first character, cut to six characters, and the
+// rest from that "." on (empty without an extension).
+struct VolumeNameParts {
+    std::string stem, ext;
+};
+
+VolumeNameParts split_volume_name(const std::string& text) {
+    VolumeNameParts parts{text, ""};
+    const size_t dot = text.rfind('.');
+    if (text.size() > 1 && dot != std::string::npos && dot != 0) {
+        parts.stem = text.substr(0, dot);
+        parts.ext = text.substr(dot);
+    }
+    if (parts.stem.size() > VOLUME_STEM) parts.stem.resize(VOLUME_STEM);
+    return parts;
+}
+
 // dir joined with name, or false when the result would not fit a path.
 bool joined_path(const char* dir, const char* name, std::string* out) {
     char joined[PATH_BUF];
@@ -46,15 +64,23 @@ bool joined_path(const char* dir, const char* name, std::string* out) {
     return true;
 }
 
-// The file name of the current volume, or false when it does not fit.
-bool volume_path(const char* base, std::string* out) {
+}  // namespace
+
+void volume_file_name(char* name, int32_t number, size_t cap) {
+    const VolumeNameParts parts = split_volume_name(name);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
+    set_text(name, cap, parts.stem + digits + parts.ext);
+}
+
+bool volume_path(const char* base, int32_t number, std::string* out) {
     const size_t len = std::strlen(base);
     if (len > 0 && base[len - 1] == ':') {
         char name[32];
-        std::snprintf(name, sizeof name, "%d.tar", static_cast<int>(current_volume));
+        std::snprintf(name, sizeof name, "%d.tar", static_cast<int>(number));
         return joined_path(base, name, out);
     }
-    if (current_volume == 1) {
+    if (number == 1) {
         *out = base;
         return true;
     }
@@ -63,33 +89,40 @@ bool volume_path(const char* base, std::string* out) {
     // Room for the longest volume number as well.
     std::vector<char> name(len + 16, '\0');
     std::snprintf(name.data(), name.size(), "%s", file.data());
-    volume_file_name(name.data(), current_volume, name.size());
+    volume_file_name(name.data(), number, name.size());
     return joined_path(dir.data(), name.data(), out);
 }
 
-}  // namespace
-
-void volume_file_name(char* name, int32_t number, size_t cap) {
-    std::string text = name;
-    const size_t dot = text.rfind('.');
-    std::string stem = text, ext;
-    bool has_ext = false;
-    if (text.size() > 1 && dot != std::string::npos && dot != 0) {
-        stem = text.substr(0, dot);
-        ext = text.substr(dot + 1);
-        has_ext = true;
+int32_t volume_number_of(const char* base, const char* name) {
+    // A volume's name is the base's, cut, with the number put before the
+    // extension: what stands between the two is the number.
+    const size_t len = std::strlen(base);
+    VolumeNameParts parts;
+    if (len > 0 && base[len - 1] == ':') {
+        parts.ext = ".tar";
+    } else {
+        std::vector<char> file(len + 2, '\0');
+        dirsplit(base, nullptr, file.data());
+        parts = split_volume_name(file.data());
     }
-    if (stem.size() > VOLUME_STEM) stem.resize(VOLUME_STEM);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
-    std::string result = stem + digits;
-    if (has_ext) result += "." + ext;
-    set_text(name, cap, result);
+    const std::string text = name;
+    if (text.size() <= parts.stem.size() + parts.ext.size() || text.compare(0, parts.stem.size(), parts.stem) != 0 ||
+        text.compare(text.size() - parts.ext.size(), parts.ext.size(), parts.ext) != 0)
+        return 0;
+    const std::string digits = text.substr(parts.stem.size(), text.size() - parts.stem.size() - parts.ext.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int32_t number = static_cast<int32_t>(std::stol(digits));
+    std::string path;
+    if (number < 2 || !volume_path(base, number, &path)) return 0;
+    // Only the spelling the volumes get: "02", not "2" or "002".
+    std::vector<char> file(path.size() + 2, '\0');
+    dirsplit(path.c_str(), nullptr, file.data());
+    return text == file.data() ? number : 0;
 }
 
 int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap) {
     std::string path;
-    if (!volume_path(base, &path) || path.size() >= cap) {
+    if (!volume_path(base, current_volume, &path) || path.size() >= cap) {
         // A cut name would open some other file as this volume.
         errno = ENAMETOOLONG;
         engine_state->error = ERR_ERRNO;

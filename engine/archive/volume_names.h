@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The current volume number; next_volume_name increments it.
 extern int32_t current_volume;
@@ -21,3 +22,9 @@ int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap = 25
 // Rewrites a file name (no directory) in place for volume number: backup.tar
 // becomes backup02.tar for volume 2. cap is the buffer's size.
 void volume_file_name(char* name, int32_t number, size_t cap = 256);
+// The path of volume number of the set whose first volume is base; false
+// when it would not fit a path.
+bool volume_path(const char* base, int32_t number, std::string* out);
+// The number (2 or more) of the volume of base whose file name (no
+// directory) is name; 0 when name is no such volume's name.
+int32_t volume_number_of(const char* base, const char* name);

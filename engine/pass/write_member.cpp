@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
@@ -19,6 +20,7 @@
 #include "osdep/paths.h"
 #include "osdep/platform.h"
 #include "pass/pass_ctx.h"
+#include "pass/path_qualify.h"
 
 namespace {
 
@@ -67,9 +69,41 @@ bool to_stored_name(char* name) {
     return true;
 }
 
+bool same_path(const char* a, const char* b) {
+    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// True when path is one of the other volumes of the set that tar_name
+// begins: written in this run, or left by an earlier one and about to be
+// overwritten. Either way its bytes are the archive's own, not a file to
+// add.
+bool is_own_volume(const char* tar_name, const char* path) {
+    std::vector<char> file(std::strlen(path) + 2, '\0');
+    dirsplit(path, nullptr, file.data());
+    const int32_t number = volume_number_of(tar_name, file.data());
+    std::string volume;
+    if (number == 0 || !volume_path(tar_name, number, &volume)) return false;
+    PATHSPEC found, own;
+    test_path(&found, path);
+    test_path(&own, volume.c_str());
+    return found.fullspec[0] != '\0' && same_path(found.fullspec, own.fullspec);
+}
+
 int fail(TARMEMBER* m, int32_t code) {
     if (code != ERR_NONE) engine_state->error = code;
     report_error(m->name);
+    return 0;
+}
+
+// Without a volume to write to, nothing more can be added: the error is
+// one of the archive, not of the member's file, so the adding stops and the
+// pass ends in error rather than as a complete archive.
+int stop_writing() {
+    engine_state->error = ERR_WRITE;
     return 0;
 }
 
@@ -97,6 +131,10 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
     const bool current = p == gtar_tp;
     const bool measuring = is_measuring(p) != 0;
     engine_state->error = ERR_NONE;
+    if (engine_state->go_on && !measuring && tar_name && is_own_volume(tar_name, m->name)) {
+        eng_printf("qxeng: %s is a volume of the archive itself, not added.\n", m->name);
+        return 1;
+    }
 
     const int opened = m->open_source();
     SourceGuard guard{m};
@@ -136,19 +174,19 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     if (!ask_confirm(question.c_str(), nullptr)) return fail(m, ERR_WRITE);
                     // The volume is ours already: reopen it without asking.
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
-                    if (!p) return 0;
+                    if (!p) return stop_writing();
                 } else {
                     tar_close(p);
                     if (current) gtar_tp = nullptr;
                     p = nullptr;
                     char next[PATH_BUF];
                     if (next_volume_name(next, tar_name, static_cast<int32_t>(flags), sizeof next))
-                        return 0;  // the user gave up at the disk question
+                        return stop_writing();  // the user gave up at the disk question
                     TARFILE* fresh =
                         taropen(next, static_cast<int32_t>(flags), engine_state->new_kind);
                     if (!fresh) {
                         report_error(next);
-                        return 0;
+                        return stop_writing();
                     }
                     if (current) gtar_tp = fresh;
                     m->archive = fresh;

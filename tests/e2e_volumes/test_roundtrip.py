@@ -1,0 +1,97 @@
+"""qxeng a -V, then qxeng l and qxeng x, as a user runs them: volume sets
+cut where a member's header would go, inside its data and exactly at an
+entry's end, a file larger than several volumes, stored and compressed.
+Every set is read back byte for byte and no volume exceeds its size."""
+import os
+
+import vollib as v
+
+
+def add(work, size, stored, label):
+    args = ["a"] + (["-0"] if stored else []) + ["-V", str(size), "arch.rz", "src"]
+    status, out = work.run(args)
+    v.check(status == 0, "%s: qxeng a exit %d:\n%s" % (label, status, out))
+    v.check("Insert disk" not in out, "%s: a volume beside the first is asked for:\n%s" % (label, out))
+
+
+def extract_and_compare(work, files, label):
+    status, out = work.run(["x", "arch.rz", "out"])
+    v.check(status == 0, "%s: qxeng x exit %d:\n%s" % (label, status, out))
+    got = v.read_tree(work.path("out", "src"))
+    v.check(got == files, "%s: extracted tree differs: %s" % (
+        label, sorted(k for k in set(got) | set(files) if got.get(k) != files.get(k))))
+    v.check(os.listdir(work.tmp) == [], "%s: temporary files left: %s" % (label, os.listdir(work.tmp)))
+
+
+def listing_shows_parts(work, volumes, label):
+    status, out = work.run(["l", "arch.rz"])
+    v.check(status == 0, "%s: qxeng l exit %d:\n%s" % (label, status, out))
+    lines = [l.split() for l in out.splitlines() if l.strip()]
+    parts = [e for vol in volumes for e in vol]
+    v.check([(int(l[0]), int(l[1]), l[-1]) for l in lines] == [(e.nm1, e.length, e.name) for e in parts],
+            "%s: listing is not one line per part:\n%s" % (label, out))
+
+
+def one_run(files, size, stored, label, expect=None):
+    with v.Work() as work:
+        v.make_tree(work.path("src"), files)
+        add(work, size, stored, label)
+        volumes = v.check_set(work, "arch.rz", size, len(files), label)
+        if volumes:
+            if expect:
+                expect(volumes, label)
+            listing_shows_parts(work, volumes, label)
+        extract_and_compare(work, files, label)
+        return volumes
+
+
+def entry_layout(files, stored):
+    """The entries of the set written in one volume: where each ends."""
+    return one_run(files, 1 << 30, stored, "one volume")[0]
+
+
+def main():
+    for stored in (True, False):
+        kind = "stored" if stored else "compressed"
+        files = v.sample_files()
+        layout = entry_layout(files, stored)
+        v.check(len(layout) == len(files), "one volume: %d entries" % len(layout))
+        # The cut goes before the first member with some data to cut.
+        cut = next(i for i in range(1, len(layout)) if layout[i].length >= 300)
+        second = layout[cut]
+        boundary = layout[cut - 1].end
+
+        def exactly_full(volumes, label):
+            v.check([e.kind for e in volumes[0]] == [v.KIND_WHOLE] * cut,
+                    "%s: volume 1 holds %s" % (label, [(e.name, e.kind) for e in volumes[0]]))
+            v.check(volumes[0][-1].end == boundary, "%s: volume 1 ends at %d" % (label, volumes[0][-1].end))
+
+        def second_cut(volumes, label):
+            v.check(volumes[0][-1].name == second.name and volumes[0][-1].kind == v.KIND_CONTINUED,
+                    "%s: volume 1 does not end with a part of %s" % (label, second.name))
+
+        cases = [
+            ("exactly at an entry's end", boundary, exactly_full),
+            ("too little room for any part", boundary + 5, exactly_full),
+            ("room for the probe but not the header", boundary + 9, exactly_full),
+            ("cut inside the header", boundary + second.header_length - 3, exactly_full),
+            ("cut one byte into the data", boundary + second.header_length + 13, second_cut),
+            ("cut inside the data", boundary + second.header_length + 200, second_cut),
+            ("a file over many volumes", 1500, None),
+            ("smallest volumes", 512, None),
+        ]
+        for name, size, expect in cases:
+            label = "%s, %s (-V %d)" % (kind, name, size)
+            volumes = one_run(files, size, stored, label, expect)
+            if name == "a file over many volumes":
+                big = [e for vol in volumes for e in vol if e.name.endswith("big.bin")]
+                v.check(len(big) >= 20, "%s: big.bin in %d parts" % (label, len(big)))
+                packed = [e for vol in volumes for e in vol if e.nm1 & v.COMPRESSED]
+                v.check(stored or any(e.kind == v.KIND_FINAL for e in packed),
+                        "%s: no compressed member is split" % label)
+            print("ok:", label, "-", len(volumes), "volumes")
+    v.finish()
+
+
+if __name__ == "__main__":
+    main()
