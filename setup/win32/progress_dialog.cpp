@@ -6,6 +6,8 @@
 namespace {
 
 constexpr char CARRIAGE_RETURN = 13;
+constexpr unsigned char FIRST_PRINTABLE = 32;
+constexpr unsigned char DELETE_CHAR = 127;
 
 INT_PTR CALLBACK progress_proc(HWND dialog, UINT message, WPARAM, LPARAM) {
     switch (message) {
@@ -59,6 +61,24 @@ ProgressDialog::~ProgressDialog() {
 
 void ProgressDialog::send_char(char c) {
     if (!edit_) return;
-    SendMessageA(edit_, WM_CHAR, static_cast<unsigned char>(c), 0);
+    const unsigned char code = static_cast<unsigned char>(c);
+    if (code >= FIRST_PRINTABLE && code != DELETE_CHAR) {
+        typed_ += c;
+        return;
+    }
+    put_typed();
+    SendMessageA(edit_, WM_CHAR, code, 0);
     if (c == CARRIAGE_RETURN) handle_waiting_messages(dialog_);
+}
+
+void ProgressDialog::put_typed() {
+    if (typed_.empty() || !edit_) return;
+    // Where typing puts them: at the caret, in place of any selection.
+    SendMessageA(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(typed_.c_str()));
+    typed_.clear();
+}
+
+void ProgressDialog::flush() {
+    put_typed();
+    if (dialog_) handle_waiting_messages(dialog_);
 }

@@ -23,10 +23,15 @@ void WinUi::close_progress() { progress_.reset(); }
 HWND WinUi::owner() const { return progress_ ? progress_->window() : nullptr; }
 
 int WinUi::message_box(const char* text, const char* caption, int kind) {
+    // The log so far is on the screen before the question comes.
+    if (progress_) progress_->flush();
     return MessageBoxA(owner(), text, caption, static_cast<UINT>(kind));
 }
 
-bool WinUi::input(std::string& answer) { return show_input_dialog(owner(), answer); }
+bool WinUi::input(std::string& answer) {
+    if (progress_) progress_->flush();
+    return show_input_dialog(owner(), answer);
+}
 
 void WinUi::done(const char* headline, const std::string& detail) {
     show_done_dialog(headline, detail);

@@ -1,0 +1,290 @@
+"""The Windows setup program under Wine in a virtual X display, driven with
+xdotool as a user would: typing the path, pressing the buttons, answering
+the engine's message boxes. It checks what the installation leaves behind
+(the product's files byte for byte with their times, the Start menu link,
+one call of the library's registration entry) and keeps a screenshot of
+each dialog in the build tree (e2e_winsetup/screens). It skips when Wine,
+Xvfb or the Windows build are not there."""
+
+import os
+import shutil
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shell_link  # noqa: E402
+import wine_session  # noqa: E402
+from wine_session import CAPTION  # noqa: E402
+
+WIN_BUILD = os.environ.get("QX_WIN_BUILD") or os.path.join(
+    os.environ.get("QX_SOURCE", ""), "build-win")
+WIN_BIN = os.path.join(WIN_BUILD, "bin")
+INSTALLER = os.path.join(WIN_BIN, "vexlor-setup.exe")
+PLAIN_SETUP = os.path.join(WIN_BIN, "setup.exe")
+QXENG = os.path.join(WIN_BIN, "qxeng.exe")
+STAGE = os.path.join(WIN_BUILD, "setup", "sample", "stage")
+PRODUCT = os.path.join(STAGE, "product")
+SAMPLE_ARCHIVE = os.path.join(STAGE, "sample.tar")
+SCREENS = os.path.join(os.environ.get("QX_BUILD") or WIN_BUILD, "e2e_winsetup", "screens")
+# The whole run ends by then, whatever hangs.
+RUN_DEADLINE = 220
+BOXES = ["^QXENG$", "^QXENG ERROR$"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+    return condition
+
+
+def skip(reason):
+    print("SKIPPED: " + reason)
+    sys.exit(0)
+
+
+def product_files():
+    """Relative path -> (bytes, mtime) of every file of the sample product."""
+    files = {}
+    for top, _, names in os.walk(PRODUCT):
+        for name in names:
+            full = os.path.join(top, name)
+            with open(full, "rb") as f:
+                files[os.path.relpath(full, PRODUCT)] = (f.read(), int(os.stat(full).st_mtime))
+    return files
+
+
+def check_installed(case, directory, only=None):
+    expected = product_files()
+    check(len(expected) >= 8, "%s: the sample product has its files" % case)
+    for rel, (data, mtime) in sorted(expected.items()):
+        if only is not None and rel not in only:
+            continue
+        full = os.path.join(directory, rel)
+        if not check(os.path.isfile(full), "%s: %s installed" % (case, rel)):
+            continue
+        with open(full, "rb") as f:
+            check(f.read() == data, "%s: %s has the product's bytes" % (case, rel))
+        check(int(os.stat(full).st_mtime) == mtime, "%s: %s has the product's time" % (case, rel))
+
+
+def registrations(log):
+    if not os.path.exists(log):
+        return 0
+    with open(log) as f:
+        return sum(1 for line in f if line.strip() == "DllRegisterServer")
+
+
+class Install:
+    """One run of a setup program from the welcome dialog to its end."""
+
+    def __init__(self, session, program, log):
+        self.session = session
+        self.output = os.path.join(session.root, "setup-output.txt")
+        self.proc = session.start(program, env={"VEXLOR_REGISTER_LOG": log},
+                                  output=self.output)
+        self.boxes = 0
+        self.done = False
+
+    def welcome(self, target, shots=None, empty_first=False):
+        s = self.session
+        _, wid, self.welcome_size = s.wait_for(self.proc, [CAPTION])
+        if wid is None:
+            return False
+        if shots:
+            s.shot(SCREENS, shots)
+        if empty_first:
+            # Continue with the path still empty: the dialog stays, and the
+            # path typed next still reaches it.
+            s.press(wid, "Return")
+        s.type_text(wid, target)
+        if shots:
+            s.shot(SCREENS, shots + "-path")
+        s.press(wid, "Return")
+        self.seen = {wid}
+        return s.wait_gone(wid, CAPTION)
+
+    def through_to_end(self, answer_key, shots=None):
+        """Answers every box (answer_key for questions, Return for error
+        reports) until the completion dialog, which it closes; the exit
+        status of the program."""
+        s = self.session
+        while True:
+            i, wid, size = s.wait_for(self.proc, BOXES + [CAPTION], other_than=self.seen)
+            if i is None:
+                break
+            self.seen.add(wid)
+            if i == len(BOXES):
+                if size == self.welcome_size:
+                    # The progress dialog has the welcome dialog's size.
+                    if shots and self.boxes == 0:
+                        s.shot(SCREENS, shots + "-progress")
+                    continue
+                self.done = True
+                if shots:
+                    s.shot(SCREENS, shots + "-done")
+                s.press(wid, "Return")
+                break
+            if shots and self.boxes == 0:
+                s.shot(SCREENS, shots + "-box")
+            self.boxes += 1
+            s.press(wid, answer_key if i == 0 else "Return")
+            s.wait_gone(wid, BOXES[i])
+        return self.proc.wait(timeout=wine_session.STEP_DEADLINE)
+
+    def check_status(self, case, status, wanted):
+        if not check(status == wanted, "%s: exit status %d (got %s)" % (case, wanted, status)):
+            with open(self.output, errors="replace") as f:
+                print(f.read()[-3000:])
+
+
+def check_link(case, session, directory):
+    folder = session.programs_folder()
+    path = os.path.join(folder or "", "Vexlor.lnk")
+    if not check(folder and os.path.isfile(path), "%s: Vexlor.lnk in the Programs folder" % case):
+        return
+    with open(path, "rb") as f:
+        try:
+            link = shell_link.read_link(f.read())
+        except ValueError as e:
+            check(False, "%s: Vexlor.lnk is a shell link (%s)" % (case, e))
+            return
+    check((link["target"] or "").lower() == (directory + "\\vrdriv.exe").lower(),
+          "%s: link target %r" % (case, link["target"]))
+    check(link["description"] == "VEXLOR", "%s: link description %r" % (case, link["description"]))
+    check((link["working_dir"] or "").lower() == directory.lower(),
+          "%s: link working directory %r" % (case, link["working_dir"]))
+
+
+def fresh_install(session):
+    case = "fresh install"
+    # A directory that does not exist yet, with a space in its name.
+    target = "C:\\Vexlor Apps\\new dir"
+    log = session.host_path("C:\\register-fresh.log")
+    run = Install(session, "C:\\vexlor-setup.exe", "C:\\register-fresh.log")
+    check(run.welcome(target, shots="welcome", empty_first=True),
+          "%s: the welcome dialog takes the path" % case)
+    status = run.through_to_end("y", shots="fresh")
+    check(run.done, "%s: completion dialog shown" % case)
+    check(run.boxes == 0, "%s: no message boxes (%d)" % (case, run.boxes))
+    run.check_status(case, status, 0)
+    check_installed(case, session.host_path(target))
+    check_link(case, session, target)
+    check(registrations(log) == 1, "%s: DllRegisterServer called once (%d)" % (case, registrations(log)))
+    return target
+
+
+def install_again(session, target):
+    case = "install again"
+    changed = os.path.join(session.host_path(target), "docs", "manual.txt")
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    log = session.host_path("C:\\register-again.log")
+    run = Install(session, "C:\\vexlor-setup.exe", "C:\\register-again.log")
+    check(run.welcome(target), "%s: the welcome dialog takes the path" % case)
+    # "n" to every question about an existing file: nothing is skipped, and
+    # the changed file gets the product's bytes again.
+    status = run.through_to_end("n", shots="again")
+    check(run.boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, run.boxes))
+    check(run.done, "%s: completion dialog shown" % case)
+    run.check_status(case, status, 0)
+    check_installed(case, session.host_path(target))
+    check(registrations(log) == 1, "%s: registered once (%d)" % (case, registrations(log)))
+
+
+def broken_archive_beside(session):
+    """The bare setup program with a cut vexlor.tar beside it: the archive
+    beside is the one unpacked, and an installation that failed is not
+    reported complete and gets neither link nor registration."""
+    case = "broken vexlor.tar beside"
+    folder = session.host_path("C:\\broken")
+    os.makedirs(folder)
+    shutil.copy(PLAIN_SETUP, os.path.join(folder, "setup.exe"))
+    with open(SAMPLE_ARCHIVE, "rb") as f:
+        data = f.read()
+    # Cut inside the last member's data.
+    with open(os.path.join(folder, "vexlor.tar"), "wb") as f:
+        f.write(data[:len(data) - 4000])
+    link = os.path.join(session.programs_folder() or "", "Vexlor.lnk")
+    if os.path.exists(link):
+        os.remove(link)
+    target = "C:\\broken target"
+    log = session.host_path("C:\\register-broken.log")
+    run = Install(session, "C:\\broken\\setup.exe", "C:\\register-broken.log")
+    check(run.welcome(target), "%s: the welcome dialog takes the path" % case)
+    status = run.through_to_end("y", shots="broken")
+    check(run.boxes >= 1, "%s: the failure is reported in a box (%d)" % (case, run.boxes))
+    check(run.done, "%s: completion dialog shown" % case)
+    run.check_status(case, status, 1)
+    check_installed(case, session.host_path(target), only={"README.TXT", "VEXLOR.WRI"})
+    check(not os.path.exists(link), "%s: no link" % case)
+    check(registrations(log) == 0, "%s: no registration (%d)" % (case, registrations(log)))
+
+
+def exit_button(session):
+    case = "exit"
+    target = "C:\\never"
+    log = session.host_path("C:\\register-exit.log")
+    run = Install(session, "C:\\vexlor-setup.exe", "C:\\register-exit.log")
+    _, wid, size = session.wait_for(run.proc, [CAPTION])
+    if not check(wid is not None, "%s: welcome dialog shown" % case):
+        return
+    session.type_text(wid, target)
+    # The middle of E&xit: 131,116 of the dialog's 206 x 138 units.
+    session.click(wid, size[0] * 131 // 206, size[1] * 116 // 138)
+    status = run.proc.wait(timeout=wine_session.STEP_DEADLINE)
+    run.check_status(case, status, 0)
+    check(not os.path.exists(session.host_path(target)), "%s: nothing installed" % case)
+    check(registrations(log) == 0, "%s: no registration" % case)
+
+
+def qxeng_smoke(session):
+    case = "qxeng.exe"
+    shutil.copy(QXENG, session.host_path("C:\\qxeng.exe"))
+    shutil.copy(SAMPLE_ARCHIVE, session.host_path("C:\\sample.tar"))
+    status, out = session.run("C:\\qxeng.exe", "l", "C:\\sample.tar")
+    check(status == 0, "%s l: exit status 0 (got %d)" % (case, status))
+    listing = out.decode("latin-1")
+    for rel in product_files():
+        check(rel.replace("/", "\\") in listing, "%s l: lists %s" % (case, rel))
+    status, _ = session.run("C:\\qxeng.exe", "x", "C:\\sample.tar", "C:\\qx out")
+    check(status == 0, "%s x: exit status 0 (got %d)" % (case, status))
+    check_installed(case + " x", session.host_path("C:\\qx out"))
+
+
+def on_deadline(signum, frame):
+    raise TimeoutError("the Wine test ran past its deadline")
+
+
+def main():
+    missing = wine_session.missing_tools()
+    if missing:
+        skip("not installed: " + ", ".join(missing))
+    for program in (INSTALLER, PLAIN_SETUP, QXENG):
+        if not os.path.exists(program):
+            skip("%s is not built" % program)
+    signal.signal(signal.SIGALRM, on_deadline)
+    signal.alarm(RUN_DEADLINE)
+    session = wine_session.WineSession()
+    try:
+        shutil.copy(INSTALLER, session.host_path("C:\\vexlor-setup.exe"))
+        qxeng_smoke(session)
+        target = fresh_install(session)
+        install_again(session, target)
+        broken_archive_beside(session)
+        exit_button(session)
+    except (RuntimeError, TimeoutError, OSError) as e:
+        check(False, "the run ended early: %s" % e)
+    finally:
+        signal.alarm(0)
+        session.close()
+    if failures:
+        print("%d check(s) failed; screenshots in %s" % (len(failures), SCREENS))
+        sys.exit(1)
+    print("all checks passed; screenshots in %s" % SCREENS)
+
+
+if __name__ == "__main__":
+    main()
