@@ -19,6 +19,7 @@
 #include "core/questions.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
+#include "pass/archive_overwrite.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 
@@ -182,8 +183,15 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     char next[PATH_BUF];
                     if (next_volume_name(next, tar_name, static_cast<int32_t>(flags), sizeof next))
                         return stop_writing();  // the user gave up at the disk question
-                    TARFILE* fresh =
-                        taropen(next, static_cast<int32_t>(flags), engine_state->new_kind);
+                    // A file kept at the overwrite question leaves the set
+                    // unfinished: that is a failed run, not the quiet end
+                    // that a refusal at the first volume is.
+                    if (!(flags & PASS_NO_ASK) && !ask_archive_overwrite(next)) {
+                        eng_printf("qxeng: %s is kept; the archive is not complete.\n", next);
+                        return stop_writing();
+                    }
+                    TARFILE* fresh = taropen(next, static_cast<int32_t>(flags | PASS_NO_ASK),
+                                             engine_state->new_kind);
                     if (!fresh) {
                         report_error(next);
                         return stop_writing();

@@ -173,6 +173,28 @@ def stale_volumes_of_a_longer_set():
     print("ok: volumes of an earlier set neither join the new one nor go into it")
 
 
+def existing_later_volume_at_terminal():
+    for answer, kept in ((b"n\r", True), (b"y\r", False)):
+        with v.Work() as work:
+            files = v.sample_files()
+            v.make_tree(work.path("src"), files)
+            with open(work.path("arch02.rz"), "wb") as f:
+                f.write(b"someone else's file\n")
+            status, out = at_terminal(work, ["a", "-V", str(SIZE), "arch.rz", "src"],
+                                      [(b"arch02.rz exists, overwrite ?", lambda: answer)])
+            with open(work.path("arch02.rz"), "rb") as f:
+                left = f.read()
+            label = "existing arch02.rz answered %r" % answer
+            if kept:
+                v.check(status not in (0, -1), "%s: exit %d:\n%s" % (label, status, out))
+                v.check(left == b"someone else's file\n", "%s: the file was changed" % label)
+                v.check("not complete" in out, "%s: not told:\n%s" % (label, out))
+            else:
+                v.check(status == 0, "%s: exit %d:\n%s" % (label, status, out))
+                v.check(v.check_set(work, "arch.rz", SIZE, len(files), label) != [], "%s: no set" % label)
+    print("ok: a later volume's file is replaced only after the question; keeping it fails the run")
+
+
 def volume_that_cannot_be_created():
     with v.Work() as work:
         v.make_tree(work.path("src"), v.sample_files())
@@ -190,6 +212,7 @@ def main():
     missing_volume_given_up_at_terminal()
     volume_cut_short()
     stale_volumes_of_a_longer_set()
+    existing_later_volume_at_terminal()
     volume_that_cannot_be_created()
     v.finish()
 
