@@ -22,6 +22,7 @@ WIN_BIN = os.path.join(WIN_BUILD, "bin")
 INSTALLER = os.path.join(WIN_BIN, "vexlor-setup.exe")
 PLAIN_SETUP = os.path.join(WIN_BIN, "setup.exe")
 QXENG = os.path.join(WIN_BIN, "qxeng.exe")
+INPUT_PROBE = os.path.join(WIN_BIN, "setup-input-probe.exe")
 STAGE = os.path.join(WIN_BUILD, "setup", "sample", "stage")
 PRODUCT = os.path.join(STAGE, "product")
 SAMPLE_ARCHIVE = os.path.join(STAGE, "sample.tar")
@@ -254,6 +255,33 @@ def qxeng_smoke(session):
     check_installed(case + " x", session.host_path("C:\\qx out"))
 
 
+def input_dialog(session):
+    """The "Enter input" dialog over the progress dialog: OK gives the text
+    typed, Cancel an empty answer."""
+    shutil.copy(INPUT_PROBE, session.host_path("C:\\input-probe.exe"))
+    for case, typed, button in (("input OK", "yes, all of them", "ok"),
+                                ("input Cancel", "never seen", "cancel")):
+        answer = session.host_path("C:\\answer.txt")
+        if os.path.exists(answer):
+            os.remove(answer)
+        proc = session.start("C:\\input-probe.exe", "C:\\answer.txt")
+        _, wid, size = session.wait_for(proc, ["^Enter input$"])
+        if not check(wid is not None, "%s: the dialog is shown" % case):
+            continue
+        session.type_text(wid, typed)
+        if button == "ok":
+            session.shot(SCREENS, "input")
+            session.press(wid, "Return")
+        else:
+            # The middle of Cancel: 94,41 of the dialog's 173 x 57 units.
+            session.click(wid, size[0] * 94 // 173, size[1] * 41 // 57)
+        status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+        check(status == 0, "%s: exit status 0 (got %s)" % (case, status))
+        wanted = typed if button == "ok" else ""
+        got = open(answer, "rb").read().decode("latin-1") if os.path.exists(answer) else None
+        check(got == wanted, "%s: answer %r (got %r)" % (case, wanted, got))
+
+
 def on_deadline(signum, frame):
     raise TimeoutError("the Wine test ran past its deadline")
 
@@ -262,7 +290,7 @@ def main():
     missing = wine_session.missing_tools()
     if missing:
         skip("not installed: " + ", ".join(missing))
-    for program in (INSTALLER, PLAIN_SETUP, QXENG):
+    for program in (INSTALLER, PLAIN_SETUP, QXENG, INPUT_PROBE):
         if not os.path.exists(program):
             skip("%s is not built" % program)
     signal.signal(signal.SIGALRM, on_deadline)
@@ -275,6 +303,7 @@ def main():
         install_again(session, target)
         broken_archive_beside(session)
         exit_button(session)
+        input_dialog(session)
     except (RuntimeError, TimeoutError, OSError) as e:
         check(False, "the run ended early: %s" % e)
     finally:
