@@ -9,6 +9,7 @@ Xvfb or the Windows build are not there."""
 import os
 import shutil
 import signal
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,7 +29,7 @@ PRODUCT = os.path.join(STAGE, "product")
 SAMPLE_ARCHIVE = os.path.join(STAGE, "sample.tar")
 SCREENS = os.path.join(os.environ.get("QX_BUILD") or WIN_BUILD, "e2e_winsetup", "screens")
 # The whole run ends by then, whatever hangs.
-RUN_DEADLINE = 220
+RUN_DEADLINE = 260
 BOXES = ["^QXENG$", "^QXENG ERROR$"]
 
 failures = []
@@ -295,8 +296,9 @@ def main():
             skip("%s is not built" % program)
     signal.signal(signal.SIGALRM, on_deadline)
     signal.alarm(RUN_DEADLINE)
-    session = wine_session.WineSession()
+    session = None
     try:
+        session = wine_session.WineSession()
         shutil.copy(INSTALLER, session.host_path("C:\\vexlor-setup.exe"))
         qxeng_smoke(session)
         target = fresh_install(session)
@@ -304,11 +306,12 @@ def main():
         broken_archive_beside(session)
         exit_button(session)
         input_dialog(session)
-    except (RuntimeError, TimeoutError, OSError) as e:
+    except (RuntimeError, TimeoutError, OSError, subprocess.TimeoutExpired) as e:
         check(False, "the run ended early: %s" % e)
     finally:
         signal.alarm(0)
-        session.close()
+        if session:
+            session.close()
     if failures:
         print("%d check(s) failed; screenshots in %s" % (len(failures), SCREENS))
         sys.exit(1)

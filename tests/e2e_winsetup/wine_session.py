@@ -26,18 +26,17 @@ class WineSession:
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="winsetup-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
+        self.drive_c = os.path.join(self.prefix, "drive_c")
         self.home = os.path.join(self.root, "home")
         os.makedirs(self.home)
         self.wine = shutil.which("wine") or shutil.which("wine64")
         self.procs = []
         self.display = None
         self.xvfb = None
-        self._start_display()
         self.env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "WINEARCH", "WINELOADER", "WINESERVER"):
             self.env.pop(name, None)
         self.env.update({
-            "DISPLAY": self.display,
             "HOME": self.home,
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
@@ -45,10 +44,16 @@ class WineSession:
             # host for the links the setup program makes.
             "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
         })
-        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, timeout=120,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
-        self.drive_c = os.path.join(self.prefix, "drive_c")
+        try:
+            self._start_display()
+            self.env["DISPLAY"] = self.display
+            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, timeout=120,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        except BaseException:
+            # Whatever was started goes with the failure.
+            self.close()
+            raise
 
     def _start_display(self):
         read_end, write_end = os.pipe()
