@@ -49,7 +49,10 @@ class WineSession:
             self.env["DISPLAY"] = self.display
             subprocess.run([self.wine, "wineboot", "-i"], env=self.env, timeout=120,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+            # The server and the prefix's services stay up between the
+            # programs of the run instead of starting again for each one.
+            subprocess.run(["wineserver", "-p"], env=self.env, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except BaseException:
             # Whatever was started goes with the failure.
             self.close()
