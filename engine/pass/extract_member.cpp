@@ -18,6 +18,7 @@
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
+#include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 
@@ -183,13 +184,32 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return engine_state->error != 0 ? 1 : 0;
     }
 
-    build_path_dirs(path);
-    const char* mode = MODE_NEW;
-    if (path_exists(path) && decide_existing(path, member, &mode) == Decision::Skip)
+    // A later part of a split member goes only where its earlier parts went.
+    bool left_incomplete = false;
+    const PartCheck part = check_part(member, path, &left_incomplete);
+    if (left_incomplete) ++failed_members;
+    if (part == PartCheck::Refuse) return pass_over_failed(archive, member);
+    if (part == PartCheck::Skip) {
+        note_part(member, path, false);
         return skip_member(archive, member, path);
+    }
+
+    build_path_dirs(path);
+    // The questions about an existing target are the first part's; the
+    // later parts go on writing into what it began.
+    const char* mode = member->start_from != 0 ? MODE_UPDATE : MODE_NEW;
+    if (member->start_from == 0 && path_exists(path) &&
+        decide_existing(path, member, &mode) == Decision::Skip) {
+        note_part(member, path, false);
+        return skip_member(archive, member, path);
+    }
 
     std::memcpy(member->name, path, sizeof path);
-    if (member->open_target(mode)) return write_member(archive, member, path);
+    if (member->open_target(mode)) {
+        note_part(member, path, true);
+        return write_member(archive, member, path);
+    }
+    note_part(member, path, false);
     ++failed_members;
     if (ask_skip_unopened(path)) return skip_member(archive, member, path);
     engine_state->error = ERR_OPEN;
@@ -246,4 +266,5 @@ int32_t extract_failures() { return failed_members; }
 void reset_extract_state() {
     failed_members = 0;
     cannot_stat_all = 0;
+    reset_part_sequence();
 }
