@@ -174,6 +174,10 @@ def fresh_install(session):
     run.check_status(case, status, 0)
     check_installed(case, session.host_path(target))
     check_link(case, session, target)
+    # What the link starts runs from where it was installed.
+    status, out = session.run(target + "\\vrdriv.exe")
+    check(status == 0 and b"VEXLOR driver" in out,
+          "%s: the installed vrdriv.exe runs (%d, %r)" % (case, status, out[:80]))
     check(registrations(log) == 1, "%s: DllRegisterServer called once (%d)" % (case, registrations(log)))
     return target
 
