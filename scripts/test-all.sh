@@ -10,9 +10,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 
 echo "== Windows cross build"
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQX_TESTS=OFF >/dev/null
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQX_TESTS=OFF \
+  -DQX_NATIVE_QXENG="$PWD/build/bin/qxeng" >/dev/null
 cmake --build build-win -j"$JOBS"
 test -f build-win/bin/qxeng.exe
+test -f build-win/bin/setup.exe
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600
