@@ -22,15 +22,16 @@ int is_measuring(const TARFILE* archive);
 // trailer and the data.
 int32_t member_part_size(TARMEMBER* member, int32_t n);
 // 1 when n more bytes fit at the archive's current position. A real archive
-// is probed by writing one byte at the last of those n positions (it lies
-// inside the part about to be written, which overwrites it).
+// is probed by writing one byte at the last of those n positions; a probe
+// past the file's end is taken back, so the file keeps its length.
 int can_write(TARFILE* archive, int32_t n);
 // Bytes still writable at the archive's current position.
 int32_t space_left(TARFILE* archive, int32_t n);
 // The number of the member's remaining stored bytes that go into the next
 // part on this volume, also kept in member->fit. A part that is cut marks
-// the member as continued on the next volume (nm1 kind 7). A Unix tar
-// archive cannot hold parts: a member that does not fit whole gets 0.
+// the member as continued on the next volume (nm1 kind 7); its whole part
+// never takes more than the space left. A Unix tar archive cannot hold
+// parts: a member that does not fit whole gets 0.
 int32_t fit_part(TARFILE* archive, TARMEMBER* member, int32_t remaining);
 // Measuring: begins a new simulated volume.
 void next_measure_volume(TARFILE* archive);
