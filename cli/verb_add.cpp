@@ -3,7 +3,6 @@
 // -V SIZE the archive is a set of volume files of at most SIZE bytes each.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -12,65 +11,17 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "osdep/dos_dates.h"
 #include "pass/add_paths.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
+#include "common_options.h"
+#include "date_option.h"
 #include "verbs.h"
 
 namespace {
 
 constexpr int32_t KIND_RIRAZO = 1;
 constexpr int32_t KIND_UNIX_TAR = 3;
-
-bool all_blank(const char* p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p == '\0';
-}
-
-// "YYYY-MM-DD", optionally followed by " HH:MM[:SS]" or "THH:MM[:SS]".
-bool parse_iso(const char* text, std::tm* t) {
-    int year, month, day, used = 0;
-    if (std::sscanf(text, "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used < 8) return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-    t->tm_year = year - 1900;
-    t->tm_mon = month - 1;
-    t->tm_mday = day;
-    const char* rest = text + used;
-    if (*rest == ' ' || *rest == 'T') {
-        int hour, minute, second = 0, n = 0;
-        int got = std::sscanf(rest + 1, "%2d:%2d%n:%2d%n", &hour, &minute, &n, &second, &n);
-        if (got < 2 || hour > 23 || minute > 59 || second > 59) return false;
-        t->tm_hour = hour;
-        t->tm_min = minute;
-        t->tm_sec = second;
-        rest += 1 + n;
-    }
-    return all_blank(rest);
-}
-
-// The engine's own form: a date "mm-dd[-yy]" and a time "hh:mm[:ss][am|pm]"
-// in either order; a date without a year is in the current year.
-bool parse_engine_form(const char* text, std::tm* t) {
-    const char* end = text;
-    if (!parse_date_time(text, &end, t)) return false;
-    return all_blank(end);
-}
-
-// Seconds since 1970 of a local date and time, or -1.
-int64_t parse_newer(const char* text) {
-    std::time_t now = std::time(nullptr);
-    std::tm t = *std::localtime(&now);
-    t.tm_hour = t.tm_min = t.tm_sec = 0;
-    if (!parse_iso(text, &t)) {
-        t = *std::localtime(&now);
-        t.tm_hour = t.tm_min = t.tm_sec = 0;
-        if (!parse_engine_form(text, &t)) return -1;
-    }
-    t.tm_isdst = -1;
-    std::time_t seconds = std::mktime(&t);
-    return seconds == static_cast<std::time_t>(-1) ? -1 : static_cast<int64_t>(seconds);
-}
 
 // The smallest volume: room for the header of a member with the longest
 // name and its trailer, and some data beside them.
@@ -103,10 +54,16 @@ int run_add(int argc, char** argv) {
     bool stored = false;
     int64_t volume_size = 0;
     bool unix_tar = false;
-    int answer = 0;
+    CommonOptions options{"a"};
     opt_reset();
     int c;
     while ((c = opt_parse(argc, argv, "0tvyns:N:V:")) != -1) {
+        int status = 0;
+        switch (take_common_option(c, options, &status)) {
+        case OptionTaken::yes: continue;
+        case OptionTaken::error: return status;
+        case OptionTaken::no: break;
+        }
         switch (c) {
         case '0':
             stored = true;
@@ -114,38 +71,27 @@ int run_add(int argc, char** argv) {
         case 't':
             unix_tar = true;
             break;
-        case 'v':
-            engine_state->verbose = 1;
-            break;
-        case 'y':
-        case 'n':
-            if (answer && answer != c) return usage_error("a: -y and -n exclude each other");
-            answer = c;
-            break;
-        case 's':
-            select_list.emplace_back(opt_state.optarg);
-            break;
         case 'N': {
             int64_t seconds = parse_newer(opt_state.optarg);
             if (seconds <= 0 || seconds > INT32_MAX)
-                return usage_error("a: -N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
+                return verb_usage_error(options, "-N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
             newer_than = static_cast<int32_t>(seconds);
             break;
         }
         case 'V':
             if (!parse_volume_size(opt_state.optarg, &volume_size))
-                return usage_error("a: -V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
+                return verb_usage_error(options, "-V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
             break;
         default:
-            return usage_error("a: unknown option");
+            return verb_usage_error(options, "unknown option");
         }
     }
     const int operands = argc - opt_state.optind;
-    if (operands < 1) return usage_error("a: no archive given");
-    if (operands < 2) return usage_error("a: no path to add given");
+    if (operands < 1) return verb_usage_error(options, "no archive given");
+    if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("a: archive path too long");
-    if (answer) archive_overwrite_policy = answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
+    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument
     // must not hide the paths after it.
@@ -162,9 +108,9 @@ int run_add(int argc, char** argv) {
     names.push_back(nullptr);
 
     if (volume_size) {
-        if (unix_tar) return usage_error("a: -V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
+        if (unix_tar) return verb_usage_error(options, "-V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
         if (std::strcmp(archive, "-") == 0)
-            return usage_error("a: -V writes volume files: it cannot write to the standard output");
+            return verb_usage_error(options, "-V writes volume files: it cannot write to the standard output");
     }
 
     engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
@@ -185,7 +131,7 @@ int run_add(int argc, char** argv) {
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),
                      failed == 1 ? "" : "s", failed == 1 ? "" : "s");
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 ? 1 : 0;
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 ? 1 : 0;
 }
 
 const VerbRegistration registration{Verb{"a", run_add}};
