@@ -53,5 +53,5 @@ int pass_exit_status(const char* noun, const char* done) {
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d %s%s not %s.\n", static_cast<int>(failed), noun,
                      failed == 1 ? "" : "s", done);
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 ? 1 : 0;
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 ? 1 : 0;
 }

@@ -24,6 +24,8 @@ void answer_update_questions(bool yes);
 // "qxeng: <verb>: <text>" and the usage on stderr; returns 2.
 int verb_usage_error(const CommonOptions& options, const char* text);
 
-// 0 when the pass ended with no error (or the end of the archive) and no file
-// failed; else 1, after "qxeng: N <noun>s not <done>." on stderr.
+// 0 when the pass ended with no error (or the end of the archive), no file
+// failed and no error was reported on the way (an earlier volume's error is
+// not hidden by a later volume's clean end); else 1, after
+// "qxeng: N <noun>s not <done>." on stderr when files failed.
 int pass_exit_status(const char* noun, const char* done);

@@ -50,7 +50,7 @@ int run_list(int argc, char** argv) {
     const char* names[] = {nullptr};
     tar_dispatch(tar_path, names, PASS_READ, &list);
     const int error = engine_state->error;
-    return error != ERR_NONE && error != ERR_EOF ? 1 : 0;
+    return (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0 ? 1 : 0;
 }
 
 const VerbRegistration registration({"l", run_list});

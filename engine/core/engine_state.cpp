@@ -7,6 +7,7 @@
 #include "archive/archive_registry.h"
 #include "archive/read_buffer.h"
 #include "core/engine_host.h"
+#include "core/errors.h"
 #include "core/tmsg.h"
 
 namespace {
@@ -80,6 +81,7 @@ int engine_reset() {
 
 EngineState* engine_init() {
     engine_reset();
+    reset_reported_errors();
     clear_archive_classes();
     register_default_archive_classes();
     uint8_t* table = tmsg_table();

@@ -27,3 +27,9 @@ const char* error_text(int code);
 // "qxeng: <text> <table text>.\n" (or "qxeng: <table text>.\n") to the host as
 // a notice, or printed as plain text on the console. Never clears the code.
 int report_error(const char* text);
+
+// How many errors were reported since the count was last reset (at
+// engine_init): a run that reported one did not go as asked, whatever code
+// the last pass ended with.
+int reported_errors();
+void reset_reported_errors();

@@ -51,6 +51,18 @@ TEST_F(Report, HostGetsANoticeUnderTheErrorCaption) {
     EXPECT_EQ(engine_state->error, ERR_OPEN) << "a report never clears the code";
 }
 
+TEST_F(Report, ReportsAreCountedUntilTheNextInit) {
+    EXPECT_EQ(reported_errors(), 0);
+    report_error("nothing to report");
+    EXPECT_EQ(reported_errors(), 0) << "code 0 is no report";
+    engine_state->error = ERR_OPEN;
+    report_error("a");
+    report_error(nullptr);
+    EXPECT_EQ(reported_errors(), 2);
+    engine_init();
+    EXPECT_EQ(reported_errors(), 0);
+}
+
 TEST_F(Report, ConsoleLineWithAndWithoutText) {
     engine_state->error = ERR_WRITE;
     report_error(nullptr);

@@ -139,6 +139,20 @@ def volume_cut_short():
     print("ok: a volume cut short is reported and the run fails")
 
 
+def first_volume_trailer_cut():
+    """The data is whole but the first volume's last trailer is cut: the
+    report of that volume must not be hidden by the later volumes' clean end."""
+    with v.Work() as work:
+        _, names = make_set(work)
+        path = work.path(names[0])
+        with open(path, "r+b") as f:
+            f.truncate(os.path.getsize(path) - 2)
+        status, out = work.run(["x", "arch.rz", "out"], timeout=30)
+        v.check("Unexpected end of file" in out, "cut trailer not reported:\n%s" % out)
+        v.check(status != 0, "an error reported at an earlier volume, yet exit 0:\n%s" % out)
+    print("ok: an earlier volume's error still fails the run")
+
+
 def stale_volumes_of_a_longer_set():
     with v.Work() as work:
         _, names = make_set(work)
@@ -211,6 +225,7 @@ def main():
     missing_volume_fetched_at_terminal()
     missing_volume_given_up_at_terminal()
     volume_cut_short()
+    first_volume_trailer_cut()
     stale_volumes_of_a_longer_set()
     existing_later_volume_at_terminal()
     volume_that_cannot_be_created()
