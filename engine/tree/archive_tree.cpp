@@ -1,6 +1,7 @@
 // The pass that gathers an archive's members into a tree.
 #include "tree/archive_tree.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "archive/archive_ops.h"
@@ -19,8 +20,17 @@ public:
     explicit TreeGatherer(TREENODE* node) : node_(node) {}
 
     int op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) override {
-        // A member split over volumes is counted once, with its final part.
-        if ((member->nm1 & NM1_KIND_MASK) != NM1_CONTINUED) node_->add_member(member, 0);
+        // A member split over volumes is counted once, with its final part,
+        // whose offset is what the parts before it stored: the member's
+        // stored size is that offset plus the final part's own length.
+        const int32_t kind = member->nm1 & NM1_KIND_MASK;
+        if (kind != NM1_CONTINUED) {
+            const int32_t part = member->size;
+            const int64_t whole = static_cast<int64_t>(member->start_from) + part;
+            if (kind == NM1_FINAL_PART && whole <= INT32_MAX) member->size = static_cast<int32_t>(whole);
+            node_->add_member(member, 0);
+            member->size = part;  // the skip below passes over this part only
+        }
         ++members;
         tar_skip_member(archive, member);
         return 0;
