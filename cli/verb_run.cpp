@@ -13,6 +13,7 @@
 #include "pass/other_operations.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
+#include "common_options.h"
 #include "verbs.h"
 
 namespace {
@@ -23,22 +24,16 @@ int run_run(int argc, char** argv) {
     // Options only before the template: what follows it is the command's
     // business and the paths.
     opt_state.permuted = 1;
+    CommonOptions options{"run"};
     while ((c = opt_parse(argc, argv, "vs:")) != -1) {
-        switch (c) {
-        case 'v':
-            engine_state->verbose = 1;
-            break;
-        case 's':
-            select_list.emplace_back(opt_state.optarg);
-            break;
-        default:
-            return usage_error("run: unknown option");
-        }
+        int status = 0;
+        if (take_common_option(c, options, &status) == OptionTaken::yes) continue;
+        return status ? status : verb_usage_error(options, "unknown option");
     }
     const int operands = argc - opt_state.optind;
-    if (operands < 2) return usage_error("run: a template and at least one path are needed");
+    if (operands < 2) return verb_usage_error(options, "a template and at least one path are needed");
     const char* command = argv[opt_state.optind];
-    if (std::strlen(command) >= sizeof engine_state->command) return usage_error("run: template too long");
+    if (std::strlen(command) >= sizeof engine_state->command) return verb_usage_error(options, "template too long");
     std::snprintf(engine_state->command, sizeof engine_state->command, "%s", command);
 
     std::vector<const char*> names(argv + opt_state.optind + 1, argv + argc);

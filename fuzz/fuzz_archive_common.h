@@ -10,27 +10,14 @@
 
 #include <unistd.h>
 
-#include "core/console.h"
-#include "core/engine.h"
+#include "fuzz_engine.h"
 
 namespace fuzz_archive {
-
-class SilentConsole : public ConsoleBackend {
-public:
-    int write(const char*) override { return 0; }
-    char* read_line(char* answer) override {
-        answer[0] = 'n';  // decline every question
-        answer[1] = '\0';
-        return answer;
-    }
-};
 
 // Sets up the engine once and gives the path of the input file.
 inline const std::string& input_path() {
     static const std::string path = [] {
-        static SilentConsole console;
-        set_console_backend(&console);
-        engine_init();
+        fuzz_engine::quiet_engine();
         char dir[] = "/tmp/qxfuzzXXXXXX";
         std::string d = mkdtemp(dir);
         setenv("TEMP", d.c_str(), 1);

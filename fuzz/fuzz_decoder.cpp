@@ -11,21 +11,12 @@
 #include <cstring>
 
 #include "compeng/compeng.h"
-#include "core/console.h"
 #include "core/engine.h"
+#include "fuzz_engine.h"
 
 namespace {
 
 constexpr uint32_t PLAIN_CAP = 1u << 20;
-
-class SilentConsole : public ConsoleBackend {
-public:
-    int write(const char*) override { return 0; }
-    char* read_line(char* answer) override {
-        answer[0] = '\0';
-        return answer;
-    }
-};
 
 ssize_t count_write(void* cookie, const char*, size_t n) {
     *static_cast<uint64_t*>(cookie) += n;
@@ -35,13 +26,7 @@ ssize_t count_write(void* cookie, const char*, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentConsole console;
-    static bool ready = [] {
-        engine_init();
-        set_console_backend(&console);
-        return true;
-    }();
-    (void)ready;
+    fuzz_engine::quiet_engine();
     if (size < 4) return 0;
     uint32_t plain = 0;
     std::memcpy(&plain, data, 4);

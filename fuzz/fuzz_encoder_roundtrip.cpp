@@ -14,19 +14,10 @@
 
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "core/console.h"
 #include "core/engine.h"
+#include "fuzz_engine.h"
 
 namespace {
-
-class SilentConsole : public ConsoleBackend {
-public:
-    int write(const char*) override { return 0; }
-    char* read_line(char* answer) override {
-        answer[0] = '\0';
-        return answer;
-    }
-};
 
 // Codes plain with the chosen window; returns the stream and whether it was cut.
 std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, bool* cut) {
@@ -53,13 +44,7 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, bo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentConsole console;
-    static bool ready = [] {
-        engine_init();
-        set_console_backend(&console);
-        return true;
-    }();
-    (void)ready;
+    fuzz_engine::quiet_engine();
     if (size < 1) return 0;
     const int dict_bits = (data[0] & 1) ? 12 : DICT_BITS;
     lz_search_kind = (data[0] & 4) ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
