@@ -9,7 +9,7 @@
 #include "commands/dispatcher.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
-#include "scratch_dir.h"
+#include "command_scratch.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(FindBuiltin, ByNamePrefix) {
     EXPECT_FALSE(is_interpreter_command("cd"));
 }
 
-using Dispatch = ScratchDir;
+using Dispatch = CommandScratch;
 
 // Which built-in runs for which kind of entry: touch makes a missing file
 // when it runs, rm removes an empty directory when it runs.
@@ -110,7 +110,7 @@ TEST_F(Dispatch, ProgramsGetTheFileNameAsOneWordWithoutAShell) {
 }
 
 TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
-    RecordingConsole console;
+    InstalledConsole console;
     testing::internal::CaptureStderr();
     std::vector<std::string> words = {"qx-no-such-program-here", "f"};
     reset_command_start_failures();
@@ -125,11 +125,11 @@ TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
 }
 
 TEST_F(Dispatch, VerboseShowsEachCommand) {
-    RecordingConsole console;
+    InstalledConsole console;
     engine_state->verbose = 1;
     run_command_words(expand_command_words("touch", path("v w").c_str()), nullptr);
     run_command("true   one", nullptr);
-    EXPECT_EQ(console.text, "[cmd] touch \"" + path("v w") + "\"\n[cmd] true   one\n");
+    EXPECT_EQ(console.output, "[cmd] touch \"" + path("v w") + "\"\n[cmd] true   one\n");
 }
 
 }  // namespace

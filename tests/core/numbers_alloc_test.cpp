@@ -6,6 +6,7 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "support/scripted_console.h"
 
 // Under AddressSanitizer an impossible allocation must fail as it does
 // without it: with a null pointer, not with the sanitizer's own report.
@@ -58,30 +59,24 @@ TEST(Alloc, CheckOfNullEndsWithStatusZero) {
 namespace {
 // Console output of a dying child goes to its standard error, where the death
 // test reads it.
-class StderrConsole : public ConsoleBackend {
-public:
-    int write(const char* text) override {
-        std::fputs(text, stderr);
-        return 0;
-    }
-    char* read_line(char* answer) override {
-        answer[0] = '\0';
-        return answer;
-    }
-} stderr_console;
+ScriptedConsole* stderr_console() {
+    static ScriptedConsole console;
+    console.echo = stderr;
+    return &console;
+}
 }  // namespace
 
 TEST(Alloc, MessagesNameSizeAndTag) {
     EXPECT_EXIT(
         {
             engine_init();
-            set_console_backend(&stderr_console);
+            set_console_backend(stderr_console());
             eng_alloc(SIZE_MAX / 2, "stf");
         },
         ::testing::ExitedWithCode(1), "Not enough memory allocating [0-9]+ bytes for stf\\.");
     EXPECT_EXIT(
         {
-            set_console_backend(&stderr_console);
+            set_console_backend(stderr_console());
             alloc_check(nullptr, "maton");
         },
         ::testing::ExitedWithCode(0), "Insufficient memory allocating for maton\\.");

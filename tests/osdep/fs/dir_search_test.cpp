@@ -10,7 +10,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/dos_dates.h"
 #include "osdep/file_attrs.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

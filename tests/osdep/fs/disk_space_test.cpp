@@ -3,7 +3,7 @@
 #include <string>
 
 #include "osdep/disk_space.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

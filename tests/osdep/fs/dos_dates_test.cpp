@@ -5,7 +5,7 @@
 #include <string>
 
 #include "osdep/dos_dates.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

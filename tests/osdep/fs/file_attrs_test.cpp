@@ -5,7 +5,7 @@
 #include <string>
 
 #include "osdep/file_attrs.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
 #include "support/recording_host.h"
 

@@ -8,7 +8,7 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "stream/file_removal.h"
 #include "support/recording_host.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "osdep/fs/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
 
 namespace {
