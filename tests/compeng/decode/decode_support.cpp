@@ -217,28 +217,6 @@ Bytes lh5_compress(const Bytes& data, size_t block_symbols) {
     return sink.finish();
 }
 
-TempStream::TempStream() : f_(std::tmpfile()) {
-    if (!f_) throw std::runtime_error("tmpfile");
-}
-
-TempStream::TempStream(const Bytes& content) : TempStream() {
-    if (!content.empty()) std::fwrite(content.data(), 1, content.size(), f_);
-    std::rewind(f_);
-}
-
-TempStream::~TempStream() { std::fclose(f_); }
-
-Bytes TempStream::contents() const {
-    std::fflush(f_);
-    long keep = std::ftell(f_);
-    std::rewind(f_);
-    Bytes out;
-    int c;
-    while ((c = std::fgetc(f_)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fseek(f_, keep, SEEK_SET);
-    return out;
-}
-
 DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size) {
     engine_init();
     ScriptedConsole console;
@@ -381,45 +359,4 @@ DigestRun decode_digest(const Bytes& packed, int32_t plain, int32_t packed_size)
     run.length = sink.length;
     run.sha = sink.sha.hex();
     return run;
-}
-
-Bytes read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open " + path);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::vector<RirazoMember> read_rirazo(const std::string& path) {
-    const Bytes a = read_file(path);
-    size_t pos = 0;
-    auto line = [&]() {
-        size_t end = pos;
-        while (end + 1 < a.size() && !(a[end] == '\r' && a[end + 1] == '\n')) ++end;
-        if (end + 1 >= a.size()) throw std::runtime_error("cut line in " + path);
-        std::string s(a.begin() + static_cast<long>(pos), a.begin() + static_cast<long>(end));
-        pos = end + 2;
-        return s;
-    };
-    std::vector<RirazoMember> members;
-    while (pos < a.size()) {
-        std::string sig = line();
-        if (sig != "RIRAZO DATA FILE!! VER 1.00 <<<>>>") throw std::runtime_error("bad signature in " + path);
-        RirazoMember m;
-        m.name = line();
-        long v[9] = {};
-        if (std::sscanf(line().c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5], &v[6], &v[7], &v[8]) != 9)
-            throw std::runtime_error("bad numbers in " + path);
-        m.nm1 = static_cast<int>(v[2]);
-        m.size = static_cast<int32_t>(v[3]);
-        m.size_of_file = static_cast<int32_t>(v[4]);
-        if (pos + static_cast<size_t>(m.size) > a.size()) throw std::runtime_error("cut data in " + path);
-        m.data.assign(a.begin() + static_cast<long>(pos), a.begin() + static_cast<long>(pos + m.size));
-        pos += static_cast<size_t>(m.size);
-        std::string trailer = line();
-        members.push_back(std::move(m));
-        if (trailer.size() >= 5 && (std::strtol(trailer.substr(trailer.find(' ') + 1, 4).c_str(), nullptr, 16) & 1))
-            break;
-    }
-    return members;
 }

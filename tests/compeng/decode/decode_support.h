@@ -1,13 +1,15 @@
 // Helpers of the decoder tests: a bit sink for hand-made streams, a small
 // block writer that codes a symbol list with real Huffman codes, a run
-// through the decoding entry on temporary files, SHA-256 and a reader of
-// RIRAZO archives.
+// through the decoding entry on temporary files and SHA-256.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/file_bytes.h"
+#include "support/temp_stream.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -42,21 +44,6 @@ void write_block(BitSink& sink, const std::vector<Sym>& symbols);
 std::vector<Sym> lz_parse(const Bytes& data);
 // Codes data as blocks of at most block_symbols symbols.
 Bytes lh5_compress(const Bytes& data, size_t block_symbols = 16000);
-
-// A writable and readable temporary file, closed on destruction.
-class TempStream {
-public:
-    TempStream();
-    explicit TempStream(const Bytes& content);  // positioned at the start
-    ~TempStream();
-    TempStream(const TempStream&) = delete;
-    TempStream& operator=(const TempStream&) = delete;
-    FILE* get() const { return f_; }
-    Bytes contents() const;  // the whole file
-
-private:
-    FILE* f_;
-};
 
 struct DecodeRun {
     int result = 0;
@@ -95,14 +82,3 @@ struct DigestRun {
     std::string sha;
 };
 DigestRun decode_digest(const Bytes& packed, int32_t plain, int32_t packed_size);
-
-struct RirazoMember {
-    std::string name;
-    int nm1 = 0;
-    int32_t size = 0;          // stored bytes
-    int32_t size_of_file = 0;  // plain bytes
-    Bytes data;
-};
-std::vector<RirazoMember> read_rirazo(const std::string& path);
-
-Bytes read_file(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "compeng/decode/decode_support.h"
 #include "core/errors.h"
+#include "support/rirazo.h"
 
 namespace {
 
@@ -58,12 +59,13 @@ TEST(Interop, EveryCompressedMemberDecodesToItsManifestBytes) {
     ASSERT_FALSE(expected.empty());
     int lh5 = 0, lh4 = 0;
     for (const std::string& path : archives()) {
-        for (const RirazoMember& m : read_rirazo(path)) {
+        for (const RirazoMember& m : rirazo_members(read_file(path))) {
             if (!(m.nm1 & 0x100)) continue;
             auto it = expected.find(m.name);
             ASSERT_NE(it, expected.end()) << m.name;
             ASSERT_EQ(m.size_of_file, it->second.length) << m.name;
-            DigestRun run = decode_digest(m.data, m.size_of_file, m.size);
+            DigestRun run = decode_digest(Bytes(m.data.begin(), m.data.end()), m.size_of_file,
+                                          static_cast<int32_t>(m.data.size()));
             EXPECT_EQ(run.result, 0) << m.name;
             EXPECT_EQ(run.length, static_cast<uint64_t>(it->second.length)) << m.name;
             EXPECT_EQ(run.sha, it->second.sha) << m.name;

@@ -11,29 +11,6 @@
 #include "compeng/decoder.h"
 #include "compeng/encoder.h"
 
-TempStream::TempStream() : f_(std::tmpfile()) {
-    if (!f_) throw std::runtime_error("no temporary file");
-}
-
-TempStream::TempStream(const Bytes& content) : TempStream() {
-    if (!content.empty()) std::fwrite(content.data(), 1, content.size(), f_);
-    std::rewind(f_);
-}
-
-TempStream::~TempStream() { std::fclose(f_); }
-
-Bytes TempStream::contents() const {
-    std::fflush(f_);
-    const long here = std::ftell(f_);
-    std::rewind(f_);
-    Bytes out;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) out.insert(out.end(), buf, buf + n);
-    std::fseek(f_, here, SEEK_SET);
-    return out;
-}
-
 EncodeRun encode(const Bytes& data, int64_t size) {
     TempStream in(data);
     TempStream out;
@@ -174,7 +151,3 @@ Bytes text_bytes(size_t n, uint32_t seed) {
 
 Bytes run_bytes(size_t n, uint8_t b) { return Bytes(n, b); }
 
-Bytes read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}

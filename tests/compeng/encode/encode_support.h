@@ -10,23 +10,10 @@
 #include <vector>
 
 #include "compeng/encoder.h"
+#include "support/file_bytes.h"
+#include "support/temp_stream.h"
 
 using Bytes = std::vector<uint8_t>;
-
-// A readable and writable temporary file, closed on destruction.
-class TempStream {
-public:
-    TempStream();
-    explicit TempStream(const Bytes& content);  // positioned at the start
-    ~TempStream();
-    TempStream(const TempStream&) = delete;
-    TempStream& operator=(const TempStream&) = delete;
-    FILE* get() const { return f_; }
-    Bytes contents() const;
-
-private:
-    FILE* f_;
-};
 
 struct EncodeRun {
     int result = -1;
@@ -72,7 +59,6 @@ Bytes expand(const std::vector<Sym>& symbols);
 Bytes random_bytes(size_t n, uint32_t seed);
 Bytes text_bytes(size_t n, uint32_t seed);  // words from a small vocabulary
 Bytes run_bytes(size_t n, uint8_t b);
-Bytes read_file(const std::string& path);
 
 // Selects a match search for the life of the object.
 class SearchScope {

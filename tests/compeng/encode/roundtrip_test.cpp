@@ -64,7 +64,7 @@ const Case kCases[] = {
              out = concat(out, i % 3 == 0 ? random_bytes(3000 + i * 997, i) : i % 3 == 1 ? text_bytes(9000, i) : run_bytes(700 * i, static_cast<uint8_t>(i)));
          return out;
      }, true},
-    {"binary_of_this_test", [] { return read_file(QX_BIN_DIR "/test_compeng_encode"); }, true},
+    {"binary_of_this_test", [] { return read_file_bytes(QX_BIN_DIR "/test_compeng_encode"); }, true},
 };
 
 void check_round_trip(const Bytes& data, bool shrinks) {
@@ -135,7 +135,7 @@ TEST(RoundTripShape, SameInputSameStreamAfterOtherJobs) {
 // The trie finds the longest match in the whole window; the chains try a
 // bounded number of candidates, which costs only a little.
 TEST(RoundTripShape, ChainsCostLittleOverTheTrie) {
-    const Bytes data = concat(text_bytes(200000, 14), read_file(QX_BIN_DIR "/test_compeng_encode"));
+    const Bytes data = concat(text_bytes(200000, 14), read_file_bytes(QX_BIN_DIR "/test_compeng_encode"));
     size_t size[2] = {};
     for (int kind : SEARCH_KINDS) {
         SearchScope search(kind);

@@ -149,10 +149,6 @@ protected:
         engine_state->new_kind = kind;
         return taropen(path, static_cast<int32_t>(PASS_CREATE | PASS_ADD | PASS_NO_ASK), kind);
     }
-    static std::string read_all(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 };
 
 TEST_F(RealArchive, CanWriteProbesWithoutMovingThePosition) {
