@@ -27,3 +27,5 @@ int stdin_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
 int stderr_is_terminal() { return isatty(STDERR_FILENO) ? 1 : 0; }
 
 void* open_terminal_input() { return std::fopen("/dev/tty", "r"); }
+
+int stdout_is_terminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }
