@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "commands/option_parser.h"
 #include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/printable.h"
+#include "core/progress_meter.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/selection.h"
@@ -126,6 +129,40 @@ int check_archive_output(const CommonOptions& options, const char* archive) {
 
 void note_archive_input(const char* archive) {
     if (std::strcmp(archive, "-") == 0) console_answers_from_terminal(true);
+}
+
+RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
+    if (!options.quiet && !options.verbose) progress_meter_start(total);
+}
+
+RunProgress::~RunProgress() { progress_meter_finish(); }
+
+uint64_t size_of_file(const char* path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+uint64_t size_of_paths(const char* const* paths) {
+    namespace fs = std::filesystem;
+    uint64_t total = 0;
+    for (; *paths; ++paths) {
+        std::error_code ec;
+        const fs::path top(*paths);
+        if (fs::is_directory(top, ec)) {
+            for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
+                 !ec && it != end; it.increment(ec)) {
+                std::error_code size_ec;
+                if (it->is_regular_file(size_ec)) {
+                    const auto size = it->file_size(size_ec);
+                    if (!size_ec) total += size;
+                }
+            }
+        } else {
+            total += size_of_file(*paths);
+        }
+    }
+    return total;
 }
 
 int pass_exit_status(const char* noun, const char* done) {

@@ -3,6 +3,7 @@
 // verb, and the exit status of a run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct CommonOptions {
@@ -43,6 +44,20 @@ int check_archive_output(const CommonOptions& options, const char* archive);
 // The archive operand "-" as the standard input: answers then come from the
 // terminal itself.
 void note_archive_input(const char* archive);
+
+// The progress display of a long run (shown only on a terminal, not with
+// -q or -v, whose member lines are the progress then): total is what the run
+// moves, the archive's size or the bytes of the files given.
+struct RunProgress {
+    RunProgress(const CommonOptions& options, uint64_t total);
+    ~RunProgress();
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+};
+uint64_t size_of_file(const char* path);
+// The bytes of the files at the paths, directories walked (patterns and
+// lists count as nothing).
+uint64_t size_of_paths(const char* const* paths);
 
 // 0 when the pass ended with no error (or the end of the archive), no file
 // failed, no error was reported on the way (an earlier volume's error is not

@@ -110,7 +110,10 @@ int run_add(int argc, char** argv) {
     volumes_side_by_side = volume_size ? 1 : 0;
     reset_add_failures();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
-    tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+    {
+        RunProgress progress(options, size_of_paths(names.data()));
+        tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+    }
 
     const int error = engine_state->error;
     const int32_t failed = add_failures() + empty_paths;

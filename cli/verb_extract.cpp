@@ -34,7 +34,10 @@ int run_extract(int argc, char** argv) {
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     const char* names[] = {destination, nullptr};
     engine_state->go_on = 1;
-    tar_dispatch(tar_path, names, flags, nullptr);
+    {
+        RunProgress progress(options, size_of_file(archive));
+        tar_dispatch(tar_path, names, flags, nullptr);
+    }
 
     return pass_exit_status("member", "extracted");
 }

@@ -36,7 +36,11 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     engine_state->go_on = 1;
     engine_state->error = ERR_NONE;
     const uint32_t flags = PASS_MOVE | PASS_MEASURE;
-    tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+    {
+        // A rename moves no bytes; a copy moves them all.
+        RunProgress progress(common, size_of_paths(names.data()));
+        tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+    }
 
     const int status = pass_exit_status("file", copy ? "copied" : "moved");
     return status != 0 || paths_not_found() > 0 ? 1 : 0;

@@ -36,7 +36,11 @@ int run_update(int argc, char** argv) {
     // New files are compressed unless asked otherwise; a tar archive stores
     // them plain whatever this says.
     member_selector = stored ? 0 : 1;
-    const int result = tar_update(archive, names.data(), UPDATE_REPLACE);
+    int result;
+    {
+        RunProgress progress(options, size_of_file(archive) + size_of_paths(names.data()));
+        result = tar_update(archive, names.data(), UPDATE_REPLACE);
+    }
     const int unmatched = report_unmatched_patterns("file");
     return result == 0 && unmatched == 0 && reported_errors() == 0 ? 0 : 1;
 }

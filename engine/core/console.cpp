@@ -53,7 +53,9 @@ public:
         std::fflush(stdout);
         std::fputs(text, stderr);
         std::fflush(stderr);
-        progress_line_open = text[0] != '\0' && text[std::strlen(text) - 1] != '\n';
+        const size_t n = std::strlen(text);
+        // A line that ends in "\r" has been wiped by its writer.
+        progress_line_open = n > 0 && text[n - 1] != '\n' && text[n - 1] != '\r';
         return 0;
     }
     bool shows_progress() const { return progress && stderr_is_terminal(); }

@@ -145,6 +145,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     }
     member->extract(archive, member->size, path);
     const int copy_error = engine_state->error;
+    errno = 0;
     const int closed = member->close();
     if (copy_error == 0 && engine_state->error != 0) {
         // The data did not decode; the compression engine has said why.
@@ -154,6 +155,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
         engine_state->error = 0;
     } else if (copy_error == 0 && closed != 0) {
         // A compressed member opens its target only when it is decoded.
+        note_system_reason(ERR_OPEN);
         ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
     } else if (copy_error == 0) {
