@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "verbs.h"
 

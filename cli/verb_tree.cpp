@@ -5,7 +5,7 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "tree/archive_tree.h"
+#include "pass/archive_tree.h"
 #include "common_options.h"
 #include "verbs.h"
 
