@@ -13,6 +13,7 @@ class ScriptedConsole : public ConsoleBackend {
 public:
     std::string output;               // everything written, in order
     std::vector<std::string> writes;  // one entry per write
+    std::string progress;             // the progress display, kept apart from the rest
     std::deque<std::string> lines;    // answers; none left gives an empty answer
     int reads = 0;
     FILE* echo = nullptr;             // also written here (a death test reads stderr)
@@ -21,6 +22,10 @@ public:
         output += text;
         writes.emplace_back(text);
         if (echo) std::fputs(text, echo);
+        return 0;
+    }
+    int write_progress(const char* text) override {
+        progress += text;
         return 0;
     }
     char* read_line(char* answer) override {
