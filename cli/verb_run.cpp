@@ -46,7 +46,7 @@ int run_run(int argc, char** argv) {
     tar_dispatch(tar_path, names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
     return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||
-                   paths_not_found() > 0
+                   paths_not_found() > 0 || reported_errors() > 0
                ? 1
                : 0;
 }
