@@ -3,7 +3,9 @@ would be shell code, and packed archives that unpack without end."""
 import os
 import subprocess
 import sys
+import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e_extract"))
 import rirazo_fixture as rz  # noqa: E402
@@ -49,6 +51,41 @@ class ShellSafeTemplates(unittest.TestCase):
             printed = set(r.stdout.decode().splitlines())
             self.assertEqual(printed, {"[files/%s]" % n for n in self.NAMES})
             self.assertEqual([p for p in os.listdir(s.dir) if p.startswith("PWNED")], [])
+
+
+def gzip_bytes(chunks):
+    c = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return b"".join(c.compress(x) for x in chunks) + c.flush()
+
+
+class PackedArchiveBomb(unittest.TestCase):
+    def test_gzip_packed_three_times_stops_early_and_leaves_nothing(self):
+        # 64 MiB of zeros packed three times: a few hundred bytes whose
+        # inner layers unpack to far more than 16 times their size.
+        zeros = bytes(1 << 20)
+        data = gzip_bytes(zeros for _ in range(64))
+        for _ in range(2):
+            data = gzip_bytes([data])
+        self.assertLess(len(data), 2000)
+        with rz.Scratch() as s:
+            bomb = s.write("bomb.gz", data)
+            started = time.monotonic()
+            r = run(["l", bomb], env=s.env)
+            self.assertLess(time.monotonic() - started, 5)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn(b"File too large", r.stderr + r.stdout)
+            self.assertIn(b"Unpacking stopped", r.stdout)
+            self.assertEqual(os.listdir(s.tmp), [])
+
+    def test_an_honest_packed_archive_of_two_layers_still_reads(self):
+        with rz.Scratch() as s:
+            inner = rz.archive([rz.member("a.txt", b"hello\n" * 50)])
+            packed = s.write("a.rz.gz.gz", gzip_bytes([gzip_bytes([inner])]))
+            r = run(["x", packed, s.path("out")], env=s.env)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            with open(s.path("out", "a.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"hello\n" * 50)
+            self.assertEqual(os.listdir(s.tmp), [])
 
 
 if __name__ == "__main__":
