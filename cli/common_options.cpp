@@ -33,7 +33,7 @@ OptionTaken take_common_option(int c, CommonOptions& options, int* status) {
 void answer_policy_questions(bool yes) {
     const int32_t word = yes ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = word;
-    skip_error_policy = readonly_delete_policy = word;
+    skip_error_policy = readonly_delete_policy = recovery_policy = word;
     if (yes) archive_overwrite_policy = word;
 }
 

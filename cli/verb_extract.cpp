@@ -42,6 +42,8 @@ int run_extract(int argc, char** argv) {
     const char* names[] = {destination, nullptr};
     engine_state->go_on = 1;
     tar_dispatch(tar_path, names, flags, nullptr);
+    // The archive ended inside a member split over volumes.
+    finish_extract_pass();
 
     return pass_exit_status("member", "extracted");
 }

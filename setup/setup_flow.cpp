@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/engine.h"
+#include "core/engine_state.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/pass_driver.h"
@@ -59,11 +60,15 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     // The engine keeps its reference until the process ends.
     SetupHost* host = new SetupHost(&ui);
     set_host(host);
+    // A damaged member is passed over without a question: the run then
+    // ends as not complete, since the damage is reported.
+    recovery_policy = POLICY_ALL | POLICY_YES;
     con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
     // The pass goes on past a member it had to skip (a target that cannot
     // be written, data that does not decode): the engine counts those.
     const int32_t failures_before = extract_failures();
     tar_extract(archive.c_str(), directory.c_str());
+    finish_extract_pass();
     const int32_t error = engine_state->error;
     return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
            host->errors_reported() == 0 && !host->cancelled();
