@@ -10,6 +10,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import rirazo  # noqa: E402
+
 QX_BIN = os.environ.get("QX_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build", "bin"))
 QXENG = os.path.abspath(os.path.join(QX_BIN, "qxeng"))
 
@@ -113,34 +116,10 @@ def compare_trees(expected_files, got_root, mtime, what):
 def rirazo_members(path):
     """The member parts of a RIRAZO archive: dicts with the header numbers,
     the name and the stored bytes; checks the layout on the way."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos = 0
-    members = []
-
-    def line():
-        nonlocal pos
-        end = data.index(b"\r\n", pos)
-        text = data[pos:end]
-        pos = end + 2
-        return text
-
-    while pos < len(data):
-        sig = line()
-        if not sig.startswith(b"RIRAZO DATA FILE!!"):
-            fail("%s: no signature at %d" % (path, pos))
-        name = line().decode("latin-1")
-        nums = [int(x) for x in line().split()]
-        if len(nums) != 9:
-            fail("%s: %s has %d header numbers" % (path, name, len(nums)))
-        level, os_kind, nm1, part, size_of_file, tartime, tardate, attr, start = nums
-        stored = data[pos:pos + part]
-        pos += part
-        trailer = line()
-        size_text, flags = trailer.rstrip(b"\0").split(b" ")
-        if int(size_text) != part:
-            fail("%s: trailer size %s for a part of %d" % (name, size_text, part))
-        members.append(dict(name=name, nm1=nm1, size=part, size_of_file=size_of_file,
-                            tartime=tartime, tardate=tardate, attr=attr, start_from=start,
-                            data=stored, last=flags == b"0001"))
-    return members
+    try:
+        entries = rirazo.parse(path)
+    except ValueError as e:
+        fail(str(e))
+    return [dict(name=e.name, nm1=e.nm1, size=e.size, size_of_file=e.size_of_file, tartime=e.tartime,
+                 tardate=e.tardate, attr=e.attr, start_from=e.start_from, data=e.data, last=e.last)
+            for e in entries]

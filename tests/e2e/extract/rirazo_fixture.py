@@ -1,47 +1,18 @@
-"""Small RIRAZO archives written by the tests themselves, and running qxeng."""
+"""Small RIRAZO archives (support/rirazo.py), running qxeng x, and a scratch
+directory of the extraction tests."""
 import os
 import subprocess
+import sys
 import tempfile
 
-SIGNATURE = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
-DOS_NOON = 12 << 11
-DOS_1995_06_15 = (15 << 9) | (6 << 5) | 15
-
-
-def member(name, data, nm1=13, size_of_file=None, start_from=0,
-           tartime=DOS_NOON, tardate=DOS_1995_06_15):
-    if isinstance(name, str):
-        name = name.encode("latin-1")
-    return dict(name=name, data=data, nm1=nm1,
-                size_of_file=len(data) if size_of_file is None else size_of_file,
-                start_from=start_from, tartime=tartime, tardate=tardate)
-
-
-def archive(members):
-    out = bytearray()
-    for i, m in enumerate(members):
-        numbers = "1 3 %d %d %d %d %d 32 %d" % (m["nm1"], len(m["data"]), m["size_of_file"],
-                                                m["tartime"], m["tardate"], m["start_from"])
-        out += SIGNATURE + b"\r\n" + m["name"] + b"\r\n" + numbers.encode() + b"\r\n"
-        out += m["data"]
-        flags = b"0001" if i + 1 == len(members) else b"0000"
-        out += str(len(m["data"])).encode() + b" " + flags + b"\0\r\n"
-    return bytes(out)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from rirazo import DOS_1995_06_15, DOS_NOON, SIGNATURE, archive, member, parse  # noqa: E402,F401
 
 
 def members_of(path):
     """(name, numbers, stored bytes) of every member of a RIRAZO file."""
-    with open(path, "rb") as f:
-        d = f.read()
-    i = 0
-    while i < len(d):
-        name_at = d.index(b"\r\n", i) + 2
-        nums_at = d.index(b"\r\n", name_at) + 2
-        data_at = d.index(b"\r\n", nums_at) + 2
-        numbers = [int(x) for x in d[nums_at:data_at - 2].split()]
-        size = numbers[3]
-        yield d[name_at:nums_at - 2], numbers, d[data_at:data_at + size]
-        i = d.index(b"\r\n", data_at + size) + 2
+    for e in parse(path):
+        yield e.raw_name, e.numbers, e.data
 
 
 def qxeng():

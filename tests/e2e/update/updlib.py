@@ -11,12 +11,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import rirazo  # noqa: E402
+
 QX_BIN = os.environ.get("QX_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build", "bin"))
 QXENG = os.path.abspath(os.path.join(QX_BIN, "qxeng"))
 
 # Archive times keep two-second steps: every file gets an even second.
 FILE_TIME = time.mktime((2022, 6, 7, 8, 9, 10, 0, 0, -1))
-SIGNATURE = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
+SIGNATURE = rirazo.SIGNATURE
 
 
 def fail(message):
@@ -88,31 +91,18 @@ def write(path, data):
 
 
 def rirazo_members(path):
-    """[{name, numbers, data, flags}] of a RIRAZO archive, in order."""
+    """[{name, numbers, data, flags}] of a RIRAZO archive (after whatever
+    comes before its first signature), in order."""
     blob = read(path)
-    members = []
     pos = blob.find(SIGNATURE)
     if pos < 0:
         fail("%s: no RIRAZO signature" % path)
-    while pos < len(blob):
-        if blob[pos:pos + len(SIGNATURE)] != SIGNATURE:
-            fail("%s: no signature at %d" % (path, pos))
-        lines = []
-        p = pos + len(SIGNATURE) + 2
-        for _ in range(2):
-            end = blob.index(b"\r\n", p)
-            lines.append(blob[p:end])
-            p = end + 2
-        numbers = [int(n) for n in lines[1].split()]
-        size = numbers[3]
-        data = blob[p:p + size]
-        p += size
-        end = blob.index(b"\r\n", p)
-        trailer = blob[p:end].rstrip(b"\0").split()
-        members.append({"name": lines[0].decode().replace("\\", "/"), "numbers": numbers,
-                        "data": data, "flags": int(trailer[1], 16)})
-        pos = end + 2
-    return members
+    try:
+        entries = rirazo.parse(blob, pos)
+    except ValueError as e:
+        fail("%s: %s" % (path, e))
+    return [{"name": e.name.replace("\\", "/"), "numbers": e.numbers, "data": e.data,
+             "flags": int(e.flags, 16)} for e in entries]
 
 
 def by_name(members):

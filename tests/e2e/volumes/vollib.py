@@ -9,9 +9,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import rirazo  # noqa: E402
+
 QXENG = os.path.join(os.environ.get("QX_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build", "bin")),
                      "qxeng")
-SIGNATURE = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
+SIGNATURE = rirazo.SIGNATURE
 KIND_WHOLE, KIND_FINAL, KIND_CONTINUED = 13, 15, 7
 COMPRESSED = 0x100
 
@@ -93,60 +96,10 @@ def read_tree(root):
     return out
 
 
-class Entry:
-    """One member part of a volume: where it lies and its header numbers."""
-
-    def __init__(self, name, numbers, data, start, end, flags):
-        self.name = name
-        self.numbers = numbers
-        self.nm1 = numbers[2]
-        self.kind = numbers[2] & 0xFF
-        self.length = numbers[3]
-        self.size_of_file = numbers[4]
-        self.start_from = numbers[8]
-        self.data = data
-        self.start, self.end = start, end  # byte range of the entry in its volume
-        self.flags = flags
-        self.header_length = 0
-
-
 def parse_volume(path):
-    """The entries of a volume file; raises ValueError on any byte that is
-    not part of a complete entry."""
-    with open(path, "rb") as f:
-        d = f.read()
-    entries = []
-    i = 0
-    while i < len(d):
-        start = i
-
-        def line(at):
-            end = d.find(b"\r\n", at)
-            if end < 0:
-                raise ValueError("%s: line at %d does not end" % (path, at))
-            return d[at:end], end + 2
-
-        sig, i = line(i)
-        if sig != SIGNATURE:
-            raise ValueError("%s: no signature at %d" % (path, start))
-        name, i = line(i)
-        nums, i = line(i)
-        numbers = [int(x) for x in nums.split()]
-        if len(numbers) != 9:
-            raise ValueError("%s: %d numbers at %d" % (path, len(numbers), start))
-        header_length = i - start
-        data = d[i:i + numbers[3]]
-        if len(data) != numbers[3]:
-            raise ValueError("%s: data cut at %d" % (path, start))
-        i += numbers[3]
-        trailer, i = line(i)
-        length, _, rest = trailer.partition(b" ")
-        if int(length) != numbers[3] or len(rest) != 5 or rest[4:] != b"\0":
-            raise ValueError("%s: bad trailer at %d" % (path, start))
-        e = Entry(name.decode("latin-1"), numbers, data, start, i, rest[:4].decode())
-        e.header_length = header_length
-        entries.append(e)
-    return entries
+    """The entries of a volume file (support/rirazo.py's Entry); raises
+    ValueError on any byte that is not part of a complete entry."""
+    return rirazo.parse(path)
 
 
 def volume_names(base, count):

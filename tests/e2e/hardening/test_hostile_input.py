@@ -7,7 +7,7 @@ import time
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e_extract"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "extract"))
 import rirazo_fixture as rz  # noqa: E402
 
 HUGE_TIME = "99999999999999999999:6000"

@@ -7,7 +7,7 @@ import sys
 import tarfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e_extract"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "extract"))
 import rirazo_fixture as rz  # noqa: E402
 
 MEMBERS = [("one.txt", b"first\n"), ("two.txt", b"second\n" * 20),
