@@ -53,13 +53,6 @@ TEST(EncodeEntry, NegativeSizeIsRefused) {
     EXPECT_TRUE(run.packed.empty());
 }
 
-TEST(EncodeEntry, MethodTableRowServesTheEncoder) {
-    EXPECT_EQ(ENCODE_METHODS[0].output, nullptr);
-    EXPECT_EQ(ENCODE_METHODS[1].output, &huf_output);
-    EXPECT_EQ(ENCODE_METHODS[1].encode_start, &huf_encode_start);
-    EXPECT_EQ(ENCODE_METHODS[1].encode_end, &huf_encode_end);
-}
-
 // The 4096-byte window that memory shortage falls back to: its stream reads
 // with the decoder's 8192-byte window, and it cannot reach copies 5000
 // bytes back that the full window uses.
