@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    engine_init();
-    return verb->run(argc - 1, argv + 1);
+    // The engine never ends the process: where it must give up on the run it
+    // unwinds to here with the status to exit with.
+    try {
+        engine_init();
+        return verb->run(argc - 1, argv + 1);
+    } catch (const ExitRequest& request) {
+        return request.status();
+    }
 }

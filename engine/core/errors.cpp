@@ -53,7 +53,7 @@ int report_error(const char* text) {
     line += error_text(code);
     line += ".\n";
     if (EngineHost* host = current_host()) {
-        host->ask("QXENG ERROR", line.c_str(), ASK_NOTICE, nullptr);
+        host->ask(ERROR_CAPTION, line.c_str(), ASK_NOTICE, nullptr);
         return 0;
     }
     eng_printf("%s", line.c_str());

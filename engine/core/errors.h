@@ -20,6 +20,9 @@ enum ErrorCode : int32_t {
 };
 constexpr int ERROR_COUNT = 13;
 
+// The caption under which the engine's error reports are shown.
+constexpr const char* ERROR_CAPTION = "QXENG ERROR";
+
 // The table text of an error code ("" for codes out of range).
 const char* error_text(int code);
 

@@ -1,7 +1,6 @@
 #include "core/process_exit.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 ExitHook exit_hook = nullptr;
@@ -13,9 +12,9 @@ ExitHook set_exit_hook(ExitHook hook) {
     return old;
 }
 
-void eng_exit(int status) {
+void eng_exit(int status, const char* reason) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_hook) exit_hook(status);
-    std::exit(status);
+    throw ExitRequest(status, reason ? reason : "");
 }
