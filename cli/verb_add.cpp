@@ -122,7 +122,6 @@ int run_add(int argc, char** argv) {
     engine_state->go_on = volume_size ? 1 : 0;
     volume_limit = volume_size;
     volumes_side_by_side = volume_size ? 1 : 0;
-    reset_add_failures();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
 

@@ -36,8 +36,6 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     names.push_back(nullptr);
     MoveOptions options;
     options.mode = copy ? MOVE_ALWAYS_COPY : MOVE_BY_RENAME;
-    reset_extract_state();
-    reset_paths_not_found();
     std::snprintf(tar_path, sizeof tar_path, "%s", destination);
     engine_state->go_on = 1;
     engine_state->error = ERR_NONE;

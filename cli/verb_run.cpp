@@ -41,8 +41,6 @@ int run_run(int argc, char** argv) {
     std::snprintf(tar_path, sizeof tar_path, "%s", ".");
     engine_state->go_on = 1;
     engine_state->error = ERR_NONE;
-    reset_command_start_failures();
-    reset_paths_not_found();
     tar_dispatch(tar_path, names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
     return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||

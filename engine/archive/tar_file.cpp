@@ -12,7 +12,6 @@
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
 
-int f_stdio_ = 0;
 
 const ArchiveClass TARFILE::class_record = {"TARFILE", sizeof(TARFILE), CLASS_SCHEMA, nullptr,
                                             nullptr};

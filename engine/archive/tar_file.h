@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/tar_member.h"
+#include "core/engine_state.h"
 #include "osdep/platform.h"
 
 class TARFILE;
@@ -109,9 +110,8 @@ public:
     static const ArchiveClass class_record;
 };
 
-// Set when the archive path is "-": the archive is the standard input (read)
-// or the standard output (create).
-extern int f_stdio_;
+// f_stdio_ (core/engine_state.h) is set when the archive path is "-": the
+// archive is the standard input (read) or the standard output (create).
 
 // Descriptor of an archive stream.
 int stream_fd(FILE* stream);

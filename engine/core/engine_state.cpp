@@ -20,7 +20,7 @@ EngineState* const engine_state = &the_state;
 TARFILE* gtar_tp = nullptr;
 const char* sig_primary = nullptr;
 const char* sig_alternate = nullptr;
-char tar_path[260];
+char tar_path[PATH_BUF];
 int32_t first_volume;
 int32_t overwrite_policy;
 int32_t equivalent_policy;
@@ -33,10 +33,26 @@ int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
 PathWalker* path_walker = nullptr;
-char rename_to[256];
+char rename_to[PATH_BUF];
 int32_t newer_than;
 int32_t member_selector;
 std::vector<std::string> select_list;
+
+int32_t current_volume = 1;
+int32_t first_volume_flag = 1;
+int32_t volumes_side_by_side = 0;
+int64_t volume_limit = 0;
+int f_stdio_ = 0;
+MemberTempName lz_temp_path;
+MemberTempName copy_temp_path;
+InTransit in_transit;
+int32_t failed_members = 0;
+int32_t cannot_stat_all = 0;
+int32_t add_failed_paths = 0;
+bool names_noted = false;
+int32_t missing_paths = 0;
+int32_t start_failures = 0;
+int32_t errors_reported = 0;
 
 static int standard_output_is_file() {
     struct stat st;
@@ -68,6 +84,22 @@ int engine_reset() {
     newer_than = 0;
     member_selector = 0;
 
+    current_volume = 1;
+    first_volume_flag = 1;
+    volumes_side_by_side = 0;
+    volume_limit = 0;
+    f_stdio_ = 0;
+    lz_temp_path = MemberTempName{};
+    copy_temp_path = MemberTempName{};
+    in_transit = InTransit{};
+    failed_members = 0;
+    cannot_stat_all = 0;
+    add_failed_paths = 0;
+    names_noted = false;
+    missing_paths = 0;
+    start_failures = 0;
+    errors_reported = 0;
+
     select_list = std::vector<std::string>();
     s.stdout_is_file = standard_output_is_file();
     if (the_host) {
@@ -81,7 +113,6 @@ int engine_reset() {
 
 EngineState* engine_init() {
     engine_reset();
-    reset_reported_errors();
     clear_archive_classes();
     register_default_archive_classes();
     uint8_t* table = tmsg_table();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "osdep/platform.h"
+
 class TARFILE;
 class EngineHost;
 struct PathWalker;
@@ -30,7 +32,7 @@ extern EngineState* const engine_state;
 extern TARFILE* gtar_tp;            // archive of the current pass
 extern const char* sig_primary;     // primary RIRAZO signature line
 extern const char* sig_alternate;   // alternate RIRAZO signature line
-extern char tar_path[260];          // archive path of the current pass
+extern char tar_path[PATH_BUF];     // archive path of the current pass
 extern int32_t first_volume;
 
 // Policy answer words: bit 1 = yes, bit 2 = given for all.
@@ -48,13 +50,61 @@ extern int32_t no_bell;
 extern int32_t short_headers;
 extern int32_t lower_names;
 extern PathWalker* path_walker;
-extern char rename_to[256];
+extern char rename_to[PATH_BUF];
 extern int32_t newer_than;
 extern int32_t member_selector;
 extern std::vector<std::string> select_list;
 
-// Puts every setting and run variable to its start value, releases the
-// registered host and empties the read buffer. Returns 0.
+// What the engine's layers keep from one call to the next within a run. They
+// live here, beside the settings, so that one reset puts all of them back.
+
+// Volumes (archive layer).
+extern int32_t current_volume;        // number of the volume being read or written
+extern int32_t first_volume_flag;     // no disk is asked for while set (cleared by the
+                                      // first volume name made)
+extern int32_t volumes_side_by_side;  // volumes written are files in one directory: the
+                                      // next one is made without asking for its disk
+extern int64_t volume_limit;          // most bytes a volume file may hold; 0 = the disk's
+extern int f_stdio_;                  // the archive of the pass is a standard stream
+
+// The two temporary files through which member data passes: lz_temp_path
+// for compressed members (collected before decoding, or compressed before
+// storing), copy_temp_path for members copied between archives. A name is
+// made on first need and kept for the run, so that the parts of a member
+// split over volumes meet in one file.
+struct MemberTempName {
+    char path[PATH_BUF];
+    bool made;   // path holds a name
+    bool kept;   // a part of a split member was left in the file by us
+};
+extern MemberTempName lz_temp_path;
+extern MemberTempName copy_temp_path;
+
+// Extraction: the member whose next part (on a later volume) is awaited.
+struct InTransit {
+    bool active = false;
+    bool written = false;  // false: its parts are passed over
+    std::string path;
+    int64_t next = 0;      // offset the next part must start at
+};
+extern InTransit in_transit;
+extern int32_t failed_members;   // members that could not be extracted or copied
+extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
+
+// Adding: paths that could not be added; the note about cut member names
+// is printed once a run.
+extern int32_t add_failed_paths;
+extern bool names_noted;
+
+// Paths named on the command line that matched nothing.
+extern int32_t missing_paths;
+// Commands of the per-file command operation that could not be started.
+extern int32_t start_failures;
+// Errors reported since the run began.
+extern int32_t errors_reported;
+
+// Puts every setting and run variable above to its start value, releases
+// the registered host and empties the read buffer. Returns 0.
 int engine_reset();
 // engine_reset, then registers the archive classes afresh (Unix tar is probed
 // first, RIRAZO second) and takes the signature lines from the message table.

@@ -25,12 +25,7 @@ constexpr const char* ERROR_TEXTS[ERROR_COUNT] = {
 };
 }  // namespace
 
-namespace {
-int reports = 0;
-}
-
-int reported_errors() { return reports; }
-void reset_reported_errors() { reports = 0; }
+int reported_errors() { return errors_reported; }
 
 const char* error_text(int code) {
     return code >= 0 && code < ERROR_COUNT ? ERROR_TEXTS[code] : "";
@@ -39,7 +34,7 @@ const char* error_text(int code) {
 int report_error(const char* text) {
     int code = engine_state->error;
     if (code == ERR_NONE) return 0;
-    ++reports;
+    ++errors_reported;
     if (code == ERR_ERRNO) {
         std::perror(text && *text ? text : nullptr);
         return 0;

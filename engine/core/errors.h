@@ -31,8 +31,7 @@ const char* error_text(int code);
 // a notice, or printed as plain text on the console. Never clears the code.
 int report_error(const char* text);
 
-// How many errors were reported since the count was last reset (at
-// engine_init): a run that reported one did not go as asked, whatever code
-// the last pass ended with.
+// How many errors were reported in this run (errors_reported of the run
+// state): a run that reported one did not go as asked, whatever code the
+// last pass ended with.
 int reported_errors();
-void reset_reported_errors();

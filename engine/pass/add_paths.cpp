@@ -27,7 +27,6 @@
 
 namespace {
 
-int32_t failures = 0;
 // Set when a walk stopped because the archive could not take more.
 bool stopped = false;
 
@@ -89,9 +88,7 @@ void report_path_errno(const char* prefix, const char* name, int err) {
 
 }  // namespace
 
-int32_t add_failures() { return failures; }
-
-void reset_add_failures() { failures = 0; }
+int32_t add_failures() { return add_failed_paths; }
 
 int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     size_t prefix_len = std::strlen(prefix);
@@ -125,7 +122,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     member->os_kind = engine_state->host_kind;
     if (dta_to_member(member.get(), prefix, found) != 0) {
         report_path_errno(prefix, found->name, ENAMETOOLONG);
-        ++failures;
+        ++add_failed_paths;
         return WALK_GO_ON;
     }
 
@@ -141,7 +138,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
         if (status.size > ADD_SIZE_LIMIT) {
             eng_printf("qxeng: %s is 2 GiB or larger: the archive cannot hold it, not added.\n",
                        member->name);
-            ++failures;
+            ++add_failed_paths;
             return WALK_GO_ON;
         }
         member->size = member->size_of_file = static_cast<int32_t>(status.size);
@@ -157,7 +154,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     if (follows_current && walk->archive) walk->archive = gtar_tp;
     if (written) return WALK_GO_ON;
     if (file_failure(engine_state->error)) {
-        ++failures;
+        ++add_failed_paths;
         engine_state->error = ERR_NONE;
         return WALK_GO_ON;
     }
@@ -173,7 +170,7 @@ int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     note_archive(archive ? archive->path : nullptr);
     stopped = false;
     for (const char** name = ctx->names; name && *name && **name; ++name) {
-        failures += atPathTraverse(*name, nullptr, add_found_file, &walk);
+        add_failed_paths += atPathTraverse(*name, nullptr, add_found_file, &walk);
         // The archive itself failed: what follows could not be written either.
         if (stopped) break;
     }

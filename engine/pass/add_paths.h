@@ -24,8 +24,8 @@ int add_found_file(void* walk, const char* prefix, dta* found);
 // Files and path arguments of this run that could not be added: each was
 // reported when it happened, and the pass goes on past them, so the caller
 // reads this count to learn whether everything arrived.
+// (add_failed_paths of the run state.)
 int32_t add_failures();
-void reset_add_failures();
 
 // The largest file the formats' 32-bit sizes can describe.
 constexpr int64_t ADD_SIZE_LIMIT = 0x7FFFFFFF;

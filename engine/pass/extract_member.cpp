@@ -24,11 +24,6 @@
 
 namespace {
 
-int32_t failed_members = 0;
-// Answer for all of "Cannot stat %s, proceed ? [y/a/N]": "a" proceeds for
-// every later member too.
-int32_t cannot_stat_all = 0;
-
 constexpr const char* MODE_NEW = "wb+";     // create, or truncate to zero
 constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
 
@@ -262,9 +257,3 @@ int ask_skip_unopened(const char* path) {
 }
 
 int32_t extract_failures() { return failed_members; }
-
-void reset_extract_state() {
-    failed_members = 0;
-    cannot_stat_all = 0;
-    reset_part_sequence();
-}

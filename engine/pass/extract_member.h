@@ -25,7 +25,5 @@ int ask_skip_unopened(const char* path);
 // not), a name that would lead outside the destination, a target path that
 // does not fit. The pass goes on past most of them, so the caller reads this
 // count to learn whether everything arrived.
+// (failed_members of the run state; engine_reset puts it back to 0.)
 int32_t extract_failures();
-// Puts the count and the extraction's own answers for all back to their
-// start values.
-void reset_extract_state();

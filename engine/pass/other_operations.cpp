@@ -36,7 +36,6 @@
 
 namespace {
 
-int32_t missing_paths = 0;
 
 // Whether two qualified paths name the same directory: without regard to
 // case where names do not differ by case, exactly where they do.
@@ -74,7 +73,6 @@ const char* first_name(const pass_ctx* ctx) {
 }  // namespace
 
 int32_t paths_not_found() { return missing_paths; }
-void reset_paths_not_found() { missing_paths = 0; }
 
 int move_path(const char* source, const char* target) {
     if (engine_state->verbose) eng_printf(" m %s -> %s\n", source, target);

@@ -9,19 +9,11 @@
 #include <string>
 
 #include "archive/tar_member.h"
+#include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/file_attrs.h"
 
 namespace {
-
-// The member whose next part is awaited.
-struct InTransit {
-    bool active = false;
-    bool written = false;  // false: its parts are passed over
-    std::string path;
-    int64_t next = 0;      // offset the next part must start at
-};
-InTransit in_transit;
 
 bool is_continuation(const TARMEMBER* m) { return m->start_from != 0; }
 
@@ -68,5 +60,3 @@ void note_part(const TARMEMBER* member, const char* path, bool written) {
     in_transit.path = path;
     in_transit.next = static_cast<int64_t>(member->start_from) + (member->size > 0 ? member->size : 0);
 }
-
-void reset_part_sequence() { in_transit = {}; }

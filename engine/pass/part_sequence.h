@@ -20,5 +20,3 @@ enum class PartCheck {
 PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incomplete);
 // Records how the part went: written, or passed over.
 void note_part(const TARMEMBER* member, const char* path, bool written);
-// Forgets any member in transit (a new pass).
-void reset_part_sequence();

@@ -140,7 +140,6 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
     const int opened = m->open_source();
     SourceGuard guard{m};
     if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
-    static bool names_noted = false;
     if (to_stored_name(m->name) && !names_noted) {
         eng_printf("qxeng: leading drives, separators and \"..\" parts are removed from member names.\n");
         names_noted = true;

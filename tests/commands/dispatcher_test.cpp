@@ -113,7 +113,7 @@ TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
     RecordingConsole console;
     testing::internal::CaptureStderr();
     std::vector<std::string> words = {"qx-no-such-program-here", "f"};
-    reset_command_start_failures();
+    start_failures = 0;
     EXPECT_NE(run_command_words(words, nullptr), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(command_start_failures(), 1);

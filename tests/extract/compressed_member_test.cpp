@@ -144,7 +144,7 @@ TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
         host.calls.clear();
         host.printed.clear();
         fs::remove_all(dest);
-        reset_extract_state();
+        failed_members = 0;
         engine_state->error = 0;
         FixtureMember bad{"bad", junk, NM1_WHOLE | NM1_COMPRESSED, 505};
         extract(rirazo_archive({bad, {"after", "still here"}}));

@@ -102,8 +102,6 @@ protected:
         dest = root / "out";
         setenv("TEMP", (root / "tmp").c_str(), 1);
         engine_init();
-        reset_extract_state();
-        reset_member_temp_names();
         set_host(&host);
     }
     void TearDown() override {

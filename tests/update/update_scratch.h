@@ -33,7 +33,7 @@ protected:
         }
         // Member temporary files are named once per run, in the temporary
         // directory of that moment: each test has a directory of its own.
-        reset_member_temp_names();
+        engine_reset();
     }
     void TearDown() override {
         for (const auto& e : saved_env_) {
@@ -45,7 +45,6 @@ protected:
         std::filesystem::current_path(old_cwd_);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
-        reset_member_temp_names();
         engine_reset();
     }
 
