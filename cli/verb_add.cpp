@@ -119,11 +119,9 @@ int run_add(int argc, char** argv) {
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
     // volume file is made beside the first.
-    engine_state->go_on = volume_size ? 1 : 0;
     volume_limit = volume_size;
     volumes_side_by_side = volume_size ? 1 : 0;
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
-    tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+    tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);
 
     const int error = engine_state->error;
     const int32_t failed = add_failures() + empty_paths;

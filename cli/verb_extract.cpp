@@ -37,10 +37,8 @@ int run_extract(int argc, char** argv) {
     if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_policy_questions(options.answer == 'y');
 
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     const char* names[] = {destination, nullptr};
-    engine_state->go_on = 1;
-    tar_dispatch(tar_path, names, flags, nullptr);
+    tar_start_pass(archive, names, flags, nullptr);
 
     return pass_exit_status("member", "extracted");
 }

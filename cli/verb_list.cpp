@@ -44,11 +44,9 @@ int run_list(int argc, char** argv) {
     const char* archive = argv[opt_state.optind];
     if (std::strlen(archive) >= sizeof tar_path) return usage_error("l: archive path too long");
 
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
-    engine_state->go_on = 1;
     ListOperation list;
     const char* names[] = {nullptr};
-    tar_dispatch(tar_path, names, PASS_READ, &list);
+    tar_start_pass(archive, names, PASS_READ, static_cast<TAROPERATION*>(&list));
     const int error = engine_state->error;
     return (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0 ? 1 : 0;
 }

@@ -36,11 +36,7 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     names.push_back(nullptr);
     MoveOptions options;
     options.mode = copy ? MOVE_ALWAYS_COPY : MOVE_BY_RENAME;
-    std::snprintf(tar_path, sizeof tar_path, "%s", destination);
-    engine_state->go_on = 1;
-    engine_state->error = ERR_NONE;
-    const uint32_t flags = PASS_MOVE | PASS_MEASURE;
-    tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+    tar_start_pass(destination, names.data(), PASS_MOVE | PASS_MEASURE, &options);
 
     const int status = pass_exit_status("file", "copied");
     return status != 0 || paths_not_found() > 0 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "pass/update_context.h"
 
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -111,7 +112,13 @@ int tar_update(const char* archive_path, const char** names, int32_t change) {
     reset_update_context(c);
     c.change = change;
     SavedSettings saved;
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive_path);
+    // Cut to fit, the path would name some other archive to rewrite.
+    const size_t length = std::strlen(archive_path);
+    if (length >= sizeof tar_path) {
+        update_failure(c, archive_path, "has a path that is too long");
+        return 1;
+    }
+    std::memcpy(tar_path, archive_path, length + 1);
     engine_state->error = ERR_NONE;
 
     // Every member goes into the tree: leaving one out would remove it.

@@ -116,8 +116,7 @@ protected:
         write_file(archive, archive_bytes);
         const std::string d = dest.string();
         const char* names[] = {d.c_str(), nullptr};
-        engine_state->go_on = 1;
-        tar_dispatch(archive.c_str(), names, flags, nullptr);
+        tar_start_pass(archive.c_str(), names, flags, nullptr);
     }
 
     std::vector<std::string> questions() const {
