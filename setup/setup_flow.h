@@ -4,12 +4,14 @@
 
 #include <string>
 
+class SetupServices;
 class SetupUi;
 
-// The whole flow on ui. 0 when the installation completed or the user left
-// at the welcome dialog; when it did not complete, the status the engine
-// gave up with, else 1.
-int setup_main(SetupUi& ui, const std::string& executable_path);
+// The whole flow on ui, with the shortcut and the registration made through
+// services. 0 when the installation completed or the user left at the
+// welcome dialog; when it did not complete, the status the engine gave up
+// with, else 1.
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path);
 
 // Unpacks the archive into directory with the progress console and the host
 // in place. True when the installation completed: the pass ended without an

@@ -6,7 +6,7 @@
 #include "core/process_exit.h"
 #include "window_ui.h"
 #include "setup_flow.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "terminal_ui.h"
 
 int main(int, char** argv) {
@@ -15,7 +15,7 @@ int main(int, char** argv) {
     // The flow takes the engine's requests to end the run itself; one that
     // comes from anywhere else still ends with its status, not an abort.
     try {
-        return setup_main(*ui, own_executable_path(argv[0]));
+        return setup_main(*ui, platform_services(), own_executable_path(argv[0]));
     } catch (const ExitRequest& request) {
         return request.status();
     }

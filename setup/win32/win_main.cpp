@@ -6,7 +6,7 @@
 #include "core/process_exit.h"
 #include "dialogs.h"
 #include "setup_flow.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "win_ui.h"
 
 namespace {
@@ -34,7 +34,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // The flow takes the engine's requests to end the run itself; one that
     // comes from anywhere else still ends with its status, not an abort.
     try {
-        return setup_main(ui, own_executable_path(nullptr));
+        return setup_main(ui, platform_services(), own_executable_path(nullptr));
     } catch (const ExitRequest& request) {
         return request.status();
     }
