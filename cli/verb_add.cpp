@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int32_t KIND_RIRAZO = 1;
-constexpr int32_t KIND_UNIX_TAR = 3;
-
 // The smallest volume: room for the header of a member with the longest
 // name and its trailer, and some data beside them.
 constexpr int64_t MIN_VOLUME_SIZE = 512;
@@ -113,7 +110,7 @@ int run_add(int argc, char** argv) {
             return verb_usage_error(options, "-V writes volume files: it cannot write to the standard output");
     }
 
-    engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
+    engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
     // One archive file: members are written whole, wherever the disk ends.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/tar_member.h"
+#include "core/archive_kind.h"
 #include "core/engine_state.h"
 #include "osdep/platform.h"
 
@@ -32,11 +33,6 @@ constexpr int32_t OPEN_KIND_MASK = 0xFF;
 constexpr int32_t MODE_EMPTY_ARCHIVE = 0x100;   // accepted as an empty archive
 constexpr int32_t MODE_PLAIN_STREAM = 0x400000; // reads bypass the read buffer
 constexpr int32_t MODE_NO_ASK = 0x800000;       // create without asking to overwrite
-
-// Archive variants.
-constexpr int32_t VARIANT_RIRAZO = 1;
-constexpr int32_t VARIANT_RIRAZO_ALT = 2;
-constexpr int32_t VARIANT_UNIX_TAR = 3;
 
 // Read-side state: the member flagged as last has been seen.
 constexpr int32_t STATE_LAST_SEEN = 2;

@@ -72,7 +72,7 @@ int engine_reset() {
     s.verbose = 0;
     s.level = 1;
     s.host_kind = 0;
-    s.new_kind = 1;
+    s.new_kind = VARIANT_RIRAZO;
 
     uint8_t* table = tmsg_table();
     sig_primary = msg_item(table, MSG_SIG_PRIMARY);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/archive_kind.h"
 #include "osdep/platform.h"
 
 class TARFILE;
@@ -22,7 +23,7 @@ struct EngineState {
     int32_t stdout_is_file;  // standard output is a regular file
     int32_t level;           // first header number of added members
     int32_t host_kind;       // second header number; rule for name normalisation
-    int32_t new_kind;        // class that a creating pass makes: 1 RIRAZO, 3 Unix tar
+    int32_t new_kind;        // class that a creating pass makes: VARIANT_RIRAZO or VARIANT_UNIX_TAR
 };
 
 // The record itself and the one pointer through which it is reached.

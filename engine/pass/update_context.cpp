@@ -23,9 +23,6 @@ UPDATECONTEXT update_context;
 
 namespace {
 
-constexpr int32_t KIND_RIRAZO = 1;
-constexpr int32_t KIND_UNIX_TAR = 3;
-
 bool pass_failed() {
     return engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
 }
@@ -130,7 +127,7 @@ int tar_update(const char* archive_path, const char** names, int32_t change) {
     newer_than = saved.newer;
 
     if (ok) {
-        engine_state->new_kind = c.archive->variant == VARIANT_UNIX_TAR ? KIND_UNIX_TAR : KIND_RIRAZO;
+        engine_state->new_kind = c.archive->variant == VARIANT_UNIX_TAR ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
         ok = write_temporary(c, names);
     }
     if (ok) {
