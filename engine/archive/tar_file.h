@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "archive/open_modes.h"
 #include "archive/tar_member.h"
 #include "core/archive_kind.h"
 #include "core/engine_state.h"
@@ -25,14 +26,6 @@ struct ArchiveClass {
 };
 constexpr uint32_t CLASS_SCHEMA = 0xFFFF;
 
-// Open kinds (low byte of mode and of the pass flags) and the archive's own bit.
-constexpr int32_t OPEN_READ = 1;
-constexpr int32_t OPEN_CREATE = 2;
-constexpr int32_t OPEN_NO_STREAM = 4;   // measuring, or a move/copy destination
-constexpr int32_t OPEN_KIND_MASK = 0xFF;
-constexpr int32_t MODE_EMPTY_ARCHIVE = 0x100;   // accepted as an empty archive
-constexpr int32_t MODE_PLAIN_STREAM = 0x400000; // reads bypass the read buffer
-constexpr int32_t MODE_NO_ASK = 0x800000;       // create without asking to overwrite
 
 // Read-side state: the member flagged as last has been seen.
 constexpr int32_t STATE_LAST_SEEN = 2;
