@@ -34,7 +34,7 @@ int run_extract(int argc, char** argv) {
     if (operands > 2) return verb_usage_error(options, "too many operands");
     const char* archive = argv[opt_state.optind];
     const char* destination = operands == 2 ? argv[opt_state.optind + 1] : ".";
-    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_policy_questions(options.answer == 'y');
 
     const char* names[] = {destination, nullptr};

@@ -42,7 +42,7 @@ int run_list(int argc, char** argv) {
     if (operands < 1) return usage_error("l: no archive given");
     if (operands > 1) return usage_error("l: too many operands");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("l: archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return usage_error("l: archive path too long");
 
     ListOperation list;
     const char* names[] = {nullptr};

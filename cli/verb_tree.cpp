@@ -20,7 +20,7 @@ int run_tree(int argc, char** argv) {
     if (operands < 1) return usage_error("t: no archive given");
     if (operands > 1) return usage_error("t: too many operands");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("t: archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return usage_error("t: archive path too long");
     return tree_list_archive(archive) == 0 ? 0 : 1;
 }
 

@@ -14,10 +14,10 @@
 
 // Builds the current volume's file name from base into dst (cap bytes) and
 // asks for its disk when the file is missing. 1 when the user chose to stop.
-int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap = 256);
+int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap = PATH_BUF);
 // Rewrites a file name (no directory) in place for volume number: backup.tar
 // becomes backup02.tar for volume 2. cap is the buffer's size.
-void volume_file_name(char* name, int32_t number, size_t cap = 256);
+void volume_file_name(char* name, int32_t number, size_t cap = PATH_BUF);
 // The path of volume number of the set whose first volume is base; false
 // when it would not fit a path.
 bool volume_path(const char* base, int32_t number, std::string* out);
