@@ -74,9 +74,7 @@ int engine_reset() {
     s.host_kind = 0;
     s.new_kind = VARIANT_RIRAZO;
 
-    uint8_t* table = tmsg_table();
-    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
-    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
+    load_signatures();
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
@@ -118,6 +116,12 @@ int engine_reset() {
 void add_reset_step(void (*step)()) {
     auto& steps = reset_steps();
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
+
+void load_signatures() {
+    uint8_t* table = tmsg_table();
+    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
+    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
 }
 
 void set_host(EngineHost* host) { the_host = host; }

@@ -111,6 +111,9 @@ int engine_reset();
 // back by engine_reset through step (the read buffer's is added by
 // engine_init, archive/engine_init.h). A step is added once.
 void add_reset_step(void (*step)());
+// Points sig_primary and sig_alternate at their lines of the message table
+// (deciphering it on first use).
+void load_signatures();
 // Registers the host; the engine holds the reference until the next reset.
 void set_host(EngineHost* host);
 EngineHost* current_host();

@@ -17,7 +17,6 @@
 #include "core/fault.h"
 #include "core/output.h"
 #include "core/questions.h"
-#include "core/tmsg.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "pass/member_routines.h"
@@ -97,7 +96,7 @@ member_routine routine_for_flags(uint32_t flags) {
 }
 
 int tar_extract(const char* archive_path, const char* destination) {
-    sig_primary = msg_item(tmsg_table(), MSG_SIG_PRIMARY);
+    load_signatures();
     const char* names[] = {destination, nullptr};
     return tar_start_pass(archive_path, names, PASS_EXTRACT_READ, nullptr);
 }
