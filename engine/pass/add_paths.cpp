@@ -18,6 +18,7 @@
 #include "core/output.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
@@ -52,22 +53,12 @@ void note_archive(const char* path) {
 
 // Qualifying a path is dearer than a listing: only a file of the archive's
 // own name is looked at closely.
-// Names are the same file when they are spelled the same; on a system whose
-// names do not differ by case, also when they differ only in case.
-bool same_name(const std::string& a, const char* b) {
-    if (PATH_SEP == '/') return a == b;
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
 
 bool is_the_archive(const char* found_name, const char* path) {
-    if (archive_identity.qualified.empty() || !same_name(archive_identity.name, found_name)) return false;
+    if (archive_identity.qualified.empty() || !same_file_name(archive_identity.name, found_name)) return false;
     PATHSPEC spec;
     test_path(&spec, path);
-    return same_name(archive_identity.qualified, spec.fullspec);
+    return same_file_name(archive_identity.qualified, spec.fullspec);
 }
 
 // Failures that concern one file alone: nothing of it reached the archive,

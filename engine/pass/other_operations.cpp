@@ -24,6 +24,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
@@ -38,15 +39,6 @@
 namespace {
 
 
-// Whether two qualified paths name the same directory: without regard to
-// case where names do not differ by case, exactly where they do.
-bool same_directory(const char* a, const char* b) {
-    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 // A fresh member record for a found file: the first two header numbers of
 // the engine, then the search record's fields.
@@ -177,7 +169,7 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             engine_state->error = ERR_CD;
             return WALK_STOP;
         }
-        return same_directory(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
+        return same_file_name(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
     }
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {

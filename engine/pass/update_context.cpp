@@ -15,6 +15,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "stream/file_removal.h"
 #include "pass/pass_driver.h"
@@ -185,11 +186,3 @@ std::string tree_stored_name(const char* path) {
     return joined;
 }
 
-bool same_stored_name(const std::string& a, const std::string& b) {
-    if (PATH_SEP == '/') return a == b;
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
