@@ -1,13 +1,12 @@
 #include "core/engine_state.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
+#include "osdep/file_attrs.h"
 
 namespace {
 EngineState the_state{};
@@ -58,11 +57,7 @@ int32_t missing_paths = 0;
 int32_t start_failures = 0;
 int32_t errors_reported = 0;
 
-static int standard_output_is_file() {
-    struct stat st;
-    if (fstat(fileno(stdout), &st) != 0) return 0;
-    return (st.st_mode & S_IFMT) == S_IFREG ? 1 : 0;
-}
+static int standard_output_is_file() { return descriptor_is_regular(fileno(stdout)); }
 
 int engine_reset() {
     EngineState& s = the_state;

@@ -2,8 +2,7 @@
 // target, writing through the member record and stamping the member's time.
 #include "pass/extract_member.h"
 
-#include <utime.h>
-
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_times.h"
 #include "osdep/paths.h"
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
@@ -213,10 +213,10 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
 
 int set_member_time(const char* path, TARMEMBER* member) {
     const int64_t seconds = TARTIME2unixtime(&member->time);
-    struct utimbuf times;
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return utime(path, &times);
+    const int failed = set_file_times(path, seconds, seconds);
+    if (failed == 0) return 0;
+    errno = failed;
+    return -1;
 }
 
 void print_range(long offset, long expected, long length) {
