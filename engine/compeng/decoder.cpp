@@ -5,20 +5,16 @@
 #include <memory>
 #include <new>
 
-#include "compeng/bit_input.h"
-#include "compeng/job_io.h"
+#include "compeng/lh5_job.h"
 #include "compeng/method_table.h"
 #include "core/process_exit.h"
 
-uint16_t block_left = 0;
-int decode_fault = DECODE_OK;
-
-void lz_decode_start() {
+void Lh5Job::lz_decode_start() {
     bits_start_input();
     block_left = 0;
 }
 
-uint16_t lz_decode_char() {
+uint16_t Lh5Job::lz_decode_char() {
     if (block_left == 0) {
         block_left = bits_get(16);
         if (!huf_read_pt_len(LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL) || !huf_read_c_len() ||
@@ -45,7 +41,7 @@ uint16_t lz_decode_char() {
     return j;
 }
 
-uint16_t lz_decode_pos() {
+uint16_t Lh5Job::lz_decode_pos() {
     const uint16_t window = bit_window();
     uint16_t j = pttable[window >> (16 - PT_TABLE_BITS)];
     if (j >= POS_SYMBOLS) {
@@ -64,7 +60,7 @@ uint16_t lz_decode_pos() {
     return static_cast<uint16_t>((1u << (j - 1)) + bits_get(j - 1));
 }
 
-int lz_decode(COMPJOB* job) {
+int Lh5Job::lz_decode(COMPJOB* job) {
     in_file = job->in_file;
     out_file = job->out_file;
     plain_size = static_cast<uint32_t>(job->plain_size);
@@ -85,12 +81,12 @@ int lz_decode(COMPJOB* job) {
     // A match may reach back before the first byte: it copies spaces.
     std::memset(window, ' ', size);
 
-    set->decode_start();
+    (this->*set->decode_start)();
     uint32_t done_count = 0;
     uint32_t window_pos = 0;
     const uint32_t plain = plain_size;
     while (done_count < plain) {
-        const uint16_t c = set->decode_c();
+        const uint16_t c = (this->*set->decode_c)();
         if (c <= 0xFF) {
             window[window_pos++] = static_cast<uint8_t>(c);
             ++done_count;
@@ -103,7 +99,7 @@ int lz_decode(COMPJOB* job) {
         }
         if (c >= LIT_SYMBOLS) break;
         uint32_t length = c - (0x100 - MIN_MATCH);
-        const uint32_t distance = set->decode_p() + 1u;
+        const uint32_t distance = (this->*set->decode_p)() + 1u;
         if (decode_fault != DECODE_OK) break;
         // A final match may not carry the output past the member's size.
         if (length > plain - done_count) length = plain - done_count;

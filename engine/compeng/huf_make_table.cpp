@@ -1,5 +1,5 @@
 // Decode tables from code lengths.
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ void table_bad(uint16_t* table, int tablebits) {
 
 }  // namespace
 
-bool huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table) {
+bool Lh5Job::huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table) {
     uint32_t count[MAX_CODE_BITS + 1] = {};
     uint32_t weight[MAX_CODE_BITS + 1] = {};
     uint32_t start[MAX_CODE_BITS + 2] = {};

@@ -32,10 +32,8 @@ Bytes model(const std::vector<Sym>& symbols) {
 }
 
 Bytes stream_of(const std::vector<std::vector<Sym>>& blocks) {
-    huf_alloc_tables();
     BitSink sink;
     for (const auto& b : blocks) write_block(sink, b);
-    huf_free_tables();
     return sink.finish();
 }
 

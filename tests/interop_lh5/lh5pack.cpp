@@ -19,28 +19,28 @@ namespace {
 constexpr int USAGE_STATUS = 9;
 
 // The job that compeng_encode_member runs, with a chosen window.
-int encode_with_window(FILE* in, FILE* out, int32_t size, int dict_bits) {
-    COMPJOB job{in, out, size, 0, dict_bits, LH5_METHOD};
-    huf_alloc_tables();
-    lz_encode_alloc(LH5_METHOD, dict_bits);
-    lz_encode(&job);
-    const bool cut = output_full != 0;
-    lz_encode_free();
-    huf_free_tables();
-    if (job.plain_size < size) return ENCODE_SHORT_INPUT;
-    return size != 0 && (cut || job.packed_size >= size) ? ENCODE_NOT_SMALLER : ENCODE_OK;
+int encode_with_window(FILE* in, FILE* out, int32_t size, int dict_bits, const CoderSettings& settings) {
+    COMPJOB params{in, out, size, 0, dict_bits, LH5_METHOD};
+    Lh5Job job(settings);
+    job.huf_alloc_tables();
+    job.lz_encode_alloc(LH5_METHOD, dict_bits);
+    job.lz_encode(&params);
+    const bool cut = job.output_full != 0;
+    if (params.plain_size < size) return ENCODE_SHORT_INPUT;
+    return size != 0 && (cut || params.packed_size >= size) ? ENCODE_NOT_SMALLER : ENCODE_OK;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int dict_bits = DICT_BITS;
+    CoderSettings settings;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         if (std::strcmp(argv[arg], "-12") == 0) {
             dict_bits = 12;
         } else if (std::strcmp(argv[arg], "-t") == 0) {
-            lz_search_kind = LZ_SEARCH_TRIE;
+            settings.lz_search_kind = LZ_SEARCH_TRIE;
         } else {
             break;
         }
@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
         if (out) std::fclose(out);
         return USAGE_STATUS;
     }
-    const int result = dict_bits == DICT_BITS ? compeng_encode_member(in, out, static_cast<int32_t>(size))
-                                              : encode_with_window(in, out, static_cast<int32_t>(size), dict_bits);
+    const int result = dict_bits == DICT_BITS
+                           ? compeng_encode_member(in, out, static_cast<int32_t>(size), settings)
+                           : encode_with_window(in, out, static_cast<int32_t>(size), dict_bits, settings);
     std::fclose(in);
     if (std::fclose(out) != 0) return USAGE_STATUS;
     return result;
