@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-constexpr int BIT_CHUNK = 4096;
+constexpr int BIT_CHUNK = 16384;
 
 struct BitInput {
     uint64_t bits = 0;          // unconsumed bits, the next one at the top

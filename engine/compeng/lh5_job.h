@@ -63,6 +63,10 @@ struct Lh5Job {
     // p_left/p_right for longer codes. Returns false, with the table filled
     // harmlessly (every entry symbol 0), when the lengths do not form exactly
     // one complete prefix code; the failure is reported with compeng_error.
+    // Lengths that are all 0 are no code at all, which a block may send for
+    // an alphabet it never uses: the table is built so that every lookup
+    // ends in a node with no symbol (number nchar), and only a block that
+    // does read a symbol through it fails.
     bool huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table);
 
     // --- The job's streams and sizes, copied from its COMPJOB ---
@@ -122,6 +126,12 @@ struct Lh5Job {
     // returns it; only bytes decoded before it have been written.
     int lz_decode(COMPJOB* job);
     void lz_decode_start();
+    // Reads a block's symbol count and its three code tables; false when a
+    // table is bad (decode_fault says so).
+    bool lz_read_block_header();
+    // A symbol was met that the block's code does not have (a table of no
+    // lengths at all): the job fails. Returns false.
+    bool lz_code_missing();
     // The next literal/length symbol; LZ_DECODE_STOP when a block header is bad.
     uint16_t lz_decode_char();
     uint16_t lz_decode_pos();

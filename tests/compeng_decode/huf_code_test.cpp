@@ -110,7 +110,7 @@ TEST_F(Tables, LengthSetsThatAreNotOneCompleteCodeAreRefused) {
         {"space left unused", {1, 2, 3}, false},
         {"over-full by one code", {1, 1, 1}, false},
         {"four codes of length 1 (wraps in 16 bits)", {1, 1, 1, 1}, false},
-        {"every length 0", {}, false},
+        {"every length 0 (no code: fails only where used)", {}, true},
         {"a length of 17", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}, false},
     };
     for (const Case& c : cases) {
