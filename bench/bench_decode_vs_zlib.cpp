@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "core/console.h"
 #include "core/engine.h"

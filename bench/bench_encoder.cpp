@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "compeng/encoder.h"
 #include "core/console.h"
 #include "core/engine.h"

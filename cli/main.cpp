@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "verbs.h"
 

@@ -4,7 +4,7 @@
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
-#include "tree/archive_tree.h"
+#include "pass/archive_tree.h"
 #include "verbs.h"
 
 namespace {

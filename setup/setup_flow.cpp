@@ -1,3 +1,4 @@
+#include "archive/engine_init.h"
 #include "setup_flow.h"
 
 #include <cstring>
@@ -69,7 +70,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
            host->errors_reported() == 0 && !host->cancelled();
 }
 
-int setup_main(SetupUi& ui, const std::string& executable_path) {
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path) {
     std::string directory;
     if (!ui.welcome(directory)) return 0;
     ui.open_progress();
@@ -77,8 +78,8 @@ int setup_main(SetupUi& ui, const std::string& executable_path) {
     // A product that is not all there gets neither a shortcut nor a
     // registration.
     if (completed) {
-        make_shortcut(&ui, nullptr, LINK_NAME, directory.c_str(), TARGET_NAME, LINK_DESCRIPTION);
-        register_server(directory.c_str(), LIBRARY_NAME);
+        services.make_shortcut(&ui, nullptr, LINK_NAME, directory.c_str(), TARGET_NAME, LINK_DESCRIPTION);
+        services.register_server(directory.c_str(), LIBRARY_NAME);
     }
     ui.close_progress();
     ui.done(completed ? DONE_HEADLINE : FAILED_HEADLINE,

@@ -4,11 +4,13 @@
 
 #include <string>
 
+class SetupServices;
 class SetupUi;
 
-// The whole flow on ui. 0 when the installation completed or the user left
-// at the welcome dialog; 1 when it did not complete.
-int setup_main(SetupUi& ui, const std::string& executable_path);
+// The whole flow on ui, with the shortcut and the registration made through
+// services. 0 when the installation completed or the user left at the
+// welcome dialog; 1 when it did not complete.
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path);
 
 // Unpacks the archive into directory with the progress console and the host
 // in place. True when the installation completed: the pass ended without an

@@ -12,9 +12,7 @@
 #include "archive/unix_tar.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "core/process_exit.h"
 #include "osdep/file_io.h"
-#include "pass/archive_overwrite.h"
 
 namespace {
 
@@ -67,7 +65,6 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
-    if (!(flags & MODE_NO_ASK) && !f_stdio_ && !ask_archive_overwrite(path)) eng_exit(0);
     a->file = f_stdio_ ? stdout : qx_fopen(path, "wb+");
     if (!a->file) {
         engine_state->error = ERR_OPEN;

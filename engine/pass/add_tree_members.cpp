@@ -10,7 +10,7 @@
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "compeng/copy_member.h"
+#include "stream/copy_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -18,6 +18,7 @@
 #include "osdep/paths.h"
 #include "pass/update_context.h"
 #include "pass/write_member.h"
+#include "stream/member_records.h"
 
 namespace {
 

@@ -28,11 +28,12 @@
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
 #include "pass/extract_member.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
+#include "stream/member_records.h"
 
 namespace {
 

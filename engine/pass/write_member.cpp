@@ -19,7 +19,7 @@
 #include "core/questions.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
-#include "pass/archive_overwrite.h"
+#include "stream/archive_overwrite.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/output.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 #include "pass/extract_member.h"
 #include "pass/write_member.h"
 

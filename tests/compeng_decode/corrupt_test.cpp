@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/lh5.h"
 #include "core/engine.h"

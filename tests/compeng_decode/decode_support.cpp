@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/lh5_job.h"
 #include "core/engine.h"

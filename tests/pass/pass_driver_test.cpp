@@ -2,6 +2,7 @@
 // after a damaged header.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "archive/volume_names.h"
 #include "pass/pass_driver.h"

@@ -1,13 +1,13 @@
 // The compressed member: compressing a file before it is stored, and
 // collecting a member's compressed parts before decoding them on close.
-#include "compeng/lz_member.h"
+#include "stream/lz_member.h"
 
 #include <cstdint>
 
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "compeng/temp_names.h"
+#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
 

@@ -1,4 +1,4 @@
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 
 #include <cerrno>
 #include <cstdlib>
