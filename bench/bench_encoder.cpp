@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     engine_init();
     set_console_backend(&quiet);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--corpus") == 0) {
-        const int kind = argc == 4 && std::strcmp(argv[3], "trie") == 0 ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
+        int kind = LZ_SEARCH_CHAINS;
+        if (argc == 4 && std::strcmp(argv[3], "trie") == 0) kind = LZ_SEARCH_TRIE;
+        if (argc == 4 && std::strcmp(argv[3], "optimal") == 0) kind = LZ_SEARCH_OPTIMAL;
         return encode_corpus(argv[2], kind);
     }
     static const Bytes text = text_data(4 << 20);
@@ -129,10 +131,10 @@ int main(int argc, char** argv) {
     static const Bytes binary = own_binary();
     const std::pair<const char*, const Bytes*> inputs[] = {
         {"text_4M", &text}, {"random_1M", &noise}, {"run_4M", &run}, {"own_binary", &binary}};
-    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE})
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE, LZ_SEARCH_OPTIMAL})
         for (const auto& input : inputs)
             benchmark::RegisterBenchmark(
-                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : "chains/") + input.first).c_str(),
+                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : kind == LZ_SEARCH_OPTIMAL ? "optimal/" : "chains/") + input.first).c_str(),
                 BM_Encode, input.second, kind)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,9 @@
 enum LzSearchKind : int {
     LZ_SEARCH_CHAINS = 0,  // the default
     LZ_SEARCH_TRIE = 1,
+    // The strongest level: matches at every position and a parse of least
+    // estimated cost per block; several times slower than the chains.
+    LZ_SEARCH_OPTIMAL = 2,
 };
 
 struct CoderSettings {

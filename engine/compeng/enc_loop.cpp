@@ -1,6 +1,7 @@
 // The encoding loop over the trie: literal or match, with one step of
 // lookahead; and the job around either search.
 #include "compeng/enc_chains.h"
+#include "compeng/enc_optimal.h"
 #include "compeng/enc_search.h"
 #include "compeng/encoder.h"
 
@@ -43,8 +44,18 @@ void Lh5Job::lz_encode(COMPJOB* job) {
     output_full = 0;
 
     huf_encode_start();
-    const int read = lz_search_allocated == LZ_SEARCH_TRIE ? lz_encode_trie(*this, in_file, plain_size)
-                                                           : lz_encode_chains(*this, in_file, plain_size);
+    int read;
+    switch (lz_search_allocated) {
+    case LZ_SEARCH_TRIE:
+        read = lz_encode_trie(*this, in_file, plain_size);
+        break;
+    case LZ_SEARCH_OPTIMAL:
+        read = lz_encode_optimal(*this, in_file, plain_size);
+        break;
+    default:
+        read = lz_encode_chains(*this, in_file, plain_size);
+        break;
+    }
     huf_encode_end();
 
     job->packed_size = static_cast<int32_t>(packed_size);

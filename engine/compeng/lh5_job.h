@@ -18,6 +18,7 @@
 #include "compeng/bit_input.h"
 #include "compeng/coder_settings.h"
 #include "compeng/enc_chains.h"
+#include "compeng/enc_optimal.h"
 #include "compeng/enc_search.h"
 #include "compeng/lh5.h"
 
@@ -195,6 +196,7 @@ struct Lh5Job {
     int lz_search_allocated = LZ_SEARCH_CHAINS;  // the one it set up
     LzSearch lz;                            // the trie
     ChainSearch cs;                         // the hash chains
+    OptimalSearch os;                       // the strongest level
 
     // Obtains the working memory of the search lz_search_kind names and the
     // block writer's queue for the window of 2^first_dict_bits bytes (13, or

@@ -40,6 +40,7 @@ void release_all(Lh5Job& job) {
     release(lz.node_prev);
     release(lz.node_next);
     chain_search_free(job.cs);
+    optimal_search_free(job.os);
     job.huf_free_buf();
 }
 
@@ -47,6 +48,8 @@ bool obtain_all(Lh5Job& job) {
     LzSearch& lz = job.lz;
     if (job.lz_search_allocated == LZ_SEARCH_CHAINS)
         return chain_search_alloc(job.cs, lz.dict_bits) && job.huf_alloc_buf() != nullptr;
+    if (job.lz_search_allocated == LZ_SEARCH_OPTIMAL)
+        return optimal_search_alloc(job.os, lz.dict_bits) && job.huf_alloc_buf() != nullptr;
     const int d = lz.dict_size;
     // Every allocation is tried in turn, as the set-up always did; one
     // failure is enough to give up this window size.

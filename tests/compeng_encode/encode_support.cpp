@@ -73,7 +73,9 @@ DecodeResult decode(const Bytes& packed, int32_t plain) {
 
 SearchScope::SearchScope(int kind) : previous_(lz_search_kind) { lz_search_kind = kind; }
 SearchScope::~SearchScope() { lz_search_kind = previous_; }
-const char* search_name(int kind) { return kind == LZ_SEARCH_TRIE ? "trie" : "chains"; }
+const char* search_name(int kind) {
+    return kind == LZ_SEARCH_TRIE ? "trie" : kind == LZ_SEARCH_OPTIMAL ? "optimal" : "chains";
+}
 
 TestJob::TestJob() { huf_alloc_tables(); }
 

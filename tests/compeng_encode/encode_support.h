@@ -86,8 +86,8 @@ public:
 private:
     int previous_;
 };
-// Both searches, for tests that run with each.
-constexpr int SEARCH_KINDS[] = {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE};
+// Every search, for tests that run with each.
+constexpr int SEARCH_KINDS[] = {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE, LZ_SEARCH_OPTIMAL};
 const char* search_name(int kind);
 
 // A job for tests that drive the coder's routines themselves: its tables

@@ -1,11 +1,12 @@
 // lh5pack: codes one file as a raw lh5 stream with the engine's encoder, for
 // the interop test, which wraps the stream in an LZH archive for other tools.
 //
-//   lh5pack [-12] [-t] INPUT OUTPUT
+//   lh5pack [-12] [-t | -9] INPUT OUTPUT
 //
 // -12 codes with the 4096-byte window the encoder falls back to when memory
-// is short; -t with the trie search instead of the hash chains. The exit status is the encoder's result (0: a stream shorter
-// than the input), or 9 for a usage or file error.
+// is short; -t with the trie search instead of the hash chains, -9 with the
+// strongest level. The exit status is the encoder's result (0: a stream
+// shorter than the input), or 9 for a usage or file error.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,12 +42,14 @@ int main(int argc, char** argv) {
             dict_bits = 12;
         } else if (std::strcmp(argv[arg], "-t") == 0) {
             settings.lz_search_kind = LZ_SEARCH_TRIE;
+        } else if (std::strcmp(argv[arg], "-9") == 0) {
+            settings.lz_search_kind = LZ_SEARCH_OPTIMAL;
         } else {
             break;
         }
     }
     if (argc - arg != 2) {
-        std::fprintf(stderr, "usage: lh5pack [-12] [-t] INPUT OUTPUT\n");
+        std::fprintf(stderr, "usage: lh5pack [-12] [-t | -9] INPUT OUTPUT\n");
         return USAGE_STATUS;
     }
     FILE* in = qx_fopen(argv[arg], "r");
