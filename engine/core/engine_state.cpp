@@ -9,6 +9,7 @@
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
+#include "osdep/temp_registry.h"
 
 namespace {
 EngineState the_state{};
@@ -84,6 +85,7 @@ EngineState* engine_init() {
     reset_reported_errors();
     clear_archive_classes();
     register_default_archive_classes();
+    install_interrupt_cleanup();
     uint8_t* table = tmsg_table();
     sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
     sig_primary = msg_item(table, MSG_SIG_PRIMARY);

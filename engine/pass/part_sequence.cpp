@@ -70,3 +70,9 @@ void note_part(const TARMEMBER* member, const char* path, bool written) {
 }
 
 void reset_part_sequence() { in_transit = {}; }
+
+std::string take_incomplete_part() {
+    const InTransit pending = in_transit;
+    in_transit = {};
+    return pending.active && pending.written ? pending.path : std::string();
+}

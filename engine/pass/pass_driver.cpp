@@ -20,6 +20,7 @@
 #include "core/tmsg.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
+#include "pass/extract_member.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
@@ -107,8 +108,17 @@ int tar_dispatch(const char* name, const char** names, uint32_t flags, TAROPERAT
     return tar_volumes(name ? name : tar_path, names, routine_for_flags(flags), flags, op);
 }
 
+namespace {
+// However the volume loop ends, a member left waiting for parts that will
+// not come is reported and its collected parts removed.
+struct VolumeRunEnd {
+    ~VolumeRunEnd() { end_extract_volumes(); }
+};
+}  // namespace
+
 int tar_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
                 void* op) {
+    const VolumeRunEnd run_end;
     current_volume = first_volume;
     int32_t end_state = 0;
     char volume[PATH_BUF];

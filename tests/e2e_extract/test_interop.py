@@ -58,12 +58,13 @@ class InteropExtraction(unittest.TestCase):
             for digest, length, method, name in entries:
                 hits = [p for p in (target_of(s.path("out", os.path.basename(a)), name)
                                     for a in archives) if os.path.isfile(p)]
+                if name in MISPACKED:
+                    # A member that does not decode leaves no file behind.
+                    self.assertEqual(hits, [], name)
+                    continue
                 self.assertEqual(len(hits), 1, name)
                 with open(hits[0], "rb") as f:
                     data = f.read()
-                if name in MISPACKED:
-                    self.assertLessEqual(len(data), length, name)
-                    continue
                 if name in SHIFTED_STORED:
                     self.assertEqual(data, stored[name], name)
                     continue
