@@ -72,7 +72,11 @@ constexpr int TEMP_TRIES = 1000;
 
 bool target_refused(const char* path, const TARFILE* archive) {
     if (is_archive_being_read(path, archive)) {
-        eng_printf("qxeng: %s is the archive being read; not extracted.\n", path);
+        // A copy reads its source through the same archive object.
+        if ((archive->mode & OPEN_KIND_MASK) == OPEN_NO_STREAM)
+            eng_printf("qxeng: %s is the file being copied; not copied.\n", path);
+        else
+            eng_printf("qxeng: %s is the archive being read; not extracted.\n", path);
         return true;
     }
     if (through_link_made(path)) {
