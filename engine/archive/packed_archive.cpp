@@ -5,6 +5,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/file_io.h"
+#include "osdep/fs_ops.h"
 #include "osdep/temp_names.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct TempFile {
     void discard() {
         if (fd >= 0) qx_close(fd);
         fd = -1;
-        if (name[0]) std::remove(name);
+        if (name[0]) remove_file(name);
         name[0] = '\0';
     }
     ~TempFile() { discard(); }

@@ -14,7 +14,7 @@
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
-#include "osdep/process_id.h"
+#include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 
 namespace {
@@ -66,7 +66,6 @@ bool is_archive_being_read(const char* path, const TARFILE* archive) {
 // Creation mode of the new file: what opening the target afresh would have
 // given it, so that the file in place has the permissions it always had.
 constexpr int NEW_FILE_MODE = 0666;
-constexpr int TEMP_TRIES = 1000;
 
 }  // namespace
 
@@ -95,19 +94,10 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
         std::snprintf(write_name, PATH_BUF, "%s", path);
         return true;
     }
-    const size_t dir_len = directory_length(path);
-    int err = ENAMETOOLONG;
-    for (int i = 0; i < TEMP_TRIES; ++i) {
-        char name[PATH_BUF];
-        const int n = std::snprintf(name, sizeof name, "%.*s.qx%05u", static_cast<int>(dir_len), path,
-                                    static_cast<unsigned>((current_process_id() + i) % 100000));
-        if (n < 0 || static_cast<size_t>(n) >= sizeof name) break;
-        const int fd = qx_open(name, O_RDWR | O_CREAT | O_EXCL, NEW_FILE_MODE);
-        if (fd < 0) {
-            err = errno;
-            if (err == EEXIST) continue;
-            break;
-        }
+    char name[PATH_BUF];
+    const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
+    const int err = errno;
+    if (fd >= 0) {
         qx_close(fd);
         temp_register(name);
         std::memcpy(w->temp_path, name, sizeof name);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "osdep/temp_registry.h"
+
 namespace {
 int fill(int r, const struct stat& s, FileIdentity* id) {
     *id = FileIdentity{};
@@ -52,7 +54,9 @@ int link_status(const char* path, FileStatus* st) {
 }
 
 int replace_file(const char* from, const char* to) {
-    return std::rename(from, to) == 0 ? 0 : (errno ? errno : EIO);
+    if (std::rename(from, to) != 0) return errno ? errno : EIO;
+    temp_unregister(from);
+    return 0;
 }
 
 void keep_permissions(const char* from, const char* to) {

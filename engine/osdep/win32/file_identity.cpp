@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "osdep/temp_registry.h"
+
 namespace {
 int from_handle(HANDLE h, FileIdentity* id) {
     *id = FileIdentity{};
@@ -52,7 +54,10 @@ int link_status(const char* path, FileStatus* st) {
 }
 
 int replace_file(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        temp_unregister(from);
+        return 0;
+    }
     return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 
