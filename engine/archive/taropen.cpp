@@ -13,14 +13,12 @@
 #include "archive/unix_tar.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "core/process_exit.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
-#include "pass/archive_overwrite.h"
 
 namespace {
 
@@ -29,8 +27,17 @@ void set_text(char* dst, const char* src) { std::snprintf(dst, PATH_BUF, "%s", s
 TARFILE* open_for_reading(const char* path, int32_t flags) {
     char unpacked[PATH_BUF] = "";
     engine_state->error = ERR_NONE;
+    // A directory opens as a stream on some systems and then reads as
+    // nothing an archive class knows: say what it is instead.
+    if (!f_stdio_ && stat_is_dir(path)) {
+        engine_state->error = ERR_OPEN;
+        note_system_reason(ERR_OPEN, EISDIR);
+        return nullptr;
+    }
+    errno = 0;
     FILE* stream = open_archive_file(f_stdio_ ? nullptr : path, "rb", unpacked, sizeof unpacked);
     if (!stream) {
+        note_system_reason(ERR_OPEN);
         if (engine_state->error == ERR_NONE) engine_state->error = ERR_OPEN;
         return nullptr;
     }
@@ -79,7 +86,6 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
-    if (!(flags & MODE_NO_ASK) && !f_stdio_ && !ask_archive_overwrite(path)) eng_exit(0);
     if (f_stdio_) {
         a->file = stdout;
     } else if (path_exists(path) &&
@@ -100,6 +106,7 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
         }
     }
     if (!a->file) {
+        note_system_reason(ERR_OPEN);
         engine_state->error = ERR_OPEN;
         return nullptr;
     }

@@ -18,8 +18,8 @@
 #include "osdep/fs_ops.h"
 #include "osdep/process_id.h"
 #include "osdep/temp_registry.h"
-#include "pass/copy_loop.h"
-#include "pass/file_removal.h"
+#include "archive/copy_loop.h"
+#include "stream/file_removal.h"
 #include "pass/update_context.h"
 
 namespace {

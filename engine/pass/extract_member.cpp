@@ -4,6 +4,7 @@
 
 #include <utime.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "archive/archive_times.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
+#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
@@ -22,8 +24,8 @@
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
-#include "pass/copy_loop.h"
-#include "compeng/temp_names.h"
+#include "archive/copy_loop.h"
+#include "stream/temp_names.h"
 #include "pass/target_write.h"
 #include "osdep/file_identity.h"
 
@@ -167,7 +169,7 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
 int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     const char* path = w->final_path;
     if (!(archive->mode & PASS_QUIET)) {
-        eng_printf(" x %s\tWriting ", path);
+        eng_list(" x %s\tWriting ", printable_name(path).c_str());
         print_member_range(member);
     }
     if (!carries_data(member->nm1)) {
@@ -178,6 +180,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     member->extract(archive, member->size, path);
     const int copy_error = engine_state->error;
     const int copy_errno = copy_write_errno();
+    errno = 0;
     const int closed = member->close();
     if (copy_error == ERR_WRITE) {
         // A full disk or a failing device: this member is lost, but the
@@ -199,6 +202,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     } else if (closed != 0) {
         // A compressed member opens its target only when it is decoded.
         abandon_target_write(w);
+        note_system_reason(ERR_OPEN);
         ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
     } else {
@@ -282,7 +286,7 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         // file twice stores the second as a link to the first).
         note_part(member, path, false);
         if (!(archive->mode & PASS_QUIET)) {
-            eng_printf(" x %s\tWriting ", path);
+            eng_list(" x %s\tWriting ", printable_name(path).c_str());
             print_member_range(member);
         }
         return finish_member(archive, member);
@@ -308,11 +312,15 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         const bool in_place = !link_at_target && writes_in_place(member, mode, existed, old_size);
         ready = begin_target_write(&w, path, in_place, write_name);
     }
-    std::memcpy(member->name, write_name, sizeof write_name);
-    if (ready && member->open_target(mode)) {
-        note_part(member, path, true);
-        return write_member(archive, member, &w);
+    if (ready) {
+        std::memcpy(member->name, write_name, sizeof write_name);
+        errno = 0;
+        if (member->open_target(mode)) {
+            note_part(member, path, true);
+            return write_member(archive, member, &w);
+        }
     }
+    note_system_reason(ERR_OPEN);
     abandon_target_write(&w);
     std::memcpy(member->name, path, sizeof path);
     note_part(member, path, false);
@@ -332,21 +340,21 @@ int set_member_time(const char* path, TARMEMBER* member) {
 
 void print_range(long offset, long expected, long length) {
     if (offset == 0 && expected == length)
-        eng_printf("%ld bytes\n", length);
+        eng_list("%ld bytes\n", length);
     else if (expected == length)
-        eng_printf("%ld..%ld (end)\n", offset, offset + length - 1);
+        eng_list("%ld..%ld (end)\n", offset, offset + length - 1);
     else
-        eng_printf("%ld..%ld\n", offset, offset + length - 1);
+        eng_list("%ld..%ld\n", offset, offset + length - 1);
 }
 
 void print_member_range(const TARMEMBER* member) {
     const long offset = static_cast<long>(member->start_from);
     switch (member->nm1 & NM1_KIND_MASK) {
     case NM1_HARD_LINK:
-        eng_printf("linked to %s\n", member->linkname);
+        eng_list("linked to %s\n", printable_name(member->linkname).c_str());
         break;
     case NM1_SYMLINK:
-        eng_printf("symbolic link to %s\n", member->linkname);
+        eng_list("symbolic link to %s\n", printable_name(member->linkname).c_str());
         break;
     case NM1_WHOLE:
     case NM1_FINAL_PART:
@@ -361,24 +369,24 @@ void print_member_range(const TARMEMBER* member) {
 
 int ask_skip_unopened(const char* path) {
     if (!has_all(skip_error_policy)) {
-        eng_printf("Unable to open: %s\n", path);
+        if (const char* reason = system_reason(ERR_OPEN); *reason)
+            eng_printf("Unable to open: %s: %s\n", path, reason);
+        else
+            eng_printf("Unable to open: %s\n", path);
+        note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
         ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
     }
     return has_yes(skip_error_policy) ? 1 : 0;
 }
 
-void end_extract_volumes() {
-    const std::string incomplete = take_incomplete_part();
-    if (!incomplete.empty()) {
-        eng_printf("qxeng: %s is not complete: the rest of it did not follow.\n", incomplete.c_str());
-        ++failed_members;
-    }
+int32_t extract_failures() { return failed_members; }
+
+void finish_extract_pass() {
+    if (part_left_in_transit()) ++failed_members;
     // What the member's parts left is of no use without the rest.
     drop_split_write();
     if (lz_temp_path.kept) temp_discard(lz_temp_path);
 }
-
-int32_t extract_failures() { return failed_members; }
 
 void reset_extract_state() {
     failed_members = 0;

@@ -26,9 +26,9 @@ int ask_skip_unopened(const char* path);
 // does not fit. The pass goes on past most of them, so the caller reads this
 // count to learn whether everything arrived.
 int32_t extract_failures();
-// Ends a run over a volume set: a member whose later parts never came is
-// reported and counted, and what its parts left behind is removed.
-void end_extract_volumes();
 // Puts the count and the extraction's own answers for all back to their
 // start values.
 void reset_extract_state();
+// The end of an extraction (after the last volume): a member split over
+// volumes whose last part never came counts as failed.
+void finish_extract_pass();

@@ -3,8 +3,6 @@
 // were, into the same target, up to its offset.
 #pragma once
 
-#include <string>
-
 class TARMEMBER;
 
 enum class PartCheck {
@@ -22,8 +20,8 @@ enum class PartCheck {
 PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incomplete);
 // Records how the part went: written, or passed over.
 void note_part(const TARMEMBER* member, const char* path, bool written);
-// The target of a member whose parts were being written and are still
-// awaited (the run ends without its final part), else empty; forgets it.
-std::string take_incomplete_part();
+// At the end of a pass: true (and the member is told as not complete) when
+// a member whose parts were being written got no final part. Forgets it.
+bool part_left_in_transit();
 // Forgets any member in transit (a new pass).
 void reset_part_sequence();

@@ -106,7 +106,8 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
         keep_permissions(path, name);
         return true;
     }
-    eng_printf("qxeng: %s: cannot make a file beside it: %s; not extracted.\n", path, std::strerror(err));
+    // The caller reports the target as not opened, with this reason.
+    errno = err;
     return false;
 }
 

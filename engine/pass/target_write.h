@@ -22,7 +22,8 @@ struct TargetWrite {
 bool target_refused(const char* path, const TARFILE* archive);
 // Chooses the file to write: the target itself when in_place, else a fresh
 // file in the target's directory. The chosen name is left in write_name
-// (PATH_BUF bytes). False, reported, when no such file can be made.
+// (PATH_BUF bytes). False, with errno saying why, when no such file can be
+// made.
 bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name);
 // Puts the completed file in the target's place. 0, or the errno of the
 // failure (reported; the new file is removed, the old one stays).

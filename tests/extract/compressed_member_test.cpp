@@ -5,7 +5,7 @@
 #include <chrono>
 #include <random>
 
-#include "compeng/lz_member.h"
+#include "stream/lz_member.h"
 #include "extract_fixture.h"
 
 namespace {
@@ -103,6 +103,7 @@ TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
     // A run that ends before the final part comes leaves neither a target
     // nor the collected parts behind, and counts the member as failed.
     extract(rirazo_archive({FixtureMember{"alone", first.data, first.nm1, a.plain, 0}}));
+    finish_extract_pass();
     EXPECT_FALSE(fs::exists(dest / "alone"));
     EXPECT_TRUE(temp_files().empty());
     EXPECT_EQ(extract_failures(), 1);
