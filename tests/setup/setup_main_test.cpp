@@ -108,7 +108,7 @@ TEST_F(SetupMain, DamagedMemberIsPassedOverWithoutAQuestionAndTheRunIsNotComplet
     const std::string target = (dir / "inst").string();
     ui.welcome_answer = target;
     ui.buttons = {BUTTON_OK};
-    EXPECT_EQ(setup_main(ui, exe), 1);
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 1);
     for (const auto& box : ui.boxes)
         EXPECT_EQ(box.text.find("try to proceed"), std::string::npos) << box.text;
     ASSERT_EQ(ui.boxes.size(), 1u);
