@@ -1,11 +1,14 @@
 // qxeng: the archive engine on the command line. With no host registered the
 // engine prints to the console and reads its answers from the standard input.
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "archive/engine_init.h"
+#include "archive/packed_archive.h"
 #include "core/engine.h"
 #include "verbs.h"
 
@@ -71,6 +74,8 @@ void print_usage(bool to_stderr) {
                "  -y, -n      answer every policy question yes / no for all\n"
                "  -v          verbose\n"
                "  -h, --help  this text\n"
+               "  --unpack-limit N  a gzip or compress layer inside another may unpack to\n"
+               "              N times its size (default 16; the outermost: the room in TEMP)\n"
                "  ARCHIVE \"-\" is the standard input (or output when creating)\n"
                "\nQuestions are read from the terminal; without one the default answer is taken.\n"
                "Exit status: 0 on success, 1 when an operation reported an error,\n"
@@ -104,6 +109,32 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The bound on packed archives applies to every verb that reads one:
+    // taken here, before the verb's own options.
+    std::vector<char*> args(argv, argv + argc);
+    for (size_t i = 2; i < args.size() && std::strcmp(args[i], "--") != 0;) {
+        const char* value = nullptr;
+        size_t used = 0;
+        if (std::strcmp(args[i], "--unpack-limit") == 0) {
+            if (i + 1 >= args.size()) return usage_error("--unpack-limit wants a number");
+            value = args[i + 1];
+            used = 2;
+        } else if (std::strncmp(args[i], "--unpack-limit=", 15) == 0) {
+            value = args[i] + 15;
+            used = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long long ratio = std::strtoull(value, &end, 10);
+        if (!*value || *end || ratio < 1 || value[0] == '-')
+            return usage_error("--unpack-limit wants a whole number of at least 1");
+        set_unpack_ratio(ratio);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + used));
+    }
+    args.push_back(nullptr);
     engine_init();
-    return verb->run(argc - 1, argv + 1);
+    return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
 }
