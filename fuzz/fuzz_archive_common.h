@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "fuzz_engine.h"
 
 namespace fuzz_archive {
+
+constexpr rlim_t FILE_SIZE_CAP = rlim_t{4} << 20;
 
 // Sets up the engine once and gives the path of the input file.
 // Removes a directory tree (what a target extracted).
@@ -30,6 +35,12 @@ inline const std::string& scratch_dir() {
         // A question for the next volume is asked again while stdin is a
         // terminal: the fuzzer's run must never wait for one.
         if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+        // A member may declare gigabytes that a few bytes of lh5 produce:
+        // files stop at a few megabytes, the write failing (EFBIG) as on a
+        // full disk, which is worth fuzzing too.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {FILE_SIZE_CAP, FILE_SIZE_CAP};
+        setrlimit(RLIMIT_FSIZE, &limit);
         // In memory where the system offers it: the targets write and remove
         // files on every run, and a disk makes that the bulk of their time.
         std::error_code ec;
@@ -39,7 +50,9 @@ inline const std::string& scratch_dir() {
         const std::string d = name;
         setenv("TEMP", d.c_str(), 1);
         setenv("TMP", d.c_str(), 1);
-        std::atexit([] { remove_tree(scratch_dir()); });
+        // The name outlives every static object, for the cleanup at exit.
+        static const std::string* const kept = new std::string(d);
+        std::atexit([] { remove_tree(*kept); });
         return d;
     }();
     return dir;
