@@ -234,7 +234,9 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
         for (;;) {
             gtar_tp = open_archive_asking(volume, static_cast<int32_t>(flags), engine_state->new_kind);
             if (gtar_tp) break;
-            if (!(flags & PASS_QUIET)) report_error(volume);
+            // Quiet passes print no member lines; an archive that cannot
+            // be opened is an error all the same.
+            report_error(volume);
             if (!engine_state->go_on) break;
             if (!can_retry() || ask_cancel("")) return 0;
         }

@@ -253,6 +253,7 @@ DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size) {
     run.error = engine_state->error;
     run.out = out.contents();
     run.console = console.output;
+    run.progress = console.progress;
     return run;
 }
 

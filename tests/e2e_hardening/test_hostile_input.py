@@ -74,7 +74,7 @@ class PackedArchiveBomb(unittest.TestCase):
             self.assertLess(time.monotonic() - started, 5)
             self.assertEqual(r.returncode, 1)
             self.assertIn(b"File too large", r.stderr + r.stdout)
-            self.assertIn(b"Unpacking stopped", r.stdout)
+            self.assertIn(b"Unpacking stopped", r.stderr)
             self.assertEqual(os.listdir(s.tmp), [])
             # A higher bound lets it unpack: it is then no archive at all.
             r = run(["l", "--unpack-limit", "100000", bomb], env=s.env)
