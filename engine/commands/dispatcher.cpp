@@ -1,4 +1,4 @@
-// Dispatch of one command line: built-ins by name prefix and entry kind, any
+// Dispatch of one command line: built-ins by their exact name and entry kind, any
 // other command started directly with its words.
 #include "commands/dispatcher.h"
 
@@ -63,7 +63,9 @@ bool kind_allowed(unsigned mask, int kind) {
 
 const BuiltinCommand* find_builtin(const char* first_word) {
     for (const BuiltinCommand& row : BUILTIN_COMMANDS)
-        if (std::strncmp(first_word, row.name, std::strlen(row.name)) == 0) return &row;
+        // Only the exact word: "rmdir", "rms.sh" and "touchstone" are
+        // programs of their own, and taking them for rm or touch destroys files.
+        if (std::strcmp(first_word, row.name) == 0) return &row;
     return nullptr;
 }
 
@@ -120,11 +122,11 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
 }  // namespace
 
 int run_command_words(const std::vector<std::string>& words, const dta* record) {
-    if (engine_state->verbose) eng_printf("[cmd] %s\n", command_line_text(words).c_str());
+    if (engine_state->verbose) eng_list("[cmd] %s\n", command_line_text(words).c_str());
     return dispatch(words, record);
 }
 
 int run_command(const char* line, const dta* record) {
-    if (engine_state->verbose) eng_printf("[cmd] %s\n", line);
+    if (engine_state->verbose) eng_list("[cmd] %s\n", line);
     return dispatch(split_words(line), record);
 }

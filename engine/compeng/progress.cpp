@@ -4,14 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compeng/job_io.h"
-#include "compeng/progress_tick.h"
+#include "compeng/lh5_job.h"
 #include "core/console.h"
-
-int progress_on = 0;
-int64_t progress_bytes = 0;
-int64_t progress_step = 0;
-int64_t progress_next = 0;
 
 namespace {
 
@@ -20,25 +14,25 @@ constexpr int PROGRESS_MARKS = 64;    // at most this many marks, less the name
 constexpr int64_t MARK_UNIT = 8192;   // a step is a whole number of windows
 
 // Formats one line into the console's line buffer (cut cleanly when too
-// long) and flushes the standard output, where the marks go.
+// long). The display is the console's progress channel: shown on a
+// terminal, never written into the files and pipes of a run's output.
 void progress_line(const char* format, ...) {
     char line[LINE_BUFFER];
     std::va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    con_write(line);
-    std::fflush(stdout);
+    con_write_progress(line);
 }
 
 void mark(char c) {
-    std::putchar(c);
-    std::fflush(stdout);
+    const char text[2] = {c, '\0'};
+    con_write_progress(text);
 }
 
 }  // namespace
 
-void progress_start(const char* name, int32_t size, const char* verb) {
+void Lh5Job::progress_start(const char* name, int32_t size, const char* verb) {
     if (!progress_on) return;
     const int64_t m = PROGRESS_MARKS - static_cast<int64_t>(std::strlen(name));
     progress_line("\r%s\t- %s :  ", name, verb);
@@ -46,13 +40,13 @@ void progress_start(const char* name, int32_t size, const char* verb) {
     const int64_t bytes = size > 0 ? size : 0;
     progress_step = ((bytes + span - 1) / span) * MARK_UNIT;
     const int64_t due = progress_step != 0 ? (bytes + progress_step - 1) / progress_step : 0;
-    for (int64_t k = 0; k < due; ++k) std::putchar('.');
+    for (int64_t k = 0; k < due; ++k) mark('.');
     progress_next = 0;
     progress_line("\r%s\t- %s :  ", name, verb);
     progress_bytes = 0;
 }
 
-void progress_tick() {
+void Lh5Job::progress_tick() {
     if (!progress_on || progress_step == 0) return;
     while (progress_bytes > progress_next) {
         mark('o');
@@ -60,12 +54,12 @@ void progress_tick() {
     }
 }
 
-void progress_done(const char* name, const char* verb) {
+void Lh5Job::progress_done(const char* name, const char* verb) {
     if (!progress_on) return;
     progress_line("\r%s\t- %s\n", name, verb);
 }
 
-void progress_done_pct(const char* name, const char* verb, int pct) {
+void Lh5Job::progress_done_pct(const char* name, const char* verb, int pct) {
     if (!progress_on) return;
     progress_line("\r%s\t- %s(%d%%)\n", name, verb, pct > 100 ? 100 : pct);
 }

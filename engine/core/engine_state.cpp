@@ -32,6 +32,7 @@ int32_t newer_policy;
 int32_t skip_error_policy;
 int32_t archive_overwrite_policy;
 int32_t readonly_delete_policy;
+int32_t recovery_policy;
 int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
@@ -39,6 +40,7 @@ PathWalker* path_walker = nullptr;
 char rename_to[PATH_BUF];
 int32_t newer_than;
 int32_t member_selector;
+int32_t lz_search_kind;
 std::vector<std::string> select_list;
 
 int32_t current_volume = 1;
@@ -52,10 +54,13 @@ InTransit in_transit;
 int32_t failed_members = 0;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
+int32_t added_members = 0;
 bool names_noted = false;
 int32_t missing_paths = 0;
 int32_t start_failures = 0;
 int32_t errors_reported = 0;
+int32_t reason_code = 0;
+int32_t reason_errno = 0;
 
 static int standard_output_is_file() { return descriptor_is_regular(fileno(stdout)); }
 
@@ -73,6 +78,7 @@ int engine_reset() {
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
+    recovery_policy = 0;
     no_bell = 0;
     short_headers = 0;
     lower_names = 0;
@@ -80,6 +86,7 @@ int engine_reset() {
     rename_to[0] = '\0';
     newer_than = 0;
     member_selector = 0;
+    lz_search_kind = 0;
 
     current_volume = 1;
     first_volume_flag = 1;
@@ -92,10 +99,13 @@ int engine_reset() {
     failed_members = 0;
     cannot_stat_all = 0;
     add_failed_paths = 0;
+    added_members = 0;
     names_noted = false;
     missing_paths = 0;
     start_failures = 0;
     errors_reported = 0;
+    reason_code = 0;
+    reason_errno = 0;
 
     select_list = std::vector<std::string>();
     s.stdout_is_file = standard_output_is_file();

@@ -46,6 +46,9 @@ extern int32_t newer_policy;
 extern int32_t skip_error_policy;
 extern int32_t archive_overwrite_policy;
 extern int32_t readonly_delete_policy;
+// Whether to read on after a damaged member: with POLICY_ALL the question
+// is not asked (-y / -n; the setup program reads on).
+extern int32_t recovery_policy;
 
 extern int32_t no_bell;
 extern int32_t short_headers;
@@ -54,6 +57,7 @@ extern PathWalker* path_walker;
 extern char rename_to[PATH_BUF];
 extern int32_t newer_than;
 extern int32_t member_selector;
+extern int32_t lz_search_kind;     // match search of the members a run compresses; 0 = hash chains
 extern std::vector<std::string> select_list;
 
 // What the engine's layers keep from one call to the next within a run. They
@@ -95,6 +99,7 @@ extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.
 extern int32_t add_failed_paths;
+extern int32_t added_members;  // files of this run that went into the archive
 extern bool names_noted;
 
 // Paths named on the command line that matched nothing.
@@ -103,6 +108,10 @@ extern int32_t missing_paths;
 extern int32_t start_failures;
 // Errors reported since the run began.
 extern int32_t errors_reported;
+// The system's reason (errno value) noted for the failure of error code
+// reason_code, which the report of that code adds (core/errors.h).
+extern int32_t reason_code;
+extern int32_t reason_errno;
 
 // Puts every setting and run variable above to its start value, releases
 // the registered host and runs the reset steps. Returns 0.

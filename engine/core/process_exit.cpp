@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "osdep/temp_registry.h"
+
 namespace {
 ExitHook exit_hook = nullptr;
 }
@@ -15,6 +17,8 @@ ExitHook set_exit_hook(ExitHook hook) {
 void eng_exit(int status, const char* reason) {
     std::fflush(stdout);
     std::fflush(stderr);
+    // Files the run made for itself never outlive it, whatever ends it.
+    remove_registered_temps();
     if (exit_hook) exit_hook(status);
     throw ExitRequest(status, reason ? reason : "");
 }

@@ -1,6 +1,7 @@
 // Writing the tree into an archive: each node's member goes in whole, its
 // data copied unchanged from the archive it was loaded from, or taken from
 // its file on disk.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,7 +57,11 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     m->done = 0;
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
-    if (!m->open_source() || !m->file) return fail(m.get(), ERR_OPEN);
+    errno = 0;
+    if (!m->open_source() || !m->file) {
+        note_system_reason(ERR_OPEN);
+        return fail(m.get(), ERR_OPEN);
+    }
     SourceGuard guard{m.get()};
     // From here on the name is the one stored: the disk path was for
     // opening the source.

@@ -27,3 +27,6 @@ int ask_skip_unopened(const char* path);
 // count to learn whether everything arrived.
 // (failed_members of the run state; engine_reset puts it back to 0.)
 int32_t extract_failures();
+// The end of an extraction (after the last volume): a member split over
+// volumes whose last part never came counts as failed.
+void finish_extract_pass();

@@ -60,3 +60,11 @@ void note_part(const TARMEMBER* member, const char* path, bool written) {
     in_transit.path = path;
     in_transit.next = static_cast<int64_t>(member->start_from) + (member->size > 0 ? member->size : 0);
 }
+
+bool part_left_in_transit() {
+    const InTransit pending = in_transit;
+    in_transit = {};
+    if (!pending.active || !pending.written) return false;
+    eng_printf("qxeng: %s is not complete: the archive ends inside it.\n", pending.path.c_str());
+    return true;
+}

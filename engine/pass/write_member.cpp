@@ -2,6 +2,7 @@
 // volume still holds goes into a part of its own, until all of it is out.
 #include "pass/write_member.h"
 
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -131,9 +132,13 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
         return 1;
     }
 
+    errno = 0;
     const int opened = m->open_source();
     SourceGuard guard{m};
-    if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
+    if (!measuring && (!opened || !m->file)) {
+        note_system_reason(ERR_OPEN);
+        return fail(m, ERR_OPEN);
+    }
     if (to_stored_name(m->name) && !names_noted) {
         eng_printf("qxeng: leading drives, separators and \"..\" parts are removed from member names.\n");
         names_noted = true;
@@ -170,6 +175,7 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
                     if (!p) return stop_writing();
                 } else {
+                    // This volume is full and whole: it takes its name now.
                     tar_close(p);
                     if (current) gtar_tp = nullptr;
                     p = nullptr;

@@ -63,12 +63,13 @@ struct DecodeRun {
     int error = 0;        // engine_state->error afterwards
     Bytes out;
     std::string console;  // what the engine's report printed
+    std::string progress;  // the progress display
     std::string stderr_text;
 };
 
 // Runs compeng_decode_member over packed (with packed_size, default its
-// length) for plain bytes.
-DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size = -1);
+// length) for plain bytes, with the progress display on or off.
+DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size = -1, int progress_on = 0);
 
 // SHA-256, fed piece by piece.
 class Sha256 {
