@@ -131,7 +131,7 @@ rss "$qxeng u upd.rz tree/added.txt" u
 rss "$qxeng d upd.rz tree/added.txt" d
 
 # The decoder against zlib's inflate in process, member by member.
-if [ -x "$bin/../bench/bench_decode_vs_zlib" ]; then
+if [ -x "$bin/bench_decode_vs_zlib" ]; then
   echo
-  "$bin/../bench/bench_decode_vs_zlib" 2>/dev/null | tail -n +1
+  "$bin/bench_decode_vs_zlib" 2>/dev/null
 fi
