@@ -52,6 +52,7 @@ MemberTempName lz_temp_path;
 MemberTempName copy_temp_path;
 InTransit in_transit;
 int32_t failed_members = 0;
+std::vector<FileIdentity> links_made;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
 int32_t added_members = 0;
@@ -97,6 +98,7 @@ int engine_reset() {
     copy_temp_path = MemberTempName{};
     in_transit = InTransit{};
     failed_members = 0;
+    links_made.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;
     added_members = 0;

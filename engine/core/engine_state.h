@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/archive_kind.h"
+#include "osdep/file_identity.h"
 #include "osdep/platform.h"
 
 class TARFILE;
@@ -95,6 +96,10 @@ struct InTransit {
 extern InTransit in_transit;
 extern int32_t failed_members;   // members that could not be extracted or copied
 extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
+// The links this run made, by the identity of the link itself: a later
+// member whose way leads through one of them would land wherever the
+// archive pointed it.
+extern std::vector<FileIdentity> links_made;
 
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.
