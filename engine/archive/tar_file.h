@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "archive/open_modes.h"
 #include "archive/tar_member.h"
+#include "core/archive_kind.h"
+#include "core/engine_state.h"
 #include "osdep/platform.h"
 
 class TARFILE;
@@ -23,19 +26,6 @@ struct ArchiveClass {
 };
 constexpr uint32_t CLASS_SCHEMA = 0xFFFF;
 
-// Open kinds (low byte of mode and of the pass flags) and the archive's own bit.
-constexpr int32_t OPEN_READ = 1;
-constexpr int32_t OPEN_CREATE = 2;
-constexpr int32_t OPEN_NO_STREAM = 4;   // measuring, or a move/copy destination
-constexpr int32_t OPEN_KIND_MASK = 0xFF;
-constexpr int32_t MODE_EMPTY_ARCHIVE = 0x100;   // accepted as an empty archive
-constexpr int32_t MODE_PLAIN_STREAM = 0x400000; // reads bypass the read buffer
-constexpr int32_t MODE_NO_ASK = 0x800000;       // create without asking to overwrite
-
-// Archive variants.
-constexpr int32_t VARIANT_RIRAZO = 1;
-constexpr int32_t VARIANT_RIRAZO_ALT = 2;
-constexpr int32_t VARIANT_UNIX_TAR = 3;
 
 // Read-side state: the member flagged as last has been seen.
 constexpr int32_t STATE_LAST_SEEN = 2;
@@ -101,6 +91,11 @@ public:
     char path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};   // decompressed copy being read; removed on close
     char tar_ext[8] = {};            // extension of an acceptable empty archive
+    // An archive being created is written under this name beside path, and
+    // takes path's place on close unless abandoned is set (a pass that
+    // failed): until then an archive that was there before is whole.
+    char write_temp[PATH_BUF] = {};
+    bool abandoned = false;
     std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
@@ -109,9 +104,8 @@ public:
     static const ArchiveClass class_record;
 };
 
-// Set when the archive path is "-": the archive is the standard input (read)
-// or the standard output (create).
-extern int f_stdio_;
+// f_stdio_ (core/engine_state.h) is set when the archive path is "-": the
+// archive is the standard input (read) or the standard output (create).
 
 // Descriptor of an archive stream.
 int stream_fd(FILE* stream);

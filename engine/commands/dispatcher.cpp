@@ -1,4 +1,4 @@
-// Dispatch of one command line: built-ins by name prefix and entry kind, any
+// Dispatch of one command line: built-ins by their exact name and entry kind, any
 // other command started directly with its words.
 #include "commands/dispatcher.h"
 
@@ -33,7 +33,6 @@ constexpr const char* INTERPRETER_COMMANDS[] = {
 };
 
 TARMEMBER* current_command_member = nullptr;
-int start_failures = 0;
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -64,7 +63,9 @@ bool kind_allowed(unsigned mask, int kind) {
 
 const BuiltinCommand* find_builtin(const char* first_word) {
     for (const BuiltinCommand& row : BUILTIN_COMMANDS)
-        if (std::strncmp(first_word, row.name, std::strlen(row.name)) == 0) return &row;
+        // Only the exact word: "rmdir", "rms.sh" and "touchstone" are
+        // programs of their own, and taking them for rm or touch destroys files.
+        if (std::strcmp(first_word, row.name) == 0) return &row;
     return nullptr;
 }
 
@@ -75,7 +76,6 @@ bool is_interpreter_command(const char* word) {
 }
 
 int command_start_failures() { return start_failures; }
-void reset_command_start_failures() { start_failures = 0; }
 
 void set_command_member(TARMEMBER* member) { current_command_member = member; }
 TARMEMBER* command_member() { return current_command_member; }

@@ -25,6 +25,8 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
+#include "osdep/file_names.h"
+#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
@@ -38,17 +40,7 @@
 
 namespace {
 
-int32_t missing_paths = 0;
 
-// Whether two qualified paths name the same directory: without regard to
-// case where names do not differ by case, exactly where they do.
-bool same_directory(const char* a, const char* b) {
-    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 // A fresh member record for a found file: the first two header numbers of
 // the engine, then the search record's fields.
@@ -76,7 +68,6 @@ const char* first_name(const pass_ctx* ctx) {
 }  // namespace
 
 int32_t paths_not_found() { return missing_paths; }
-void reset_paths_not_found() { missing_paths = 0; }
 
 int move_path(const char* source, const char* target) {
     if (engine_state->verbose) eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
@@ -115,6 +106,15 @@ int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* c
     }
 
     engine_state->error = ERR_NONE;
+    // A file moved onto itself (under its own name or another of its names)
+    // would be lost by the source removal that follows a move.
+    FileIdentity from, to;
+    if (path_identity(member->name, &from) == 0 && path_identity(target, &to) == 0 &&
+        same_file(from, to)) {
+        eng_printf("qxeng: %s is the file being moved; not moved.\n", target);
+        ++missing_paths;
+        return 0;
+    }
     if (move_path(member->name, target) != 0) {
         if (!ask_skip_unopened(member->name)) engine_state->error = ERR_OPEN;
     }
@@ -180,7 +180,7 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             engine_state->error = ERR_CD;
             return WALK_STOP;
         }
-        return same_directory(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
+        return same_file_name(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
     }
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {

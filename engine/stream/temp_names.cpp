@@ -10,9 +10,8 @@
 #include "osdep/paths.h"
 #include "stream/file_removal.h"
 #include "osdep/temp_names.h"
+#include "osdep/temp_registry.h"
 
-MemberTempName lz_temp_path;
-MemberTempName copy_temp_path;
 
 namespace {
 
@@ -34,7 +33,10 @@ FILE* temp_create(MemberTempName& t) {
     }
     if (t.made) {
         int fd = qx_open_exclusive(t.path);
-        if (fd >= 0) return stream_on(fd);
+        if (fd >= 0) {
+            temp_register(t.path);
+            return stream_on(fd);
+        }
         if (errno != EEXIST) return nullptr;
         // Something that is not ours holds the name now: leave it alone.
         t.made = false;
@@ -78,9 +80,4 @@ FILE* temp_open_for_part(MemberTempName& t, const char* mode, uint32_t start_fro
 void temp_discard(MemberTempName& t) {
     if (t.made) remove_path(t.path);
     t.kept = false;
-}
-
-void reset_member_temp_names() {
-    lz_temp_path = MemberTempName{};
-    copy_temp_path = MemberTempName{};
 }

@@ -145,7 +145,7 @@ struct WalkResult {
 
 inline WalkResult walk_archive(const std::string& path, int32_t flags = OPEN_READ) {
     WalkResult r;
-    TARFILE* a = taropen(path.c_str(), flags, 1);
+    TARFILE* a = taropen(path.c_str(), flags, VARIANT_RIRAZO);
     r.error = engine_state->error;
     if (!a) return r;
     r.opened = true;

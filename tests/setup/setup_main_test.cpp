@@ -87,6 +87,23 @@ TEST_F(SetupMain, GivenUpAtTheEngineQuestionIsNotComplete) {
     EXPECT_FALSE(fs::exists(dir / "register.log"));
 }
 
+TEST_F(SetupMain, RunTheEngineEndsStillSaysNotComplete) {
+    if (!with_sample_archive()) GTEST_SKIP() << "the sample archive is not built yet";
+    // A target the engine cannot look at: declining to go on ends the run.
+    const fs::path target = dir / "inst";
+    fs::create_directories(target);
+    fs::create_symlink(dir / "nowhere", target / "vrdriv.exe");
+    ui.welcome_answer = target.string();
+    ui.buttons = {BUTTON_NO};
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("Cannot stat "), std::string::npos) << ui.boxes[0].text;
+    EXPECT_FALSE(ui.progress_open);
+    EXPECT_EQ(ui.done_headline, FAILED_HEADLINE);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "register.log"));
+}
+
 TEST_F(SetupMain, DamagedMemberIsPassedOverWithoutAQuestionAndTheRunIsNotComplete) {
     // Three members, the second with its signature spoilt.
     std::string archive;

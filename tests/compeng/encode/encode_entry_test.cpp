@@ -6,7 +6,7 @@
 
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "compeng/job_io.h"
+#include "core/engine_state.h"
 #include "compeng/method_table.h"
 #include "compeng/encode/encode_support.h"
 #include "support/recording_host.h"
@@ -79,7 +79,6 @@ TEST(EncodeEntry, SmallerWindowDecodesWithTheFullOne) {
         const DecodeResult back = decode(text_small.packed, static_cast<int32_t>(text.size()));
         EXPECT_EQ(back.result, 0);
         EXPECT_TRUE(back.out == text);
-        EXPECT_EQ(lz_encode_dict_bits(), 0);  // released
     }
 }
 
@@ -101,9 +100,9 @@ TEST(EncodeEntry, ProgressLines) {
     };
     for (const ProgressCase& c : cases) {
         console.progress.clear();
-        progress_on = 1;
+        engine_state->verbose = 1;
         encode(c.data);
-        progress_on = 0;
+        engine_state->verbose = 0;
         EXPECT_NE(console.progress.find("\t- Compressing :  "), std::string::npos) << console.progress;
         EXPECT_NE(console.progress.find("\t- " + c.closing + "\n"), std::string::npos) << console.progress;
     }

@@ -4,8 +4,10 @@ user would answer its prompts."""
 import os
 import pty
 import re
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -18,10 +20,10 @@ DEADLINE = 60
 
 
 class Terminal:
-    def __init__(self, program, env):
+    def __init__(self, program, env, preexec_fn=None):
         self.master, slave = pty.openpty()
         self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
-                                     env=env, close_fds=True)
+                                     env=env, close_fds=True, preexec_fn=preexec_fn)
         os.close(slave)
         self.text = ""
         self.seen = 0
@@ -232,6 +234,51 @@ def no_archive_then_cancel():
     home.cleanup()
 
 
+def small_file_limit():
+    # A disk that fills up, as the program sees it: writes past the limit fail
+    # with EFBIG instead of ending the process with SIGXFSZ.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
+
+
+FILE_LIMIT = 128 * 1024
+
+
+def disk_full_during_extraction():
+    case = "disk full during extraction"
+    home = e2e.UserHome("tty-full")
+    product = os.path.join(home.root, "product")
+    os.makedirs(product)
+    # Compresses to far below the limit, so only the decoded file hits it.
+    with open(os.path.join(product, "big.dat"), "wb") as f:
+        f.write(b"\0" * (8 * FILE_LIMIT))
+    archive = os.path.join(home.root, "big.rz")
+    made = subprocess.run([os.path.join(e2e.BIN, "qxeng"), "a", archive, "big.dat"], cwd=product,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if not e2e.check(made.returncode == 0, "%s: archive made (%s)" % (case, made.stderr)):
+        return
+    program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
+    target = os.path.join(home.root, "inst")
+    env = home.env()
+    env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
+    term = Terminal(program, env, preexec_fn=small_file_limit)
+    term.expect(PATH)
+    term.send(target)
+    term.expect(WELCOME_BUTTONS)
+    term.send("")
+    questions = answer_until_done(term)
+    status = term.wait()
+    e2e.check(status not in (0, None) and status > 0,
+              "%s: non-zero exit status, not a signal (%s)" % (case, status))
+    e2e.check(any("QXENG ERROR: qxeng: File write error" in q for q in questions),
+              "%s: the write error shown in a box (%s)" % (case, questions))
+    e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+    e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
+    e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+    e2e.check(home.registrations() == 0, "%s: no registration" % case)
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     home, target = fresh_install()
@@ -241,6 +288,7 @@ def main():
     uncreatable_directory()
     archive_beside_program()
     no_archive_then_cancel()
+    disk_full_during_extraction()
     e2e.finish()
 
 

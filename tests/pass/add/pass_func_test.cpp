@@ -53,7 +53,7 @@ protected:
         file("src/a.txt", "alpha");
         file("src/sub/b.txt", "beta, a little longer");
         dir("dest");
-        destination = taropen("dest", OPEN_NO_STREAM, 1);
+        destination = taropen("dest", OPEN_NO_STREAM, VARIANT_RIRAZO);
         ASSERT_NE(destination, nullptr);
         walk.tar_name = "dest";
         walk.flags = OPEN_NO_STREAM;

@@ -31,7 +31,7 @@ struct Part {
 // The parts a volume holds, read back through the archive layer.
 std::vector<Part> parts_of(const char* path) {
     std::vector<Part> out;
-    TARFILE* a = taropen(path, OPEN_READ, 1);
+    TARFILE* a = taropen(path, OPEN_READ, VARIANT_RIRAZO);
     if (!a) return out;
     TARMEMBER m;
     while (tar_next_header(a, &m)) {
@@ -62,13 +62,13 @@ TEST_F(VolumeChange, MemberIsSplitOverThreeVolumes) {
     ConsoleScope scope(&console);
     engine_state->verbose = 1;
     engine_state->go_on = 1;
-    engine_state->new_kind = 1;
+    engine_state->new_kind = VARIANT_RIRAZO;
     volume_limit = 10000;
     const uint32_t flags = PASS_CREATE | PASS_ADD | PASS_NO_ASK;
     // As the volume loop leaves it after opening the first volume.
     current_volume = 2;
     first_volume_flag = 0;
-    gtar_tp = taropen("vol.rz", static_cast<int32_t>(flags), 1);
+    gtar_tp = taropen("vol.rz", static_cast<int32_t>(flags), VARIANT_RIRAZO);
     ASSERT_NE(gtar_tp, nullptr);
 
     std::unique_ptr<TARMEMBER> m(new_member(gtar_tp, MEMBER_PLAIN));
@@ -115,7 +115,7 @@ TEST_F(VolumeChange, MemberThatFitsNoFreshVolumeAsksAndFails) {
     engine_state->go_on = 1;
     volume_limit = 1000;
     const uint32_t flags = PASS_CREATE | PASS_ADD | PASS_NO_ASK;
-    gtar_tp = taropen("tar.tar", static_cast<int32_t>(flags), 3);
+    gtar_tp = taropen("tar.tar", static_cast<int32_t>(flags), VARIANT_UNIX_TAR);
     ASSERT_NE(gtar_tp, nullptr);
     std::unique_ptr<TARMEMBER> m(new_member(gtar_tp, MEMBER_PLAIN));
     std::snprintf(m->name, sizeof m->name, "big.bin");
@@ -138,11 +138,11 @@ TEST_F(VolumeChange, RetryReopensTheVolumeWithoutAskingToOverwrite) {
     host.answers = {'y', 'n'};
     set_host(&host);
     engine_state->go_on = 1;
-    engine_state->new_kind = 1;
+    engine_state->new_kind = VARIANT_RIRAZO;
     // Without the no-ask flag: reopening the existing volume must not put the
     // overwrite question (it would take the "n" meant for the retry).
     const uint32_t flags = PASS_CREATE | PASS_ADD;
-    gtar_tp = taropen("retry.rz", static_cast<int32_t>(flags), 1);
+    gtar_tp = taropen("retry.rz", static_cast<int32_t>(flags), VARIANT_RIRAZO);
     ASSERT_NE(gtar_tp, nullptr);
     std::unique_ptr<TARMEMBER> m(new_member(gtar_tp, MEMBER_PLAIN));
     std::snprintf(m->name, sizeof m->name, "big.bin");

@@ -145,7 +145,7 @@ TEST_F(WriteMember, WithoutVolumesAMemberIsOneWholePart) {
 
 class RealArchive : public WriteMember {
 protected:
-    TARFILE* create(const char* path, int32_t kind = 1) {
+    TARFILE* create(const char* path, int32_t kind = VARIANT_RIRAZO) {
         engine_state->new_kind = kind;
         return taropen(path, static_cast<int32_t>(PASS_CREATE | PASS_ADD | PASS_NO_ASK), kind);
     }
@@ -238,7 +238,7 @@ TEST_F(RealArchive, SourceThatShrankIsFilledUpSoTheArchiveStaysReadable) {
     a->write_end();
     tar_close(a);
 
-    TARFILE* r = taropen("shrank.rz", OPEN_READ, 1);
+    TARFILE* r = taropen("shrank.rz", OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(r, nullptr);
     TARMEMBER m;
     ASSERT_EQ(tar_next_header(r, &m), 1);
@@ -254,7 +254,7 @@ TEST_F(RealArchive, SourceThatShrankIsFilledUpSoTheArchiveStaysReadable) {
 
 TEST_F(RealArchive, EmptyFileBecomesAMemberWithoutData) {
     file("empty", "");
-    TARFILE* a = create("empty.tar", 3);
+    TARFILE* a = create("empty.tar", VARIANT_UNIX_TAR);
     ASSERT_NE(a, nullptr);
     engine_state->go_on = 1;
     member_for("empty", 0);

@@ -55,8 +55,6 @@ protected:
         dest = root / "out";
         temp_env_.emplace("TEMP", (root / "tmp").c_str());
         engine_init();
-        reset_extract_state();
-        reset_member_temp_names();
         set_host(&host);
     }
     void TearDown() override {
@@ -70,8 +68,7 @@ protected:
         write_file(archive, archive_bytes);
         const std::string d = dest.string();
         const char* names[] = {d.c_str(), nullptr};
-        engine_state->go_on = 1;
-        tar_dispatch(archive.c_str(), names, flags, nullptr);
+        tar_start_pass(archive.c_str(), names, flags, nullptr);
     }
 
     std::vector<std::string> questions() const {

@@ -59,10 +59,4 @@ TEST(StoredName, EmptyForNamesWithoutParts) {
     }
 }
 
-TEST(StoredName, CaseCountsWhereTheFileSystemsDoes) {
-    EXPECT_TRUE(same_stored_name("a/b", "a/b"));
-    EXPECT_FALSE(same_stored_name("a/b", "a/bc"));
-    EXPECT_EQ(same_stored_name("Read.Me", "read.me"), PATH_SEP != '/');
-}
-
 }  // namespace

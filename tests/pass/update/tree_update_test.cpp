@@ -34,10 +34,8 @@ protected:
         std::vector<const char*> names(paths);
         names.push_back(nullptr);
         engine_state->new_kind = kind;
-        engine_state->go_on = 0;
-        member_selector = kind == 3 ? 0 : 1;
-        std::snprintf(tar_path, sizeof tar_path, "%s", archive);
-        tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE | PASS_NO_ASK, nullptr);
+        member_selector = kind == VARIANT_UNIX_TAR ? 0 : 1;
+        tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE | PASS_NO_ASK, nullptr, false);
         ASSERT_TRUE(engine_state->error == 0 || engine_state->error == 1) << engine_state->error;
     }
     static std::vector<std::string> members(const char* archive) {
@@ -59,7 +57,7 @@ protected:
 };
 
 TEST_F(WholeUpdate, MembersKeepTheirOrderAndNewFilesFollow) {
-    for (int32_t kind : {1, 3}) {
+    for (int32_t kind : {VARIANT_RIRAZO, VARIANT_UNIX_TAR}) {
         SCOPED_TRACE(kind);
         file("src/m.txt", "m");
         file("src/b.txt", "b");

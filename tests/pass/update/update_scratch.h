@@ -19,11 +19,10 @@ protected:
         for (const char* name : {"TEMP", "TMP", "TMPDIR"}) env_.push_back(std::make_unique<EnvScope>(name, tmp_.c_str()));
         // Member temporary files are named once per run, in the temporary
         // directory of that moment: each test has a directory of its own.
-        reset_member_temp_names();
+        engine_reset();
     }
     void TearDown() override {
         env_.clear();
-        reset_member_temp_names();
         EngineScratch::TearDown();
     }
 

@@ -26,7 +26,7 @@ protected:
     void run(const std::vector<Step>& steps) {
         ScriptedConsole console;  // the reports are not this test's business
         ConsoleScope scope(&console);
-        reset_part_sequence();
+        in_transit = InTransit{};
         int i = 0;
         for (const Step& s : steps) {
             TARMEMBER m;

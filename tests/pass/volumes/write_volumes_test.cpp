@@ -25,12 +25,12 @@ protected:
         set_host(&host);
         no_bell = 1;
         engine_state->go_on = 1;
-        engine_state->new_kind = 1;
+        engine_state->new_kind = VARIANT_RIRAZO;
         volume_limit = 1000;
         current_volume = 2;  // as the volume loop leaves it after the first
         first_volume_flag = 0;
         file("data.bin", std::string(2500, 'd'));
-        gtar_tp = taropen("set.rz", static_cast<int32_t>(FLAGS), 1);
+        gtar_tp = taropen("set.rz", static_cast<int32_t>(FLAGS), VARIANT_RIRAZO);
         ASSERT_NE(gtar_tp, nullptr);
         member.reset(new_member(gtar_tp, MEMBER_PLAIN));
         std::snprintf(member->name, sizeof member->name, "data.bin");
