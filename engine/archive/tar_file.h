@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/open_modes.h"
@@ -15,6 +16,17 @@
 #include "osdep/platform.h"
 
 class TARFILE;
+
+// What an archive keeps of each member part it wrote: its numbers and its
+// stored name, not the whole record (two path buffers each), so that an
+// archive of a hundred thousand files costs a few megabytes, not sixty.
+struct HeaderCopy {
+    int32_t nm1 = 0;
+    int32_t size = 0;
+    int32_t size_of_file = 0;
+    uint32_t attr = 0;
+    uint32_t name_at = 0;  // offset of the name in the archive's member_names
+};
 
 // A runtime class record: how the archive layer creates objects by class.
 struct ArchiveClass {
@@ -79,6 +91,8 @@ public:
 
     // Appends a copy of member's header fields to members.
     void add_header_copy(const TARMEMBER& member);
+    // The stored name of the header copy at index.
+    const char* member_name(size_t index) const { return member_names.c_str() + members[index].name_at; }
 
     int32_t mode = OPEN_NO_STREAM;   // open kind (low byte), MODE_* bits, pass flags
     FILE* file = nullptr;            // the archive's stream
@@ -96,7 +110,8 @@ public:
     // failed): until then an archive that was there before is whole.
     char write_temp[PATH_BUF] = {};
     bool abandoned = false;
-    std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
+    std::vector<HeaderCopy> members;  // header copies, in writing order
+    std::string member_names;         // their names, each ended by a 0 byte
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
     int64_t base_offset = 0;

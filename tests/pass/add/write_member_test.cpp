@@ -176,7 +176,7 @@ TEST_F(RealArchive, MemberWrittenIsReadBackWithItsNumbersAndBytes) {
     ASSERT_EQ(write_member(member.get(), "one.rz", PASS_CREATE | PASS_ADD, nullptr), 1);
     EXPECT_EQ(member->file, nullptr) << "the source is closed";
     ASSERT_EQ(a->members.size(), 1u);
-    EXPECT_EQ(a->members[0]->nm1, NM1_WHOLE);
+    EXPECT_EQ(a->members[0].nm1, NM1_WHOLE);
     EXPECT_EQ(a->state, STATE_WRITTEN);
     a->write_end();
     tar_close(a);
@@ -292,7 +292,7 @@ TEST_F(RealArchive, NamesAreStoredAsExtractionWouldWriteThem) {
         std::snprintf(member->name, sizeof member->name, "%s", c.given.c_str());
         member->archive = a;
         ASSERT_EQ(write_member(member.get(), "names.rz", PASS_CREATE | PASS_ADD, a), 1) << c.given;
-        EXPECT_EQ(std::string(a->members.back()->name), c.stored) << c.given;
+        EXPECT_EQ(std::string(a->member_name(a->members.size() - 1)), c.stored) << c.given;
     }
     tar_close(a);
 }
