@@ -242,6 +242,7 @@ int Lh5Job::lz_decode(COMPJOB* job) {
             job_write(pending, static_cast<int>(out - pending), out_file);
             std::memcpy(buffer.get(), out - HISTORY, HISTORY);
             out = pending = start;
+            if (sink_failed) break;  // nowhere for the rest to go
         }
     }
     save();

@@ -1,3 +1,4 @@
+#include "compeng/decode_stream.h"
 #include "compeng/lh5_job.h"
 
 int Lh5Job::job_read(void* buf, int n, FILE* file) {
@@ -12,6 +13,10 @@ void Lh5Job::job_write(const void* buf, int n, FILE* file) {
     if (n <= 0) return;
     progress_bytes += n;
     progress_tick();
+    if (sink) {
+        if (!sink_failed && !sink->write(buf, static_cast<size_t>(n))) sink_failed = 1;
+        return;
+    }
     if (file && std::fwrite(buf, 1, static_cast<size_t>(n), file) < static_cast<size_t>(n))
         compeng_fatal("File write error\n");
 }

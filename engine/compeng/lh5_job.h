@@ -22,6 +22,9 @@
 #include "compeng/enc_search.h"
 #include "compeng/lh5.h"
 
+struct DecodeSource;
+struct DecodeSink;
+
 struct Lh5Job {
     explicit Lh5Job(const CoderSettings& settings = CoderSettings());
     // Releases whatever the job still holds, also when it was left by an
@@ -76,6 +79,11 @@ struct Lh5Job {
     // input size, which the output may not reach past.
     FILE* in_file = nullptr;
     FILE* out_file = nullptr;
+    // In place of the two files when set (decode_stream.h): the packed bytes
+    // come from source, the plain bytes go to sink.
+    DecodeSource* source = nullptr;
+    DecodeSink* sink = nullptr;
+    int sink_failed = 0;  // the sink refused bytes: the job stops there
     uint32_t packed_size = 0;
     uint32_t plain_size = 0;
     int output_full = 0;  // set when the writer dropped a byte at plain_size

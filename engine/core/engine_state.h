@@ -100,6 +100,12 @@ extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // member whose way leads through one of them would land wherever the
 // archive pointed it.
 extern std::vector<FileIdentity> links_made;
+// Threads that decode the compressed members of an extraction while the
+// pass writes earlier ones; 1: the pass decodes each member itself.
+extern int32_t decode_threads;
+// The directory (in the system's spelling) that this extraction last made
+// or found on the way to a target: the next target in it needs no look.
+extern std::string known_directory;
 
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.

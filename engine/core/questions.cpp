@@ -22,6 +22,7 @@ namespace {
 // Host questions: the answer buffer is the host's to fill.
 void host_or_console(const char* question, int flags, char* answer) {
     answer[0] = answer[1] = answer[2] = '\0';
+    output_barrier();
     if (EngineHost* host = current_host())
         host->ask("QXENG", question, flags, answer);
     else
@@ -60,6 +61,7 @@ int ask_policy(const char* question, int32_t* policy, int default_yes) {
 int ask_cancel(const char* question) {
     char answer[ANSWER_SIZE];
     answer[0] = answer[1] = answer[2] = '\0';
+    output_barrier();
     // The host gets the question too (an "Insert disk" request names the
     // disk); with none it shows its own default question.
     if (EngineHost* host = current_host())

@@ -25,6 +25,7 @@
 #include "pass/path_qualify.h"
 #include "archive/copy_loop.h"
 #include "stream/temp_names.h"
+#include "pass/member_decode.h"
 #include "pass/target_write.h"
 #include "osdep/file_identity.h"
 
@@ -110,6 +111,19 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
         }
     }
     return Decision::Write;
+}
+
+// The directories on the way to path. A target in the directory the one
+// before it went to needs no look: an extraction removes no directory, and
+// one removed by someone else is made again when the new file cannot be.
+void build_target_dirs(const char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && !is_path_separator(path[n - 1])) --n;
+    if (n > 0 && known_directory.size() == n && known_directory.compare(0, n, path, n) == 0) return;
+    if (build_path_dirs(path) == 0)
+        known_directory.assign(path, n);
+    else
+        known_directory.clear();
 }
 
 int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
@@ -255,17 +269,26 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return skip_member(archive, member, path);
     }
 
-    if (target_refused(path, archive)) {
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    // What a member still being decoded will put in place must be there
+    // before anything at or under its name is looked at; a link (or a way
+    // through one) may lead anywhere, so nothing is left out before it.
+    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK || !links_made.empty() || decoding_towards(path))
+        settle_decoded_members();
+
+    // One look at the target's name serves every question about it.
+    const Presence presence = path_presence(path);
+    const bool existed = presence != Presence::None;
+    const bool link_at_target = presence == Presence::Link;
+    if (target_refused(path, archive, existed)) {
         note_part(member, path, false);
         return pass_over_failed(archive, member);
     }
 
-    build_path_dirs(path);
+    build_target_dirs(path);
     // The questions about an existing target are the first part's; the
     // later parts go on writing into what it began.
     const char* mode = member->start_from != 0 ? MODE_UPDATE : MODE_NEW;
-    const bool existed = path_exists(path) != 0;
-    const bool link_at_target = existed && is_symbolic_link(path);
     int64_t old_size = 0;
     if (member->start_from == 0 && existed &&
         decide_existing(path, member, &mode, &old_size) == Decision::Skip) {
@@ -273,7 +296,6 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return skip_member(archive, member, path);
     }
 
-    const int32_t kind = member->nm1 & NM1_KIND_MASK;
     if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
         // A link member has no bytes of its own: opening its name for
         // writing would empty whatever file it names (a tar that lists a
@@ -299,13 +321,30 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     TargetWrite w;
     char write_name[PATH_BUF];
     bool ready = false;
+    // A whole compressed member is decoded into the new file as it is
+    // made; the rest open it by name.
+    const bool direct = decodes_directly(member);
+    int fd = -1;
     if (member->start_from != 0 && resume_split_write(&w, path, write_name)) {
         ready = true;
         mode = MODE_UPDATE;
     } else {
         const bool in_place = !link_at_target && writes_in_place(member, mode, existed, old_size);
-        ready = begin_target_write(&w, path, in_place, write_name);
+        ready = begin_target_write(&w, path, in_place, write_name, existed, direct ? &fd : nullptr);
+        if (!ready && errno == ENOENT && !known_directory.empty()) {
+            // The directory this run found was removed meanwhile: made again.
+            known_directory.clear();
+            build_target_dirs(path);
+            ready = begin_target_write(&w, path, in_place, write_name, existed, direct ? &fd : nullptr);
+        }
     }
+    if (ready && fd >= 0) {
+        note_part(member, path, true);
+        decode_into_target(archive, member, &w, fd);
+        return finish_member(archive, member);
+    }
+    // The member temporary file is decoded on close, with reports of its own.
+    if (member->nm1 & NM1_COMPRESSED) settle_decoded_members();
     if (ready) {
         std::memcpy(member->name, write_name, sizeof write_name);
         errno = 0;
@@ -332,33 +371,47 @@ int set_member_time(const char* path, TARMEMBER* member) {
     return -1;
 }
 
-void print_range(long offset, long expected, long length) {
+namespace {
+
+std::string range_text(long offset, long expected, long length) {
+    char text[64];
     if (offset == 0 && expected == length)
-        eng_list("%ld bytes\n", length);
+        std::snprintf(text, sizeof text, "%ld bytes\n", length);
     else if (expected == length)
-        eng_list("%ld..%ld (end)\n", offset, offset + length - 1);
+        std::snprintf(text, sizeof text, "%ld..%ld (end)\n", offset, offset + length - 1);
     else
-        eng_list("%ld..%ld\n", offset, offset + length - 1);
+        std::snprintf(text, sizeof text, "%ld..%ld\n", offset, offset + length - 1);
+    return text;
 }
 
-void print_member_range(const TARMEMBER* member) {
+std::string member_range_text(const TARMEMBER* member) {
     const long offset = static_cast<long>(member->start_from);
     switch (member->nm1 & NM1_KIND_MASK) {
     case NM1_HARD_LINK:
-        eng_list("linked to %s\n", printable_name(member->linkname).c_str());
-        break;
+        return "linked to " + printable_name(member->linkname) + "\n";
     case NM1_SYMLINK:
-        eng_list("symbolic link to %s\n", printable_name(member->linkname).c_str());
-        break;
+        return "symbolic link to " + printable_name(member->linkname) + "\n";
     case NM1_WHOLE:
     case NM1_FINAL_PART:
     case NM1_NO_DATA:
-        print_range(offset, member->size, member->size);
-        break;
+        return range_text(offset, member->size, member->size);
     default:
-        print_range(offset, 2147483647L, member->size);
-        break;
+        return range_text(offset, 2147483647L, member->size);
     }
+}
+
+}  // namespace
+
+void print_range(long offset, long expected, long length) {
+    eng_list("%s", range_text(offset, expected, length).c_str());
+}
+
+void print_member_range(const TARMEMBER* member) {
+    eng_list("%s", member_range_text(member).c_str());
+}
+
+std::string member_line(const char* path, const TARMEMBER* member) {
+    return " x " + printable_name(path) + "\tWriting " + member_range_text(member);
 }
 
 int ask_skip_unopened(const char* path) {
@@ -376,6 +429,7 @@ int ask_skip_unopened(const char* path) {
 int32_t extract_failures() { return failed_members; }
 
 void finish_extract_pass() {
+    settle_decoded_members();
     if (part_left_in_transit()) ++failed_members;
     // What the member's parts left is of no use without the rest.
     drop_split_write();

@@ -21,6 +21,7 @@
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/member_decode.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
@@ -321,6 +322,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
 }
 
 int tar_end_pass(uint32_t flags) {
+    // The members still being decoded read this archive.
+    settle_decoded_members();
     if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;

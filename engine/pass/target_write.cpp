@@ -65,8 +65,8 @@ constexpr int NEW_FILE_MODE = 0666;
 
 }  // namespace
 
-bool target_refused(const char* path, const TARFILE* archive) {
-    if (is_archive_being_read(path, archive)) {
+bool target_refused(const char* path, const TARFILE* archive, bool existed) {
+    if (existed && is_archive_being_read(path, archive)) {
         // A copy reads its source through the same archive object.
         if ((archive->mode & OPEN_KIND_MASK) == OPEN_NO_STREAM)
             eng_printf("qxeng: %s is the file being copied; not copied.\n", path);
@@ -82,10 +82,12 @@ bool target_refused(const char* path, const TARFILE* archive) {
     return false;
 }
 
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name) {
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name,
+                        bool existed, int* fd_out) {
     std::snprintf(w->final_path, sizeof w->final_path, "%s", path);
     w->temp_path[0] = '\0';
-    w->target_was_new = path_exists(path) == 0;
+    w->target_was_new = !existed;
+    if (fd_out) *fd_out = -1;
     if (in_place) {
         std::snprintf(write_name, PATH_BUF, "%s", path);
         return true;
@@ -94,12 +96,15 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
     const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
     const int err = errno;
     if (fd >= 0) {
-        qx_close(fd);
+        if (fd_out)
+            *fd_out = fd;
+        else
+            qx_close(fd);
         temp_register(name);
         std::memcpy(w->temp_path, name, sizeof name);
         std::memcpy(write_name, name, sizeof name);
         // A file that is replaced keeps its permissions.
-        keep_permissions(path, name);
+        if (existed) keep_permissions(path, name);
         return true;
     }
     // The caller reports the target as not opened, with this reason.

@@ -19,12 +19,17 @@ struct TargetWrite {
 // reported by name. True when the member must not be written at path:
 // the path is the archive being read (any name of it), or a directory on
 // the way is a symbolic link that this run made.
-bool target_refused(const char* path, const TARFILE* archive);
+// existed says whether anything holds the name (a look at it is spared
+// when nothing does).
+bool target_refused(const char* path, const TARFILE* archive, bool existed = true);
 // Chooses the file to write: the target itself when in_place, else a fresh
-// file in the target's directory. The chosen name is left in write_name
-// (PATH_BUF bytes). False, with errno saying why, when no such file can be
-// made.
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name);
+// file in the target's directory. existed says whether anything held the
+// target's name. The chosen name is left in write_name (PATH_BUF bytes).
+// With fd, a fresh file is left open there (read/write) for the caller to
+// write and close; else it is closed. False, with errno saying why, when no
+// such file can be made.
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name,
+                        bool existed, int* fd = nullptr);
 // Puts the completed file in the target's place. 0, or the errno of the
 // failure (reported; the new file is removed, the old one stays).
 int commit_target_write(TargetWrite* w);
