@@ -137,7 +137,7 @@ TEST(RoundTripShape, SameInputSameStreamAfterOtherJobs) {
 TEST(RoundTripShape, ChainsCostLittleOverTheTrie) {
     const Bytes data = concat(text_bytes(200000, 14), read_file_bytes(QX_BIN_DIR "/test_compeng_encode"));
     size_t size[2] = {};
-    for (int kind : SEARCH_KINDS) {
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE}) {
         SearchScope search(kind);
         size[kind] = encode(data).packed.size();
     }
