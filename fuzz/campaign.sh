@@ -52,6 +52,13 @@ for t in "${targets[@]}"; do
 done
 
 mkdir -p "$build" "$work"
+# The fuzzers run inside their own folders: every path is made absolute.
+build=$(cd "$build" && pwd)
+work=$(cd "$work" && pwd)
+if [ -n "$minimised" ]; then
+    mkdir -p "$minimised"
+    minimised=$(cd "$minimised" && pwd)
+fi
 cmake -S "$src" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON \
     -DQX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$work/configure.log" 2>&1 ||
     { tail -20 "$work/configure.log"; exit 1; }
