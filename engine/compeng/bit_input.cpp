@@ -9,11 +9,11 @@ namespace {
 // byte is left.
 bool load_chunk(Lh5Job& job) {
     BitInput& in = job.bit_input;
-    if (job.packed_size == 0 || (!job.in_file && !job.source)) return false;
+    if (job.packed_size == 0 || (!job.in_file && !job.byte_source)) return false;
     const size_t want = job.packed_size < BIT_CHUNK ? job.packed_size : BIT_CHUNK;
     size_t got = 0;
-    if (job.source) {
-        const long n = job.source->read(in.chunk, want);
+    if (job.byte_source) {
+        const long n = job.byte_source->read(in.chunk, want);
         got = n > 0 ? static_cast<size_t>(n) : 0;
     } else {
         got = std::fread(in.chunk, 1, want, job.in_file);

@@ -68,8 +68,8 @@ DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int3
     COMPJOB params{nullptr, nullptr, plain, packed, DICT_BITS, LH5_METHOD};
     {
         Lh5Job job(settings);
-        job.source = &source;
-        job.sink = &sink;
+        job.byte_source = &source;
+        job.byte_sink = &sink;
         outcome.fault = run_decode(job, &params, plain);
         outcome.sink_failed = job.sink_failed != 0;
     }

@@ -13,8 +13,8 @@ void Lh5Job::job_write(const void* buf, int n, FILE* file) {
     if (n <= 0) return;
     progress_bytes += n;
     progress_tick();
-    if (sink) {
-        if (!sink_failed && !sink->write(buf, static_cast<size_t>(n))) sink_failed = 1;
+    if (byte_sink) {
+        if (!sink_failed && !byte_sink->write(buf, static_cast<size_t>(n))) sink_failed = 1;
         return;
     }
     if (file && std::fwrite(buf, 1, static_cast<size_t>(n), file) < static_cast<size_t>(n))

@@ -80,9 +80,9 @@ struct Lh5Job {
     FILE* in_file = nullptr;
     FILE* out_file = nullptr;
     // In place of the two files when set (decode_stream.h): the packed bytes
-    // come from source, the plain bytes go to sink.
-    DecodeSource* source = nullptr;
-    DecodeSink* sink = nullptr;
+    // come from byte_source, the plain bytes go to byte_sink.
+    DecodeSource* byte_source = nullptr;
+    DecodeSink* byte_sink = nullptr;
     int sink_failed = 0;  // the sink refused bytes: the job stops there
     uint32_t packed_size = 0;
     uint32_t plain_size = 0;

@@ -116,7 +116,9 @@ void run_job(DecodeJob& job, DecodeSource& source) {
     // The time goes with the file into its place.
     if (job.outcome.fault == 0 && !job.outcome.sink_failed)
         job.times_set = set_descriptor_times(job.fd, job.seconds, job.seconds) == 0;
-    if (qx_close(job.fd) != 0 && job.write_errno == 0 && !job.outcome.sink_failed) {
+    // An unnamed file stays open until it is named.
+    if (job.fd != job.target.unnamed_fd && qx_close(job.fd) != 0 && job.write_errno == 0 &&
+        !job.outcome.sink_failed) {
         // A file system that reports the failed write only now.
         job.write_errno = errno ? errno : EIO;
         job.outcome.sink_failed = true;
@@ -202,7 +204,7 @@ public:
             }
             for (auto& job : jobs_) wait_untaken(*job);
             for (auto& job : jobs_) {
-                if (job->fd >= 0) qx_close(job->fd);
+                if (job->fd >= 0 && job->fd != job->target.unnamed_fd) qx_close(job->fd);
                 abandon_target_write(&job->target);
             }
             jobs_.clear();
@@ -254,7 +256,7 @@ private:
             } catch (...) {
                 // A run that must end (memory the coder cannot do without)
                 // ends on the pass's thread, when this member is settled.
-                if (job->fd >= 0) qx_close(job->fd);
+                if (job->fd >= 0 && job->fd != job->target.unnamed_fd) qx_close(job->fd);
                 job->fd = -1;
                 job->exit = std::current_exception();
             }
@@ -354,6 +356,7 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
     auto job = std::make_unique<DecodeJob>();
     job->target = *w;
     w->temp_path[0] = '\0';  // the job's now
+    w->unnamed_fd = -1;
     job->fd = fd;
     job->packed = member->size;
     job->plain = member->size_of_file;

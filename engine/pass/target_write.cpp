@@ -17,6 +17,7 @@
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
+#include "osdep/unnamed_file.h"
 
 namespace {
 
@@ -87,10 +88,20 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
     std::snprintf(w->final_path, sizeof w->final_path, "%s", path);
     w->temp_path[0] = '\0';
     w->target_was_new = !existed;
+    w->unnamed_fd = -1;
     if (fd_out) *fd_out = -1;
     if (in_place) {
         std::snprintf(write_name, PATH_BUF, "%s", path);
         return true;
+    }
+    if (fd_out && !existed) {
+        const int unnamed = create_unnamed_file(path, NEW_FILE_MODE);
+        if (unnamed >= 0) {
+            w->unnamed_fd = unnamed;
+            *fd_out = unnamed;
+            std::snprintf(write_name, PATH_BUF, "%s", path);
+            return true;
+        }
     }
     char name[PATH_BUF];
     const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
@@ -113,6 +124,20 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
 }
 
 int commit_target_write(TargetWrite* w) {
+    if (w->unnamed_fd >= 0) {
+        // The name was free when the member was begun; should someone have
+        // taken it since, theirs stays.
+        int err = name_unnamed_file(w->unnamed_fd, w->final_path);
+        const int closed = qx_close(w->unnamed_fd);
+        w->unnamed_fd = -1;
+        if (err == 0 && closed != 0) {
+            err = errno ? errno : EIO;
+            remove_file(w->final_path);
+        }
+        if (err != 0)
+            eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
+        return err;
+    }
     if (!w->temp_path[0]) return 0;
     const int err = replace_file(w->temp_path, w->final_path);
     if (err != 0) {
@@ -126,6 +151,10 @@ int commit_target_write(TargetWrite* w) {
 }
 
 void abandon_target_write(TargetWrite* w) {
+    if (w->unnamed_fd >= 0) {
+        qx_close(w->unnamed_fd);  // and the file is gone
+        w->unnamed_fd = -1;
+    }
     if (!w->temp_path[0]) return;
     remove_file(w->temp_path);
     temp_unregister(w->temp_path);

@@ -13,6 +13,9 @@ struct TargetWrite {
     char final_path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};  // empty: the target itself is written
     bool target_was_new = false;    // nothing held the target's name before
+    // A new target written into a file that has no name yet, open here; it
+    // takes the target's name when complete.
+    int unnamed_fd = -1;
 };
 
 // Checks made before anything of a member is written; each refusal is
@@ -26,8 +29,10 @@ bool target_refused(const char* path, const TARFILE* archive, bool existed = tru
 // file in the target's directory. existed says whether anything held the
 // target's name. The chosen name is left in write_name (PATH_BUF bytes).
 // With fd, a fresh file is left open there (read/write) for the caller to
-// write and close; else it is closed. False, with errno saying why, when no
-// such file can be made.
+// write; else it is closed. A target that did not exist is then written
+// into an unnamed file where the system has them: its descriptor stays
+// w's (unnamed_fd) and the caller leaves it open. False, with errno saying
+// why, when no such file can be made.
 bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name,
                         bool existed, int* fd = nullptr);
 // Puts the completed file in the target's place. 0, or the errno of the
