@@ -324,7 +324,9 @@ void settle_before_output() {
     try {
         pipeline.drain();
     } catch (...) {
+        // The run ends: what is still out leaves its target as it was.
         settling = false;
+        pipeline.stop(true);
         throw;
     }
     settling = false;
