@@ -19,7 +19,16 @@ struct ffblk {
     int64_t time_write;
     uint32_t size;           // low 32 bits of the size
     char name[FFBLK_NAME];
+    // POSIX only (0 on Windows): st_mode, and what tells hard links apart.
+    uint32_t mode;
+    uint32_t nlink;
+    uint64_t device, inode;
+    int64_t uid, gid;
 };
+
+// When set, the directory search describes a symbolic link by itself (its
+// mode says link) instead of by what it points to.
+extern bool search_keeps_links;
 
 // The search record.
 struct dta {

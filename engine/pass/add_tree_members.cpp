@@ -55,7 +55,7 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     m->done = 0;
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
-    if (!m->open_source() || !m->file) return fail(m.get(), ERR_OPEN);
+    if (!m->open_source() || (!m->file && m->size != 0)) return fail(m.get(), ERR_OPEN);
     SourceGuard guard{m.get()};
     // From here on the name is the one stored: the disk path was for
     // opening the source.

@@ -110,9 +110,10 @@ def compare_trees(expected_files, got_root, mtime, what):
             fail("%s: %s has time %d, expected %d" % (what, name, gtime, int(mtime)))
 
 
-def rirazo_members(path):
+def rirazo_members(path, with_directories=False):
     """The member parts of a RIRAZO archive: dicts with the header numbers,
-    the name and the stored bytes; checks the layout on the way."""
+    the name and the stored bytes; checks the layout on the way. Directory
+    entries (kind 16) are left out unless asked for."""
     with open(path, "rb") as f:
         data = f.read()
     pos = 0
@@ -130,7 +131,7 @@ def rirazo_members(path):
         if not sig.startswith(b"RIRAZO DATA FILE!!"):
             fail("%s: no signature at %d" % (path, pos))
         name = line().decode("latin-1")
-        nums = [int(x) for x in line().split()]
+        nums = [int(x) for x in line().split()[:9]]
         if len(nums) != 9:
             fail("%s: %s has %d header numbers" % (path, name, len(nums)))
         level, os_kind, nm1, part, size_of_file, tartime, tardate, attr, start = nums
@@ -143,4 +144,9 @@ def rirazo_members(path):
         members.append(dict(name=name, nm1=nm1, size=part, size_of_file=size_of_file,
                             tartime=tartime, tardate=tardate, attr=attr, start_from=start,
                             data=stored, last=flags == b"0001"))
+    if not with_directories:
+        last = members[-1]["last"] if members else False
+        members = [m for m in members if m["nm1"] & 0xFF != 16]
+        if members and last:
+            members[-1]["last"] = True
     return members

@@ -103,7 +103,7 @@ def rirazo_members(path):
             end = blob.index(b"\r\n", p)
             lines.append(blob[p:end])
             p = end + 2
-        numbers = [int(n) for n in lines[1].split()]
+        numbers = [int(n) for n in lines[1].split()[:9]]
         size = numbers[3]
         data = blob[p:p + size]
         p += size

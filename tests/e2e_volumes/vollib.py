@@ -131,7 +131,7 @@ def parse_volume(path):
             raise ValueError("%s: no signature at %d" % (path, start))
         name, i = line(i)
         nums, i = line(i)
-        numbers = [int(x) for x in nums.split()]
+        numbers = [int(x) for x in nums.split()[:9]]
         if len(numbers) != 9:
             raise ValueError("%s: %d numbers at %d" % (path, len(numbers), start))
         header_length = i - start

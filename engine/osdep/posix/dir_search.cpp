@@ -17,6 +17,8 @@ struct PlatformSearch {
     std::string pattern;
 };
 
+bool search_keeps_links = false;
+
 namespace {
 // A link is described by what it points to. In a listing, links to
 // directories are left out: following them could walk in circles. An entry
@@ -24,7 +26,7 @@ namespace {
 bool describe(const std::string& path, const char* name, ffblk* ff, bool listing) {
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return false;
-    if (S_ISLNK(s.st_mode)) {
+    if (S_ISLNK(s.st_mode) && !search_keeps_links) {
         if (::stat(path.c_str(), &s) != 0 || (listing && S_ISDIR(s.st_mode))) return false;
     }
     std::memset(ff, 0, sizeof *ff);
@@ -40,6 +42,12 @@ bool describe(const std::string& path, const char* name, ffblk* ff, bool listing
     ff->time_write = static_cast<int64_t>(s.st_mtime);
     ff->size = static_cast<uint32_t>(static_cast<uint64_t>(s.st_size) & 0xFFFFFFFFu);
     std::strncpy(ff->name, name, sizeof ff->name - 1);
+    ff->mode = static_cast<uint32_t>(s.st_mode);
+    ff->nlink = static_cast<uint32_t>(s.st_nlink);
+    ff->device = static_cast<uint64_t>(s.st_dev);
+    ff->inode = static_cast<uint64_t>(s.st_ino);
+    ff->uid = static_cast<int64_t>(s.st_uid);
+    ff->gid = static_cast<int64_t>(s.st_gid);
     return true;
 }
 
