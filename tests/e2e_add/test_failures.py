@@ -127,7 +127,8 @@ def name_too_long_for_tar():
         if long_name not in out:
             t.fail("tar name too long: not reported by name:\n" + out)
         status, listing = t.run(["tar", "-tf", "out.tar"], cwd=work)
-        if status != 0 or listing.split() != ["src/ok.txt"]:
+        files = [n for n in listing.split() if not n.endswith("/")]
+        if status != 0 or files != ["src/ok.txt"]:
             t.fail("tar name too long: the archive lists %r (status %d)" % (listing, status))
         print("ok: a name a tar header cannot hold is refused by name, the rest is added")
     finally:

@@ -5,6 +5,7 @@ directory takes no new file, a damaged or missing archive. The archive's
 own file among the paths is passed by."""
 
 import os
+import re
 import shutil
 
 import updlib as t
@@ -53,7 +54,10 @@ def before_writing(work):
     t.write(work.path("vol.rz"), first_volume)
     failing(work, "the first of several volumes", "vol.rz", first_volume, ["u", "vol.rz", "src/a.txt"],
             "continues on another volume")
-    continued = before.replace(b"\r\n1 0 13 ", b"\r\n1 0  7 ", 1)
+    # The edited header drops its check fields, or the reader would refuse it
+    # as damaged before the update looks at its kind.
+    continued = re.sub(rb"\r\n1 0 13 ([0-9 ]+?)(?: [a-z]=[^ \r]+)*\r\n",
+                       lambda m: b"\r\n1 0  7 " + m.group(1) + b"\r\n", before, count=1)
     if continued == before:
         t.fail("fixture: no whole member header to turn into a continued part")
     t.write(work.path("part.rz"), continued)

@@ -109,8 +109,12 @@ def rirazo_members(path):
         p += size
         end = blob.index(b"\r\n", p)
         trailer = blob[p:end].rstrip(b"\0").split()
-        members.append({"name": lines[0].decode().replace("\\", "/"), "numbers": numbers,
-                        "data": data, "flags": int(trailer[1], 16)})
+        # Directory entries (kind 16) are left out: the checks are about files.
+        if numbers[2] & 0xFF != 16:
+            members.append({"name": lines[0].decode().replace("\\", "/"), "numbers": numbers,
+                            "data": data, "flags": int(trailer[1], 16)})
+        elif members and int(trailer[1], 16) & 1:
+            members[-1]["flags"] |= 1
         pos = end + 2
     return members
 

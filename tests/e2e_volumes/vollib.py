@@ -145,7 +145,10 @@ def parse_volume(path):
             raise ValueError("%s: bad trailer at %d" % (path, start))
         e = Entry(name.decode("latin-1"), numbers, data, start, i, rest[:4].decode())
         e.header_length = header_length
-        entries.append(e)
+        # Directory entries (kind 16) hold no data: the volume checks are
+        # about the files.
+        if numbers[2] & 0xFF != 16:
+            entries.append(e)
     return entries
 
 
