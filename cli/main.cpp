@@ -30,6 +30,8 @@ constexpr UsageLine USAGE[] = {
           "      extract ARCHIVE into DEST (default \".\"); -q quiet"},
     {"l", "qxeng l [-s PATTERN] ARCHIVE\n"
           "      list members: kind, stored size, file size, time, name"},
+    {"v", "qxeng v [-s PATTERN] ARCHIVE...\n"
+          "      check every member: decode it without writing, compare its check values"},
     {"t", "qxeng t [-s PATTERN] ARCHIVE\n"
           "      tree of the archive's directories with counts, sizes and dates"},
     {"u", "qxeng u [-0] [-v] [-s PATTERN] ARCHIVE PATH...\n"

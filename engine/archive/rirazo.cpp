@@ -164,7 +164,11 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
             return 0;
         }
         checked_trailer_ = true;
-    } else if (!fields_ok) {
+    } else if (!fields_ok || m->meta.has_mtime || m->meta.has_part_crc || m->meta.has_file_crc ||
+               m->meta.has_mode) {
+        // Our writer puts the header check after every set of fields: fields
+        // without it mean that it was damaged out of recognition.
+        eng_printf("qxeng: the header of %s is damaged: its check value is missing.\n", m->name);
         engine_state->error = ERR_BAD_TAR;
         return 0;
     }
