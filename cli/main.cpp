@@ -21,13 +21,13 @@ struct UsageLine {
 };
 
 constexpr UsageLine USAGE[] = {
-    {"a", "qxeng a [-0] [-t] [-v] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...\n"
+    {"a", "qxeng a [-0] [-t] [-h] [-v] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...\n"
           "      add files: create ARCHIVE (RIRAZO, compressed; -0 stored, -t Unix tar;\n"
           "      -V volumes of at most SIZE bytes: k = 1024, M = 1024k, at least 512; ARCHIVE,\n"
           "      then its name cut to 6 characters + 02, 03...). PATH: file, directory, pattern,\n"
-          "      @LISTFILE, @@VARIABLE"},
-    {"x", "qxeng x [-v] [-q] [-y|-n] [-s PATTERN] ARCHIVE [DEST]\n"
-          "      extract ARCHIVE into DEST (default \".\"); -q quiet"},
+          "      @LISTFILE, @@VARIABLE; symbolic links are stored as links (-h follows them)"},
+    {"x", "qxeng x [-v] [-q] [-p] [-y|-n] [-s PATTERN] ARCHIVE [DEST]\n"
+          "      extract ARCHIVE into DEST (default \".\"); -q quiet; -p keeps set-id and sticky bits"},
     {"l", "qxeng l [-s PATTERN] ARCHIVE\n"
           "      list members: kind, stored size, file size, time, name"},
     {"v", "qxeng v [-s PATTERN] ARCHIVE...\n"
@@ -99,8 +99,10 @@ int main(int argc, char** argv) {
         return usage_error(message.c_str());
     }
     // "qxeng VERB --help" is a request for the usage, not an unknown option.
+    // For qxeng a, -h is tar's: follow symbolic links.
+    const bool h_is_help = std::strcmp(verb_name, "a") != 0;
     for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+        if ((h_is_help && std::strcmp(argv[i], "-h") == 0) || std::strcmp(argv[i], "--help") == 0) {
             print_usage(false);
             return 0;
         }

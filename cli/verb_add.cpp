@@ -16,6 +16,7 @@
 #include "pass/pass_driver.h"
 #include "common_options.h"
 #include "date_option.h"
+#include "osdep/dir_search.h"
 #include "verbs.h"
 
 namespace {
@@ -57,7 +58,9 @@ int run_add(int argc, char** argv) {
     CommonOptions options{"a"};
     opt_reset();
     int c;
-    while ((c = opt_parse(argc, argv, "0tvyns:N:V:")) != -1) {
+    // Symbolic links are stored as links, as tar does; -h follows them.
+    search_keeps_links = true;
+    while ((c = opt_parse(argc, argv, "0thvyns:N:V:")) != -1) {
         int status = 0;
         switch (take_common_option(c, options, &status)) {
         case OptionTaken::yes: continue;
@@ -70,6 +73,9 @@ int run_add(int argc, char** argv) {
             break;
         case 't':
             unix_tar = true;
+            break;
+        case 'h':
+            search_keeps_links = false;
             break;
         case 'N': {
             int64_t seconds = parse_newer(opt_state.optarg);

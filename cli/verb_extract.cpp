@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/extract_member.h"
+#include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "common_options.h"
@@ -19,12 +20,17 @@ int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
     opt_reset();
     int c;
-    while ((c = opt_parse(argc, argv, "vqyns:")) != -1) {
+    while ((c = opt_parse(argc, argv, "vqpyns:")) != -1) {
         int status = 0;
         switch (take_common_option(c, options, &status)) {
         case OptionTaken::yes: continue;
         case OptionTaken::error: return status;
         case OptionTaken::no: break;
+        }
+        if (c == 'p') {
+            // Set-id and sticky bits come back only when asked for, as tar's -p.
+            keep_special_mode_bits = true;
+            continue;
         }
         if (c != 'q') return verb_usage_error(options, "unknown option");
         flags |= PASS_QUIET;

@@ -2,8 +2,6 @@
 // target, writing through the member record and stamping the member's time.
 #include "pass/extract_member.h"
 
-#include <utime.h>
-
 #include <cstring>
 #include <string>
 
@@ -17,7 +15,9 @@
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_meta.h"
 #include "osdep/paths.h"
+#include "pass/member_meta.h"
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
@@ -34,6 +34,10 @@ constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
 
 bool has_all(int32_t policy) { return (policy & POLICY_ALL) != 0; }
 bool has_yes(int32_t policy) { return (policy & POLICY_YES) != 0; }
+
+bool is_link_path(const char* path) {
+    return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK;
+}
 
 bool carries_data(int32_t nm1) {
     const int32_t kind = nm1 & NM1_KIND_MASK;
@@ -52,7 +56,7 @@ enum class Decision { Write, Skip };
 // The checks for an existing target, in their order. mode receives the
 // open mode of a member that is written.
 Decision decide_existing(const char* path, TARMEMBER* member, const char** mode) {
-    int64_t member_time = TARTIME2unixtime(&member->time);
+    int64_t member_time = member->meta.has_mtime ? member->meta.mtime : TARTIME2unixtime(&member->time);
     FileStatus st;
     if (file_status(path, &st) != 0) {
         if (!cannot_stat_all) {
@@ -177,12 +181,29 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return pass_over_failed(archive, member);
     remove_dot_segments(path);
     if (path[0] == '\0') return 0;
-    if (pathnameisdir(path)) {
-        // A directory entry writes nothing, but the archive must be past it
-        // for the next header to be found.
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    if ((kind == NM1_SYMLINK || kind == NM1_HARD_LINK) && path_exists(path) && !stat_is_dir(path)) {
+        // A link takes the place of what is there only as a file would.
+        const char* unused = MODE_NEW;
+        if (!is_link_path(path) && decide_existing(path, member, &unused) == Decision::Skip)
+            return skip_member(archive, member, path);
+    }
+    // Directories and links: made here, no data of their own. The archive
+    // must still be past the entry for the next header to be found.
+    const SpecialResult special = extract_special_member(member, path, destination);
+    if (special == SpecialResult::Failed) return pass_over_failed(archive, member);
+    if (special == SpecialResult::Done) {
+        if (!(archive->mode & PASS_QUIET) && !pathnameisdir(path) && kind != NM1_NO_DATA) {
+            eng_printf(" x %s\tWriting ", path);
+            print_member_range(member);
+        }
+        note_extracted(member->name, path);
         tar_skip_member(archive, member);
         return engine_state->error != 0 ? 1 : 0;
     }
+    // Never through a symbolic link, whoever made it; a link at the name
+    // itself is replaced, not followed.
+    if (!path_is_safe_to_write(path, destination)) return pass_over_failed(archive, member);
 
     // A later part of a split member goes only where its earlier parts went.
     bool left_incomplete = false;
@@ -204,10 +225,14 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return skip_member(archive, member, path);
     }
 
+    const std::string stored_name = member->name;
     std::memcpy(member->name, path, sizeof path);
     if (member->open_target(mode)) {
         note_part(member, path, true);
-        return write_member(archive, member, path);
+        const int32_t failed_before = failed_members;
+        const int result = write_member(archive, member, path);
+        if (failed_members == failed_before) note_extracted(stored_name.c_str(), path);
+        return result;
     }
     note_part(member, path, false);
     ++failed_members;
@@ -217,11 +242,8 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
 }
 
 int set_member_time(const char* path, TARMEMBER* member) {
-    const int64_t seconds = TARTIME2unixtime(&member->time);
-    struct utimbuf times;
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return utime(path, &times);
+    // The time, and with it the mode and owner the member carries.
+    return apply_member_meta(path, member);
 }
 
 void print_range(long offset, long expected, long length) {
@@ -267,4 +289,5 @@ void reset_extract_state() {
     failed_members = 0;
     cannot_stat_all = 0;
     reset_part_sequence();
+    reset_member_meta();
 }

@@ -20,6 +20,7 @@
 #include "core/tmsg.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
+#include "pass/member_meta.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
@@ -139,6 +140,9 @@ int tar_volumes(const char* name, const char** names, member_routine routine, ui
         pass_ctx ctx{names, flags, name};
         guarded_walk(name, names, routine, flags, op, &end_state, &ctx);
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
+    // Directories made by an extraction get their times once nothing more
+    // is written into them.
+    finish_extracted_directories();
     return 0;
 }
 

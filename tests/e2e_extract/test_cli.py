@@ -191,7 +191,7 @@ class Failures(unittest.TestCase):
 
 
 class LinkMembers(unittest.TestCase):
-    def test_links_of_a_unix_tar_archive_make_empty_targets(self):
+    def test_links_of_a_unix_tar_archive_are_made_as_links(self):
         import tarfile
         with rz.Scratch() as s:
             s.write("src/file.txt", b"content")
@@ -212,9 +212,9 @@ class LinkMembers(unittest.TestCase):
             self.assertIn("symbolic link to file.txt\n", out)
             self.assertIn("linked to file.txt\n", out)
             self.assertEqual(read(s.path("d", "file.txt")), b"content")
-            for n in ("sym", "hard"):
-                self.assertFalse(os.path.islink(s.path("d", n)))
-                self.assertEqual(os.path.getsize(s.path("d", n)), 0)
+            self.assertEqual(os.readlink(s.path("d", "sym")), "file.txt")
+            self.assertFalse(os.path.islink(s.path("d", "hard")))
+            self.assertTrue(os.path.samefile(s.path("d", "hard"), s.path("d", "file.txt")))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,178 @@
+#include "pass/member_meta.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/archive_times.h"
+#include "core/engine_state.h"
+#include "core/output.h"
+#include "osdep/file_attrs.h"
+#include "osdep/file_meta.h"
+#include "osdep/file_times.h"
+#include "osdep/fs_ops.h"
+#include "osdep/paths.h"
+#include "pass/path_qualify.h"
+
+bool keep_special_mode_bits = false;
+
+namespace {
+
+struct PendingDirectory {
+    std::string path;
+    bool has_mode;
+    uint32_t mode;
+    int64_t mtime;
+};
+std::vector<PendingDirectory> directories;
+std::map<std::string, std::string> extracted;  // stored name -> path written
+
+std::string key_of(const char* name) {
+    std::string k = name;
+    std::replace(k.begin(), k.end(), '\\', '/');
+    while (!k.empty() && k[0] == '/') k.erase(0, 1);
+    return k;
+}
+
+int64_t member_seconds(const TARMEMBER* m) {
+    if (m->meta.has_mtime) return m->meta.mtime;
+    TARTIME t = m->time;
+    return TARTIME2unixtime(&t);
+}
+
+uint32_t permission_bits(const TARMEMBER* m) {
+    uint32_t bits = m->meta.mode & STMODE_PERMS;
+    if (!keep_special_mode_bits) bits &= ~STMODE_SPECIAL;
+    // As tar for an ordinary user: the umask takes its bits away. With -p the
+    // bits are kept as stored.
+    if (!keep_special_mode_bits) bits &= ~current_umask();
+    return bits;
+}
+
+bool is_link(const char* path) { return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK; }
+
+void fail_with(const TARMEMBER* m, const char* path, const char* why) {
+    eng_printf("qxeng: %s: %s, not extracted.\n", path ? path : m->name, why);
+}
+
+// Removes what stands at path so that a link can take its place; a
+// directory stays (a link never replaces a directory with contents).
+bool clear_name(const char* path) {
+    const uint32_t mode = link_status_mode(path);
+    if (mode == 0) return true;
+    if ((mode & STMODE_TYPE_MASK) == STMODE_DIR) return false;
+    return remove_file(path) == 0;
+}
+
+}  // namespace
+
+bool path_is_safe_to_write(const char* path, const char* destination) {
+    std::string p = path;
+    std::string dest = destination ? destination : "";
+    size_t start = 0;
+    if (!dest.empty() && p.compare(0, dest.size(), dest) == 0) start = dest.size();
+    // Each directory between the destination and the name itself.
+    for (size_t i = start; i < p.size(); ++i) {
+        if (!is_path_separator(static_cast<unsigned char>(p[i])) || i == 0) continue;
+        const std::string prefix = p.substr(0, i);
+        if (prefix.size() <= dest.size()) continue;
+        if (is_link(prefix.c_str())) {
+            eng_printf("qxeng: %s: %s is a symbolic link; nothing is written through it, not extracted.\n",
+                       path, prefix.c_str());
+            return false;
+        }
+    }
+    if (is_link(path) && remove_file(path) != 0) {
+        eng_printf("qxeng: %s: the symbolic link there cannot be replaced, not extracted.\n", path);
+        return false;
+    }
+    return true;
+}
+
+SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char* destination) {
+    const int32_t kind = m->nm1 & NM1_KIND_MASK;
+    const bool directory = pathnameisdir(path) != 0 ||
+                           (m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR);
+    if (!directory && kind != NM1_SYMLINK && kind != NM1_HARD_LINK) return SpecialResult::NotSpecial;
+    if (!path_is_safe_to_write(path, destination)) return SpecialResult::Failed;
+
+    if (directory) {
+        std::string dir = path;
+        while (dir.size() > 1 && is_path_separator(static_cast<unsigned char>(dir.back()))) dir.pop_back();
+        build_path_dirs(path);
+        if (!stat_is_dir(dir.c_str()) && make_directory(dir.c_str()) != 0) {
+            fail_with(m, dir.c_str(), "the directory cannot be made");
+            return SpecialResult::Failed;
+        }
+        directories.push_back({dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode,
+                               member_seconds(m)});
+        return SpecialResult::Done;
+    }
+
+    build_path_dirs(path);
+    if (!clear_name(path)) {
+        fail_with(m, path, "a directory stands at its name");
+        return SpecialResult::Failed;
+    }
+    if (kind == NM1_SYMLINK) {
+        const int err = make_symlink(m->linkname, path);
+        if (err != 0) {
+            fail_with(m, path, std::strerror(err));
+            return SpecialResult::Failed;
+        }
+        set_link_time(path, member_seconds(m));
+        if (running_as_root() && m->meta.has_owner) set_owner(path, m->meta.uid, m->meta.gid, true);
+        return SpecialResult::Done;
+    }
+    // A hard link goes only to a member this run has extracted: never to a
+    // file that happened to be there.
+    auto it = extracted.find(key_of(m->linkname));
+    if (it == extracted.end()) {
+        fail_with(m, path, "its target was not extracted in this run");
+        return SpecialResult::Failed;
+    }
+    const int err = make_hard_link(it->second.c_str(), path);
+    if (err != 0) {
+        fail_with(m, path, std::strerror(err));
+        return SpecialResult::Failed;
+    }
+    return SpecialResult::Done;
+}
+
+int apply_member_meta(const char* path, const TARMEMBER* m) {
+    if (m->meta.has_owner && running_as_root()) {
+        int64_t uid = m->meta.uid, gid = m->meta.gid;
+        user_id(m->meta.uname, &uid);
+        group_id(m->meta.gname, &gid);
+        set_owner(path, uid, gid, false);
+    }
+    // After the owner: chown takes the set-id bits away.
+    if (m->meta.has_mode && platform_has_posix_meta()) set_file_mode(path, permission_bits(m));
+    const int64_t seconds = member_seconds(m);
+    return set_file_times(path, seconds, seconds);
+}
+
+void note_extracted(const char* stored_name, const char* path) { extracted[key_of(stored_name)] = path; }
+
+void finish_extracted_directories() {
+    // Deepest first: setting a directory's time is undone by any later
+    // change inside it, and a read-only mode would stop the changes.
+    std::stable_sort(directories.begin(), directories.end(),
+                     [](const PendingDirectory& a, const PendingDirectory& b) { return a.path.size() > b.path.size(); });
+    for (const PendingDirectory& d : directories) {
+        if (d.has_mode) {
+            TARMEMBER probe;
+            probe.meta.mode = d.mode;
+            set_file_mode(d.path.c_str(), permission_bits(&probe));
+        }
+        set_file_times(d.path.c_str(), d.mtime, d.mtime);
+    }
+    directories.clear();
+}
+
+void reset_member_meta() {
+    directories.clear();
+    extracted.clear();
+}

@@ -1,0 +1,31 @@
+// What extraction makes besides a file's bytes: directories, symbolic and
+// hard links, permission bits, owners and exact times. The extraction of one
+// member calls in here; the rest of the pass knows nothing of it.
+#pragma once
+
+#include "archive/tar_member.h"
+
+// -p: set-user-id, set-group-id and sticky bits are kept (else dropped, as
+// tar does for an ordinary user).
+extern bool keep_special_mode_bits;
+
+enum class SpecialResult {
+    NotSpecial,  // a plain file: extract its data as usual
+    Done,        // made (or answered for) here
+    Failed,      // refused or failed, reported by name
+};
+
+// A directory entry, a symbolic link or a hard link, made at path.
+SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char* destination);
+// False, reported, when path would be written through a symbolic link that
+// lies below destination (made by an earlier member, or planted there). A
+// link at path itself is removed, so that the file replaces it.
+bool path_is_safe_to_write(const char* path, const char* destination);
+// After a file's data is complete: mode, owner, exact time.
+int apply_member_meta(const char* path, const TARMEMBER* m);
+// The member, stored under stored_name, now exists at path: hard links of
+// later members may point to it.
+void note_extracted(const char* stored_name, const char* path);
+// Directory modes and times, deepest first, once their contents are written.
+void finish_extracted_directories();
+void reset_member_meta();
