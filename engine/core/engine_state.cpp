@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "archive/archive_registry.h"
-#include "archive/read_buffer.h"
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
@@ -13,6 +12,11 @@
 namespace {
 EngineState the_state{};
 EngineHost* the_host = nullptr;
+
+std::vector<void (*)()>& reset_steps() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
 }  // namespace
 
 EngineState* const engine_state = &the_state;
@@ -29,6 +33,7 @@ int32_t newer_policy;
 int32_t skip_error_policy;
 int32_t archive_overwrite_policy;
 int32_t readonly_delete_policy;
+int32_t recovery_policy;
 int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
@@ -60,6 +65,7 @@ int engine_reset() {
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
+    recovery_policy = 0;
     no_bell = 0;
     short_headers = 0;
     lower_names = 0;
@@ -75,19 +81,13 @@ int engine_reset() {
         the_host = nullptr;
         host->release();
     }
-    tar_reset_buffer();
+    for (void (*step)() : reset_steps()) step();
     return 0;
 }
 
-EngineState* engine_init() {
-    engine_reset();
-    reset_reported_errors();
-    clear_archive_classes();
-    register_default_archive_classes();
-    uint8_t* table = tmsg_table();
-    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
-    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
-    return engine_state;
+void add_reset_step(void (*step)()) {
+    auto& steps = reset_steps();
+    if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
 }
 
 void set_host(EngineHost* host) { the_host = host; }

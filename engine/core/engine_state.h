@@ -43,6 +43,9 @@ extern int32_t newer_policy;
 extern int32_t skip_error_policy;
 extern int32_t archive_overwrite_policy;
 extern int32_t readonly_delete_policy;
+// Whether to read on after a damaged member: with POLICY_ALL the question
+// is not asked (-y / -n; the setup program reads on).
+extern int32_t recovery_policy;
 
 extern int32_t no_bell;
 extern int32_t short_headers;
@@ -54,11 +57,12 @@ extern int32_t member_selector;
 extern std::vector<std::string> select_list;
 
 // Puts every setting and run variable to its start value, releases the
-// registered host and empties the read buffer. Returns 0.
+// registered host and runs the reset steps. Returns 0.
 int engine_reset();
-// engine_reset, then registers the archive classes afresh (Unix tar is probed
-// first, RIRAZO second) and takes the signature lines from the message table.
-EngineState* engine_init();
+// A layer above the core that keeps state of its own between runs has it put
+// back by engine_reset through step (the read buffer's is added by
+// engine_init, archive/engine_init.h). A step is added once.
+void add_reset_step(void (*step)());
 // Registers the host; the engine holds the reference until the next reset.
 void set_host(EngineHost* host);
 EngineHost* current_host();

@@ -5,11 +5,11 @@
 
 #include "window_ui.h"
 #include "setup_flow.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "terminal_ui.h"
 
 int main(int, char** argv) {
     std::unique_ptr<SetupUi> ui = open_window_ui();
     if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
-    return setup_main(*ui, own_executable_path(argv[0]));
+    return setup_main(*ui, platform_services(), own_executable_path(argv[0]));
 }

@@ -5,7 +5,7 @@
 
 #include "dialogs.h"
 #include "setup_flow.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "win_ui.h"
 
 namespace {
@@ -30,5 +30,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ComLibrary com;
     app_instance = instance;
     WinUi ui;
-    return setup_main(ui, own_executable_path(nullptr));
+    return setup_main(ui, platform_services(), own_executable_path(nullptr));
 }

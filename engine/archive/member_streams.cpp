@@ -1,16 +1,12 @@
 // The plain member's stream operations: its own file is the disk file.
-#include <new>
-
 #include "archive/check_values.h"
+#include "archive/copy_loop.h"
+#include "archive/member_checks.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "compeng/copy_member.h"
-#include "compeng/lz_member.h"
-#include "compeng/member_checks.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
 
 namespace {
 
@@ -79,7 +75,3 @@ bool TARMEMBER::part_check(int32_t length, uint32_t* crc) {
     return stream_crc32(file, length, crc);
 }
 
-TARMEMBER* make_member_record(int selector, TARFILE* archive) {
-    if (selector == MEMBER_COMPRESSED) return new (std::nothrow) LZTARMEMBER(archive);
-    return new (std::nothrow) TARMEMBER(archive);
-}

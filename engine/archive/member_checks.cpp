@@ -1,4 +1,4 @@
-#include "compeng/member_checks.h"
+#include "archive/member_checks.h"
 
 #include "archive/check_values.h"
 #include "archive/read_buffer.h"
