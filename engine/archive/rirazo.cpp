@@ -85,6 +85,23 @@ long find_signature(const char* buf, long n, const char* sig) {
     return -1;
 }
 
+// Nine decimal numbers between spaces and nothing else: the numbers line
+// as a writer of the plain format makes it.
+bool plain_numbers_line(const char* text) {
+    int numbers = 0;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        if (*p == '-') ++p;
+        if (*p < '0' || *p > '9') return false;
+        while (*p >= '0' && *p <= '9') ++p;
+        ++numbers;
+        if (*p && *p != ' ') return false;
+    }
+    return numbers == 9;
+}
+
 }  // namespace
 
 const ArchiveClass RIRAZOFILE::class_record = {"RIRAZOFILE", sizeof(RIRAZOFILE), CLASS_SCHEMA,
@@ -164,6 +181,13 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
             return 0;
         }
         checked_trailer_ = true;
+        seen_checked_header_ = true;
+    } else if (seen_checked_header_ && !plain_numbers_line(line)) {
+        // Lines run together (a line end damaged): what is read as the
+        // numbers is some other line.
+        eng_printf("qxeng: the header of %s is damaged: its check value is missing.\n", m->name);
+        engine_state->error = ERR_BAD_TAR;
+        return 0;
     } else if (!fields_ok || m->meta.has_mtime || m->meta.has_part_crc || m->meta.has_file_crc ||
                m->meta.has_mode) {
         // Our writer puts the header check after every set of fields: fields

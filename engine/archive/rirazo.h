@@ -32,6 +32,9 @@ private:
     int32_t part_len_ = 0;
     // A checked trailer flagged this volume's end.
     bool last_flagged_ = false;
+    // A header of this volume carried a check: it was written here, and a
+    // later header without one is plain only if its numbers line is.
+    bool seen_checked_header_ = false;
     // The byte that ended the last line read (after its CR).
     int line_end_ = '\n';
 };

@@ -1,6 +1,7 @@
 #include "pass/member_meta.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string>
@@ -10,11 +11,15 @@
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
+#include "osdep/file_io.h"
 #include "osdep/file_meta.h"
 #include "osdep/file_times.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
+#include "osdep/sibling_temp.h"
 #include "pass/path_qualify.h"
+#include "pass/target_write.h"
 
 bool keep_special_mode_bits = false;
 
@@ -51,52 +56,39 @@ uint32_t permission_bits(const TARMEMBER* m) {
     return bits;
 }
 
-bool is_link(const char* path) { return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK; }
-
 void fail_with(const TARMEMBER* m, const char* path, const char* why) {
     eng_printf("qxeng: %s: %s, not extracted.\n", path ? path : m->name, why);
 }
 
-// Removes what stands at path so that a link can take its place; a
-// directory stays (a link never replaces a directory with contents).
-bool clear_name(const char* path) {
+// Makes a link at path through make(name) without ever leaving the name
+// empty: the link is made under a fresh name beside it and takes the old
+// file's place in one step, so that a link that cannot be made leaves what
+// was there. A directory at the name stays. 0 or an errno.
+template <typename Make>
+int place_link(const char* path, Make make) {
     const uint32_t mode = link_status_mode(path);
-    if (mode == 0) return true;
-    if ((mode & STMODE_TYPE_MASK) == STMODE_DIR) return false;
-    return remove_file(path) == 0;
+    if (mode == 0) return make(path);
+    if ((mode & STMODE_TYPE_MASK) == STMODE_DIR) return EISDIR;
+    char beside[PATH_BUF];
+    const int fd = create_sibling_temp(path, beside, sizeof beside, 0600);
+    if (fd < 0) return errno ? errno : EIO;
+    qx_close(fd);
+    remove_file(beside);
+    int err = make(beside);
+    if (err != 0) return err;
+    err = replace_file(beside, path);
+    if (err != 0) remove_file(beside);
+    return err;
 }
 
 }  // namespace
 
-bool path_is_safe_to_write(const char* path, const char* destination) {
-    std::string p = path;
-    std::string dest = destination ? destination : "";
-    size_t start = 0;
-    if (!dest.empty() && p.compare(0, dest.size(), dest) == 0) start = dest.size();
-    // Each directory between the destination and the name itself.
-    for (size_t i = start; i < p.size(); ++i) {
-        if (!is_path_separator(static_cast<unsigned char>(p[i])) || i == 0) continue;
-        const std::string prefix = p.substr(0, i);
-        if (prefix.size() <= dest.size()) continue;
-        if (is_link(prefix.c_str())) {
-            eng_printf("qxeng: %s: %s is a symbolic link; nothing is written through it, not extracted.\n",
-                       path, prefix.c_str());
-            return false;
-        }
-    }
-    if (is_link(path) && remove_file(path) != 0) {
-        eng_printf("qxeng: %s: the symbolic link there cannot be replaced, not extracted.\n", path);
-        return false;
-    }
-    return true;
-}
-
-SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char* destination) {
+SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFILE* archive) {
     const int32_t kind = m->nm1 & NM1_KIND_MASK;
     const bool directory = pathnameisdir(path) != 0 ||
                            (m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR);
     if (!directory && kind != NM1_SYMLINK && kind != NM1_HARD_LINK) return SpecialResult::NotSpecial;
-    if (!path_is_safe_to_write(path, destination)) return SpecialResult::Failed;
+    if (target_refused(path, archive)) return SpecialResult::Failed;
 
     if (directory) {
         std::string dir = path;
@@ -112,16 +104,15 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char*
     }
 
     build_path_dirs(path);
-    if (!clear_name(path)) {
-        fail_with(m, path, "a directory stands at its name");
-        return SpecialResult::Failed;
-    }
     if (kind == NM1_SYMLINK) {
-        const int err = make_symlink(m->linkname, path);
+        const std::string text = m->linkname;
+        const int err = place_link(path, [&](const char* at) { return make_symlink(text.c_str(), at); });
         if (err != 0) {
-            fail_with(m, path, std::strerror(err));
+            fail_with(m, path, err == EISDIR ? "a directory stands at its name" : std::strerror(err));
             return SpecialResult::Failed;
         }
+        // No later member of this run goes through it.
+        note_link_made(path);
         set_link_time(path, member_seconds(m));
         if (running_as_root() && m->meta.has_owner) set_owner(path, m->meta.uid, m->meta.gid, true);
         return SpecialResult::Done;
@@ -133,9 +124,16 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char*
         fail_with(m, path, "its target was not extracted in this run");
         return SpecialResult::Failed;
     }
-    const int err = make_hard_link(it->second.c_str(), path);
+    // A link to the name itself (a tar that lists a file twice) or to the
+    // file already there: nothing to make.
+    FileIdentity here, there;
+    if (path_identity(path, &here) == 0 && path_identity(it->second.c_str(), &there) == 0 &&
+        same_file(here, there) && !is_symbolic_link(path))
+        return SpecialResult::Done;
+    const std::string target = it->second;
+    const int err = place_link(path, [&](const char* at) { return make_hard_link(target.c_str(), at); });
     if (err != 0) {
-        fail_with(m, path, std::strerror(err));
+        fail_with(m, path, err == EISDIR ? "a directory stands at its name" : std::strerror(err));
         return SpecialResult::Failed;
     }
     return SpecialResult::Done;

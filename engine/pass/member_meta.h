@@ -5,6 +5,8 @@
 
 #include "archive/tar_member.h"
 
+class TARFILE;
+
 // -p: set-user-id, set-group-id and sticky bits are kept (else dropped, as
 // tar does for an ordinary user).
 extern bool keep_special_mode_bits;
@@ -16,11 +18,8 @@ enum class SpecialResult {
 };
 
 // A directory entry, a symbolic link or a hard link, made at path.
-SpecialResult extract_special_member(TARMEMBER* m, const char* path, const char* destination);
-// False, reported, when path would be written through a symbolic link that
-// lies below destination (made by an earlier member, or planted there). A
-// link at path itself is removed, so that the file replaces it.
-bool path_is_safe_to_write(const char* path, const char* destination);
+// Refused by name where the extraction's safety checks refuse a file.
+SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFILE* archive);
 // After a file's data is complete: mode, owner, exact time.
 int apply_member_meta(const char* path, const TARMEMBER* m);
 // The member, stored under stored_name, now exists at path: hard links of

@@ -38,7 +38,8 @@ def members_of(path):
         name_at = d.index(b"\r\n", i) + 2
         nums_at = d.index(b"\r\n", name_at) + 2
         data_at = d.index(b"\r\n", nums_at) + 2
-        numbers = [int(x) for x in d[nums_at:data_at - 2].split()]
+        # Only the nine numbers: the tagged fields after them are ours.
+        numbers = [int(x) for x in d[nums_at:data_at - 2].split()[:9]]
         size = numbers[3]
         yield d[name_at:nums_at - 2], numbers, d[data_at:data_at + size]
         i = d.index(b"\r\n", data_at + size) + 2

@@ -132,7 +132,8 @@ class Failures(unittest.TestCase):
             self.assertIn("Unable to extract " + s.path("d", "cut"), out)
             self.assertIn("Unable to extract " + s.path("d", "junk"), out)
             self.assertIn("qxeng: ", out)
-            self.assertLessEqual(os.path.getsize(s.path("d", "junk")), plain)
+            # A member that fails leaves nothing half-written behind.
+            self.assertEqual(sorted(os.listdir(s.path("d"))), ["fine"])
             self.assertIn(b"2 members not extracted", r.stderr)
 
     def test_damaged_compressed_data_never_crashes_or_hangs(self):
@@ -190,10 +191,12 @@ class Failures(unittest.TestCase):
             out = r.stderr.decode("latin-1")
             self.assertEqual(out.count("Unable to write %d bytes. " % block), 2, out)
             self.assertIn(", retry ? [y/N]", out)
-            self.assertIn("Write failed.", out)
+            # The failed member is named with the system's reason; the pass
+            # goes on to the members that may still fit.
+            self.assertIn("%s: File too large; not extracted." % s.path("d", "big"), out)
             self.assertNotEqual(r.returncode, 0)
-            # The pass ended at the failed member.
-            self.assertFalse(os.path.exists(s.path("d", "after")))
+            self.assertFalse(os.path.exists(s.path("d", "big")))
+            self.assertEqual(read(s.path("d", "after")), b"a")
 
 
 class LinkMembers(unittest.TestCase):
@@ -221,6 +224,13 @@ class LinkMembers(unittest.TestCase):
             self.assertEqual(os.readlink(s.path("d", "sym")), "file.txt")
             self.assertFalse(os.path.islink(s.path("d", "hard")))
             self.assertTrue(os.path.samefile(s.path("d", "hard"), s.path("d", "file.txt")))
+            # A link made again replaces the file at its name; it never
+            # opens (and so empties) it, nor the file it links to.
+            os.unlink(s.path("d", "hard"))
+            s.write("d/hard", b"kept")
+            r = rz.run_x(["-y", t, s.path("d")], env=s.env)
+            self.assertTrue(os.path.samefile(s.path("d", "hard"), s.path("d", "file.txt")))
+            self.assertEqual(read(s.path("d", "file.txt")), b"content")
 
 
 if __name__ == "__main__":

@@ -85,20 +85,54 @@ INSTANTIATE_TEST_SUITE_P(Extraction, UnopenableTarget,
                                            UnopenedCase{true, "-", true},
                                            UnopenedCase{true, "n", false}));
 
-// A dangling link at a member's name used to be a target whose status could
-// not be read; a link there is now replaced, never followed, so its target
-// outside the destination is never made and nothing is asked.
-TEST_F(ExtractTest, DanglingLinksAtTheNamesAreReplacedNotFollowed) {
+// A target that exists but whose status cannot be read: a dangling link.
+struct CannotStatCase {
+    const char* answers;
+    std::vector<std::string> asked;  // "stat" or "skip", in order
+};
+
+class CannotStat : public ExtractTest, public ::testing::WithParamInterface<CannotStatCase> {};
+
+TEST_P(CannotStat, AProceedsForEveryLaterMember) {
+    const CannotStatCase& c = GetParam();
     fs::create_directories(dest);
     fs::create_symlink(root / "nowhere" / "a", dest / "a");
     fs::create_symlink(root / "nowhere" / "b", dest / "b");
+    answer(c.answers);
     extract(rirazo_archive({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
-    EXPECT_TRUE(questions().empty());
-    for (const char* n : {"a", "b"}) EXPECT_FALSE(fs::is_symlink(dest / n)) << n;
+    std::vector<std::string> kinds;
+    for (const std::string& q : questions())
+        kinds.push_back(q.rfind("Cannot stat ", 0) == 0 ? "stat" : "skip");
+    EXPECT_EQ(kinds, c.asked);
+    // Proceeding replaces each dangling link with the member's file; nothing
+    // is made where the link pointed.
+    EXPECT_FALSE(fs::is_symlink(dest / "a"));
     EXPECT_EQ(read_file(dest / "a"), "1");
     EXPECT_EQ(read_file(dest / "b"), "2");
-    EXPECT_EQ(read_file(dest / "c"), "3");
     EXPECT_FALSE(fs::exists(root / "nowhere"));
+    EXPECT_EQ(read_file(dest / "c"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extraction, CannotStat,
+    ::testing::Values(CannotStatCase{"a--", {"stat"}},
+                      CannotStatCase{"y-y-", {"stat", "stat"}}));
+
+TEST_F(ExtractTest, CannotStatAnsweredNoEndsTheProcessWithStatusZero) {
+    fs::create_directories(dest);
+    fs::create_symlink(root / "nowhere", dest / "a");
+    static int status = -1;
+    ExitHook previous = set_exit_hook([](int s) {
+        status = s;
+        throw s;
+    });
+    answer("n");
+    EXPECT_THROW(extract(rirazo_archive({{"a", "1"}})), int);
+    set_exit_hook(previous);
+    EXPECT_EQ(status, 0);
+    // The process would have ended here; the test closes what it left open.
+    if (gtar_tp) tar_close(gtar_tp);
+    gtar_tp = nullptr;
 }
 
 TEST_F(ExtractTest, RangesOfWholeFinalAndContinuedParts) {
