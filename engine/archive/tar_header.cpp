@@ -11,6 +11,12 @@ constexpr int TAR_SIZE_OFF = 124;
 constexpr int TAR_MTIME_OFF = 136;
 constexpr int TAR_TYPE_OFF = 156;
 constexpr int TAR_BLOCK_LEN = 512;
+constexpr int TAR_MODE_OFF = 100;
+constexpr int TAR_UID_OFF = 108;
+constexpr int TAR_GID_OFF = 116;
+constexpr int TAR_UNAME_OFF = 265;
+constexpr int TAR_GNAME_OFF = 297;
+constexpr int TAR_OWNER_NAME_LEN = 32;
 
 std::string field_text(const unsigned char* p, int len) {
     int n = 0;
@@ -71,6 +77,13 @@ bool tar_parse_fields(const unsigned char* b, TarFields* out) {
     if (!tar_number(b + TAR_SIZE_OFF, 12, &out->size)) return false;
     if (!tar_number(b + TAR_MTIME_OFF, 12, &out->mtime)) return false;
     out->typeflag = static_cast<char>(b[TAR_TYPE_OFF]);
+    if (!tar_number(b + TAR_MODE_OFF, 8, &out->mode)) out->mode = 0;
+    if (!tar_number(b + TAR_UID_OFF, 8, &out->uid)) out->uid = 0;
+    if (!tar_number(b + TAR_GID_OFF, 8, &out->gid)) out->gid = 0;
+    if (std::memcmp(b + TAR_MAGIC_OFF, "ustar", 5) == 0) {
+        out->uname = field_text(b + TAR_UNAME_OFF, TAR_OWNER_NAME_LEN);
+        out->gname = field_text(b + TAR_GNAME_OFF, TAR_OWNER_NAME_LEN);
+    }
     out->name = field_text(b, TAR_NAME_LEN);
     out->linkname = field_text(b + TAR_LINKNAME_OFF, TAR_NAME_LEN);
     // POSIX ustar ("ustar" NUL): the prefix field holds the leading part of a
@@ -93,4 +106,14 @@ bool parse_decimal(const std::string& text, int64_t* out) {
     if (i == 0) return false;
     *out = v;
     return true;
+}
+
+bool parse_signed_decimal(const std::string& text, int64_t* out) {
+    if (!text.empty() && text[0] == '-') {
+        int64_t v = 0;
+        if (!parse_decimal(text.substr(1), &v)) return false;
+        *out = -v;
+        return true;
+    }
+    return parse_decimal(text, out);
 }

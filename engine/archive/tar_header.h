@@ -15,6 +15,8 @@ struct TarFields {
     int64_t size = 0;
     int64_t mtime = 0;
     char typeflag = 0;
+    int64_t mode = 0, uid = 0, gid = 0;  // 0 where the field is damaged: these never frame data
+    std::string uname, gname;
 };
 
 // The sum of the block with the checksum field taken as spaces, each byte
@@ -31,3 +33,5 @@ bool tar_number(const unsigned char* field, int len, int64_t* out);
 bool tar_parse_fields(const unsigned char* block, TarFields* out);
 // A plain non-negative decimal text (pax values; a fraction is dropped).
 bool parse_decimal(const std::string& text, int64_t* out);
+// The same with an optional leading "-" (pax times before 1970).
+bool parse_signed_decimal(const std::string& text, int64_t* out);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "osdep/platform.h"
 
@@ -50,8 +52,15 @@ struct MemberMeta {
     int64_t uid = 0, gid = 0;
     std::string uname, gname;
     // Unix tar: the member's header blocks exactly as read (extension
-    // records included), so that an update can copy them unchanged.
+    // records included), so that an update can copy them unchanged while
+    // the member keeps the name it was read under (raw_name).
     std::string raw_header;
+    std::string raw_name;
+    // Unix tar sparse member: the stored bytes are these (offset, length)
+    // pieces of a file of sparse_size bytes; the rest of it is zeros.
+    bool sparse = false;
+    int64_t sparse_size = 0;
+    std::vector<std::pair<int64_t, int64_t>> sparse_map;
     // Extraction: the stored bytes read did not match the part's check value.
     bool data_damaged = false;
 };
