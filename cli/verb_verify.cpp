@@ -154,7 +154,7 @@ int run_verify(int argc, char** argv) {
         std::snprintf(tar_path, sizeof tar_path, "%s", archive);
         engine_state->go_on = 1;
         engine_state->error = ERR_NONE;
-        reset_reported_errors();
+        errors_reported = 0;
         VerifyOperation verify;
         const char* names[] = {nullptr};
         tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);

@@ -30,11 +30,6 @@
 
 namespace {
 
-int32_t failed_members = 0;
-// Answer for all of "Cannot stat %s, proceed ? [y/a/N]": "a" proceeds for
-// every later member too.
-int32_t cannot_stat_all = 0;
-
 constexpr const char* MODE_NEW = "wb+";     // create, or truncate to zero
 constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
 
@@ -401,13 +396,4 @@ void finish_extract_pass() {
     // What the member's parts left is of no use without the rest.
     drop_split_write();
     if (lz_temp_path.kept) temp_discard(lz_temp_path);
-}
-
-void reset_extract_state() {
-    failed_members = 0;
-    cannot_stat_all = 0;
-    reset_part_sequence();
-    drop_split_write();
-    reset_target_write_state();
-    reset_member_meta();
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "archive/archive_times.h"
+#include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/dos_dates.h"
 #include "osdep/file_meta.h"
@@ -19,8 +20,6 @@ constexpr int32_t DOS_LAST_DATE = (126 << 9) | (12 << 5) | 31;
 constexpr uint32_t DOS_LAST_TIME = (23 << 11) | (59 << 5) | 29;
 constexpr int64_t FIRST_DOS_SECONDS = 315532800;  // 1980-01-01 UTC, near enough to pick a side
 
-std::map<std::pair<uint64_t, uint64_t>, std::string> stored_files;
-bool clamp_noted = false;
 
 bool is_link_mode(uint32_t mode) { return (mode & STMODE_TYPE_MASK) == STMODE_LINK; }
 
@@ -50,11 +49,11 @@ void take_file_meta(TARMEMBER* m, const dta* found) {
         const bool early = found->ffblk.time_write < FIRST_DOS_SECONDS;
         m->tardate = early ? DOS_FIRST_DATE : DOS_LAST_DATE;
         m->tartime = early ? DOS_FIRST_TIME : DOS_LAST_TIME;
-        if (!clamp_noted) {
+        if (!dos_clamp_noted) {
             eng_printf("qxeng: %s: its time lies outside 1980-2106; the DOS date shows the nearest "
                        "one, the exact time is kept beside it.\n",
                        m->name);
-            clamp_noted = true;
+            dos_clamp_noted = true;
         }
     }
     unixtime2TARTIME(&m->time, m->meta.mtime);
@@ -100,7 +99,3 @@ void remember_stored(const TARMEMBER& m, const dta* found) {
     stored_files.emplace(std::make_pair(found->ffblk.device, found->ffblk.inode), m.name);
 }
 
-void reset_stored_files() {
-    stored_files.clear();
-    clamp_noted = false;
-}

@@ -21,4 +21,3 @@ void make_directory_member(TARMEMBER* m);
 // written.
 bool make_hard_link_member(TARMEMBER* m, const dta* found);
 void remember_stored(const TARMEMBER& m, const dta* found);
-void reset_stored_files();

@@ -21,18 +21,7 @@
 #include "pass/path_qualify.h"
 #include "pass/target_write.h"
 
-bool keep_special_mode_bits = false;
-
 namespace {
-
-struct PendingDirectory {
-    std::string path;
-    bool has_mode;
-    uint32_t mode;
-    int64_t mtime;
-};
-std::vector<PendingDirectory> directories;
-std::map<std::string, std::string> extracted;  // stored name -> path written
 
 std::string key_of(const char* name) {
     std::string k = name;
@@ -98,7 +87,7 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
             fail_with(m, dir.c_str(), "the directory cannot be made");
             return SpecialResult::Failed;
         }
-        directories.push_back({dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode,
+        pending_directories.push_back({dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode,
                                member_seconds(m)});
         return SpecialResult::Done;
     }
@@ -119,8 +108,8 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
     }
     // A hard link goes only to a member this run has extracted: never to a
     // file that happened to be there.
-    auto it = extracted.find(key_of(m->linkname));
-    if (it == extracted.end()) {
+    auto it = extracted_members.find(key_of(m->linkname));
+    if (it == extracted_members.end()) {
         fail_with(m, path, "its target was not extracted in this run");
         return SpecialResult::Failed;
     }
@@ -149,17 +138,20 @@ int apply_member_meta(const char* path, const TARMEMBER* m) {
     // After the owner: chown takes the set-id bits away.
     if (m->meta.has_mode && platform_has_posix_meta()) set_file_mode(path, permission_bits(m));
     const int64_t seconds = member_seconds(m);
-    return set_file_times(path, seconds, seconds);
+    const int failed = set_file_times(path, seconds, seconds);
+    if (failed == 0) return 0;
+    errno = failed;
+    return -1;
 }
 
-void note_extracted(const char* stored_name, const char* path) { extracted[key_of(stored_name)] = path; }
+void note_extracted(const char* stored_name, const char* path) { extracted_members[key_of(stored_name)] = path; }
 
 void finish_extracted_directories() {
     // Deepest first: setting a directory's time is undone by any later
     // change inside it, and a read-only mode would stop the changes.
-    std::stable_sort(directories.begin(), directories.end(),
+    std::stable_sort(pending_directories.begin(), pending_directories.end(),
                      [](const PendingDirectory& a, const PendingDirectory& b) { return a.path.size() > b.path.size(); });
-    for (const PendingDirectory& d : directories) {
+    for (const PendingDirectory& d : pending_directories) {
         if (d.has_mode) {
             TARMEMBER probe;
             probe.meta.mode = d.mode;
@@ -167,10 +159,5 @@ void finish_extracted_directories() {
         }
         set_file_times(d.path.c_str(), d.mtime, d.mtime);
     }
-    directories.clear();
-}
-
-void reset_member_meta() {
-    directories.clear();
-    extracted.clear();
+    pending_directories.clear();
 }
