@@ -56,6 +56,7 @@ struct MemberMeta {
     // the member keeps the name it was read under (raw_name).
     std::string raw_header;
     std::string raw_name;
+    int32_t raw_size = 0;
     // Unix tar sparse member: the stored bytes are these (offset, length)
     // pieces of a file of sparse_size bytes; the rest of it is zeros.
     bool sparse = false;

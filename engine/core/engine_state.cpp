@@ -52,6 +52,7 @@ MemberTempName lz_temp_path;
 MemberTempName copy_temp_path;
 InTransit in_transit;
 int32_t failed_members = 0;
+int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
@@ -103,6 +104,7 @@ int engine_reset() {
     copy_temp_path = MemberTempName{};
     in_transit = InTransit{};
     failed_members = 0;
+    passed_over_members = 0;
     links_made.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;

@@ -97,6 +97,9 @@ struct InTransit {
 };
 extern InTransit in_transit;
 extern int32_t failed_members;   // members that could not be extracted or copied
+// Members the reader passed over (devices, members too large for the
+// engine): an update that rewrote the archive would lose them.
+extern int32_t passed_over_members;
 extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // The links this run made, by the identity of the link itself: a later
 // member whose way leads through one of them would land wherever the

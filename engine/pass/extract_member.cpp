@@ -23,6 +23,7 @@
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
+#include "pass/sparse_expand.h"
 #include "archive/copy_loop.h"
 #include "stream/temp_names.h"
 #include "pass/target_write.h"
@@ -155,10 +156,20 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
             hold_split_write(w);
         return;
     }
+    const char* written = w->temp_path[0] ? w->temp_path : w->final_path;
+    if (member->meta.sparse) {
+        // The stored pieces of a sparse member go to their places.
+        if (const int err = expand_sparse_file(written, member->meta)) {
+            eng_printf("qxeng: %s: %s, not extracted.\n", printable_name(w->final_path).c_str(), std::strerror(err));
+            abandon_target_write(w);
+            ++failed_members;
+            return;
+        }
+    }
     // Mode, owner and time go onto the completed file before it takes the
     // target's place: the name never shows the new bytes with the wrong
     // mode, and a file left incomplete never gets the member's time.
-    set_member_time(w->temp_path[0] ? w->temp_path : w->final_path, member);
+    set_member_time(written, member);
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return;

@@ -1,6 +1,6 @@
 """Updates that fail leave the archive exactly as it was and no temporary
 archive behind: a path that finds nothing, a file that cannot be read once
-the writing has begun, a name the tar format cannot hold, an archive whose
+the writing has begun, a file too large for the archive, an archive whose
 directory takes no new file, a damaged or missing archive. The archive's
 own file among the paths is passed by."""
 
@@ -71,11 +71,12 @@ def while_writing(work):
     # Members before and after the failing one are written into the
     # temporary archive; the original must not see any of it.
     before = fresh(work, "ar.tar", "-t")
-    long_name = "src/" + "n" * 120
-    t.write(work.path(long_name), b"the tar header has no room for this name\n")
-    failing(work, "a name too long for tar", "ar.tar", before, ["u", "ar.tar", "src/b.txt", long_name],
-            "Name too long")
-    os.remove(work.path(long_name))
+    huge = work.path("src/huge.bin")
+    with open(huge, "wb") as f:
+        f.truncate(1 << 31)  # sparse: no disk space taken
+    failing(work, "a file too large for the archive", "ar.tar", before, ["u", "ar.tar", "src/b.txt", "src/huge.bin"],
+            "2 GiB or larger")
+    os.remove(huge)
 
     prefix = t.as_other_user()
     if prefix is None:
