@@ -18,6 +18,7 @@ struct PlatformSearch {
 };
 
 bool search_keeps_links = false;
+bool search_shows_unfollowed_links = false;
 
 namespace {
 // A link is described by what it points to. In a listing, links to
@@ -27,7 +28,12 @@ bool describe(const std::string& path, const char* name, ffblk* ff, bool listing
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return false;
     if (S_ISLNK(s.st_mode) && !search_keeps_links) {
-        if (::stat(path.c_str(), &s) != 0 || (listing && S_ISDIR(s.st_mode))) return false;
+        struct stat target;
+        if (::stat(path.c_str(), &target) != 0 || (listing && S_ISDIR(target.st_mode))) {
+            if (!search_shows_unfollowed_links) return false;
+        } else {
+            s = target;
+        }
     }
     std::memset(ff, 0, sizeof *ff);
     uint32_t attributes = 0;

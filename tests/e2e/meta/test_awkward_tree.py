@@ -35,13 +35,20 @@ LINKS = {  # name: (target, mtime)
     "ln file": ("f600", 1_100_000_001),
     "ln dir": ("d", 1_100_000_003),
     "ln dangling": ("nowhere/at all", 1_100_000_005),
-    "ln abs": ("/etc/hostname", 1_100_000_007),
+    "ln abs": (None, 1_100_000_007),  # the absolute path of OUTSIDE
 }
+OUTSIDE = b"a file outside the tree\n"
 HARD = {"hard to f600": "f600"}
+
+
+def abs_target(root):
+    return os.path.join(os.path.dirname(root), "outside.txt")
 
 
 def build(root):
     os.makedirs(root)
+    with open(abs_target(root), "wb") as f:
+        f.write(OUTSIDE)
     for name, (data, mode, mtime) in FILES.items():
         p = os.path.join(root, name)
         os.makedirs(os.path.dirname(p), exist_ok=True)
@@ -53,7 +60,7 @@ def build(root):
     for name, target in HARD.items():
         os.link(os.path.join(root, target), os.path.join(root, name))
     for name, (target, mtime) in LINKS.items():
-        os.symlink(target, os.path.join(root, name))
+        os.symlink(target or abs_target(root), os.path.join(root, name))
         os.utime(os.path.join(root, name), (mtime, mtime), follow_symlinks=False)
     for name, (data, mode, mtime) in FILES.items():
         os.utime(os.path.join(root, name), (mtime, mtime))
@@ -156,7 +163,41 @@ def main():
                 extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
             if shutil.which("bsdtar"):
                 extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
+        # -h follows the links to files; the link to a directory stays a
+        # link, the dangling one is refused by name (and the run fails).
+        status, out = run([QXENG, "a", "-h", "h.rz", "src"], work, MAKE_ZONE)
+        if status == 0 or "ln dangling" not in out:
+            failures.append("qxeng a -h: a dangling link not refused (%d):\n%s" % (status, out))
+        followed = dict(want)
+        del followed["ln dangling"]
+        f600 = dict(want["f600"])
+        f600.pop("same file as f600", None)
+        followed["ln file"] = dict(f600, **{"same file as f600": True})
+        followed["ln abs"] = {"type": stat.S_IFREG, "mode": 0o644, "data": OUTSIDE,
+                              "mtime": int(os.stat(abs_target(src)).st_mtime)}
+        HARD["ln file"] = "f600"
+        dest = os.path.join(work, "out")
+        shutil.rmtree(dest, ignore_errors=True)
+        os.mkdir(dest)
+        status, out = run([QXENG, "x", "-p", "../h.rz"], dest, EXTRACT_ZONE)
+        got = snapshot(os.path.join(dest, "src"))
+        del HARD["ln file"]
+        for p in differences(followed, got) + ([] if status == 0 else ["exit status %d:\n%s" % (status, out)]):
+            failures.append("qxeng a -h / x: %s" % p)
+        print("checked: qxeng a -h / x")
+
         if shutil.which("tar"):
+            # Owners as root: numbers and names from the archive.
+            status, out = run(["tar", "--format=gnu", "--owner=4321", "--group=8765", "--numeric-owner",
+                               "-cf", "owned.tar", "src/f600"], work, MAKE_ZONE)
+            dest = os.path.join(work, "out")
+            shutil.rmtree(dest, ignore_errors=True)
+            os.mkdir(dest)
+            status, out = run([QXENG, "x", "../owned.tar"], dest, EXTRACT_ZONE)
+            st = os.lstat(os.path.join(dest, "src", "f600"))
+            if os.geteuid() == 0 and (st.st_uid, st.st_gid) != (4321, 8765):
+                failures.append("owners from GNU tar: %d:%d, expected 4321:8765" % (st.st_uid, st.st_gid))
+            print("checked: owners from a GNU tar archive")
             for fmt in ("gnu", "pax"):
                 if make(["tar", "--format=" + fmt, "-cf", "g.tar", "src"]):
                     extract_and_compare("GNU tar %s / qxeng x -p" % fmt, [QXENG, "x", "-p", "../g.tar"])
