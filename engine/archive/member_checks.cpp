@@ -3,6 +3,7 @@
 #include "archive/check_values.h"
 #include "archive/read_buffer.h"
 #include "core/engine_state.h"
+#include "core/printable.h"
 #include "core/errors.h"
 #include "core/output.h"
 #include "osdep/file_io.h"
@@ -20,7 +21,11 @@ long checked_archive_reader(void* dest, size_t size, size_t count, void* source,
 }
 
 void report_check_mismatch(const TARMEMBER& m, const char* which) {
-    eng_printf("qxeng: %s: the %s check value does not match: the data is damaged.\n", m.name, which);
+    // While extracting, the record's name is the file being written beside
+    // the target: the report names the member's own target.
+    const char* name = m.meta.shown_name.empty() ? m.name : m.meta.shown_name.c_str();
+    eng_printf("qxeng: %s: the %s check value does not match: the data is damaged.\n",
+               printable_name(name).c_str(), which);
     engine_state->error = ERR_BAD_TAR;
 }
 

@@ -64,6 +64,9 @@ struct MemberMeta {
     std::vector<std::pair<int64_t, int64_t>> sparse_map;
     // Extraction: the stored bytes read did not match the part's check value.
     bool data_damaged = false;
+    // Extraction: the target the member is written to, for reports made
+    // while the record names the file beside it.
+    std::string shown_name;
 };
 
 // st_mode file types as the formats store them (the same numbers on every

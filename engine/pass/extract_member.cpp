@@ -332,6 +332,7 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     }
     if (ready) {
         const std::string stored_name = member->name;
+        member->meta.shown_name = path;
         std::memcpy(member->name, write_name, sizeof write_name);
         errno = 0;
         if (member->open_target(mode)) {

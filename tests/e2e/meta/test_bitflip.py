@@ -54,6 +54,23 @@ def main():
                     failures.append("%s: x misses the flip at %d bit %d:\n%s" % (label, at, k % 8, out))
             os.remove(os.path.join(work, "good.rz"))
             print("ok: %s archive, %d flips" % (label, FLIPS))
+        # A flip in the data of a later volume: the member it falls in is
+        # named (by its own name, not the file written beside it) and fails.
+        status, out = run(["a", "-0", "-V", "2k", "vol.rz", "src"], work)
+        assert status == 0, out
+        second = os.path.join(work, "vol02.rz")
+        with open(second, "rb") as f:
+            vol = bytearray(f.read())
+        vol[len(vol) // 2] ^= 0x08
+        with open(second, "wb") as f:
+            f.write(vol)
+        for verb in (["v", "vol.rz"], ["x", "-y", "vol.rz", "out"]):
+            shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
+            os.mkdir(os.path.join(work, "out"))
+            status, out = run(verb, work)
+            if status == 0 or ".qx" in out or "src/" not in out:
+                failures.append("volumes, qxeng %s: the flip in a later volume (%d):\n%s" % (verb[0], status, out))
+        print("ok: a flip in a later volume")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:
