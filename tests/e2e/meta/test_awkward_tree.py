@@ -133,7 +133,7 @@ def main():
         build(src)
         want = snapshot(src)
 
-        def extract_and_compare(label, argv, allow_setuid_loss=False):
+        def extract_and_compare(label, argv, allow_setuid_loss=False, expected=None):
             dest = os.path.join(work, "out")
             shutil.rmtree(dest, ignore_errors=True)
             os.mkdir(dest)
@@ -142,7 +142,7 @@ def main():
                 failures.append("%s: exit status %d:\n%s" % (label, status, out))
                 return
             got = snapshot(os.path.join(dest, "src"))
-            for p in differences(want, got, allow_setuid_loss):
+            for p in differences(want if expected is None else expected, got, allow_setuid_loss):
                 failures.append("%s: %s" % (label, p))
             print("%s: %s" % ("ok" if not failures else "checked", label))
 
@@ -157,8 +157,21 @@ def main():
             # Without -p the set-uid bit is not given back, as tar does for
             # an ordinary user.
             extract_and_compare("qxeng a / x", [QXENG, "x", "../t.rz"], allow_setuid_loss=True)
+        # u replaces one member and copies the rest with all they carry; d
+        # removes one and keeps the rest the same way.
+        for archive in ("t.rz",):
+            if make([QXENG, "u", archive, "src/x755"]):
+                extract_and_compare("qxeng u %s / x -p" % archive, [QXENG, "x", "-p", "../" + archive])
         if make([QXENG, "a", "-t", "t.tar", "src"]):
+            if make([QXENG, "u", "t.tar", "src/x755"]):
+                extract_and_compare("qxeng u t.tar / x -p", [QXENG, "x", "-p", "../t.tar"])
             extract_and_compare("qxeng a -t / x -p", [QXENG, "x", "-p", "../t.tar"])
+        without = {k: v for k, v in want.items() if k != "f444 read only"}
+        for archive in ("t.rz", "t.tar"):
+            shutil.copy(os.path.join(work, archive), os.path.join(work, "d-" + archive))
+            if make([QXENG, "d", "d-" + archive, "src/f444 read only"]):
+                extract_and_compare("qxeng d %s / x -p" % archive, [QXENG, "x", "-p", "../d-" + archive],
+                                    expected=without)
             if shutil.which("tar"):
                 extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
             if shutil.which("bsdtar"):
