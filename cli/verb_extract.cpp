@@ -13,6 +13,7 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "common_options.h"
+#include "pass/member_meta.h"
 #include "verbs.h"
 
 namespace {
@@ -31,8 +32,13 @@ int default_threads() {
 int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
     int threads = default_threads();
-    auto own = [&](int letter, const char* arg) {
-        if (letter != 'j') return verb_usage_error(options, "unknown option");
+    const auto own = [&](int c, const char* arg) {
+        if (c == 'p') {
+            // Set-id and sticky bits come back only when asked for, as tar's -p.
+            keep_special_mode_bits = true;
+            return 0;
+        }
+        if (c != 'j') return verb_usage_error(options, "unknown option");
         char* end = nullptr;
         const long n = std::strtol(arg ? arg : "", &end, 10);
         if (!arg || !*arg || *end || n < 1 || n > MOST_THREADS)
@@ -40,7 +46,7 @@ int run_extract(int argc, char** argv) {
         threads = static_cast<int>(n);
         return 0;
     };
-    if (int status = parse_verb_options(argc, argv, "vqyns:N:j:", options, own)) return status;
+    if (int status = parse_verb_options(argc, argv, "vqpyns:N:j:", options, own)) return status;
     decode_threads = threads;
     const int first = opt_state.optind;
     const int operands = argc - first;

@@ -39,6 +39,7 @@ std::string* compeng_capture_reports(std::string* into) {
 void compeng_error(const char* subject, const char* message) { report("Error: ", subject, message); }
 
 void compeng_fatal(const char* message) {
+    abandon_if_ahead();
     const int cause = errno;
     report("Fatal error:", "", message);
     // The same words for a front end that has no standard error to show.

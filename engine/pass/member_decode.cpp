@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "archive/archive_times.h"
+#include "archive/check_values.h"
+#include "archive/member_checks.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
@@ -28,6 +30,7 @@
 #include "osdep/file_times.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
 #include "pass/target_write.h"
 
@@ -45,13 +48,18 @@ struct DecodeJob {
     int fd = -1;             // the new file; closed once decoded
     int32_t packed = 0;      // stored bytes
     int32_t plain = 0;       // the file's length
-    int64_t seconds = 0;     // the member's time
+    FileMeta meta;           // time, mode and owner of the new file
+    std::string stored_name; // the member's name in the archive
+    bool has_part_crc = false, has_file_crc = false;
+    uint32_t part_crc = 0, file_crc = 0;    // what the header promises
+    uint32_t stored_crc = 0, plain_crc = 0; // what was read and written
     std::string line;        // the member line, when the pass prints them
     int archive_fd = -1;     // a worker reads the packed bytes from here,
     int64_t offset = 0;      // at this position
     DecodeOutcome outcome;
     int write_errno = 0;     // why the file took no more bytes
     bool ended_early = false;  // the archive ended inside the data
+    bool from_range = false;   // read by a worker (the bytes were all there)
     bool times_set = false;  // the file has the member's time already
     std::exception_ptr exit; // a request to end the run, met by a worker
     bool taken = false;      // by a worker; guarded by the pipeline's lock
@@ -59,29 +67,50 @@ struct DecodeJob {
 };
 
 // The packed bytes through the pass's own reads of the archive.
-struct ArchiveSource : DecodeSource {
-    ArchiveSource(TARFILE* a, int32_t n) : archive(a), left(n > 0 ? static_cast<uint32_t>(n) : 0) {}
+// The packed bytes of one member, with the CRC of what was read when the
+// header carries one.
+struct PackedSource : DecodeSource {
+    PackedSource(int32_t n, bool check) : left(n > 0 ? static_cast<uint32_t>(n) : 0), keep_crc(check) {}
     long read(void* buf, size_t n) override {
         if (n > left) n = left;
         if (n == 0) return 0;
-        const long got = tar_read(buf, 1, n, archive, "");
+        const long got = fetch(buf, n);
         const size_t taken = got > 0 ? static_cast<size_t>(got) : 0;
         if (taken < n) ended = true;
         left -= static_cast<uint32_t>(taken);
+        if (keep_crc && taken) crc = crc32_update(crc, buf, taken);
         return static_cast<long>(taken);
     }
-    TARFILE* archive;
+    // Reads what the decoder left, so that the check covers every stored
+    // byte. False when the bytes are not wanted (no check): then they are
+    // still unread.
+    bool read_rest() {
+        if (!keep_crc) return false;
+        char buf[16384];
+        while (left > 0 && !ended) read(buf, sizeof buf);
+        return true;
+    }
+    virtual long fetch(void* buf, size_t n) = 0;
     uint32_t left;
+    bool keep_crc;
     bool ended = false;
+    uint32_t crc = 0;
 };
 
-// The packed bytes read at their place in the archive file, by any thread.
-struct RangeSource : DecodeSource {
-    RangeSource(int f, int64_t at) : fd(f), position(at) {}
-    long read(void* buf, size_t n) override {
+// Through the pass's own reads of the archive.
+struct ArchiveSource : PackedSource {
+    ArchiveSource(TARFILE* a, int32_t n, bool check) : PackedSource(n, check), archive(a) {}
+    long fetch(void* buf, size_t n) override { return tar_read(buf, 1, n, archive, ""); }
+    TARFILE* archive;
+};
+
+// At their place in the archive file, by any thread.
+struct RangeSource : PackedSource {
+    RangeSource(int f, int64_t at, int32_t n, bool check) : PackedSource(n, check), fd(f), position(at) {}
+    long fetch(void* buf, size_t n) override {
         const long got = qx_pread(fd, buf, n, position);
         if (got > 0) position += got;
-        return got > 0 ? got : 0;
+        return got;
     }
     int fd;
     int64_t position;
@@ -90,8 +119,9 @@ struct RangeSource : DecodeSource {
 // The plain bytes straight to the new file's descriptor, in the decoder's
 // large pieces.
 struct FileSink : DecodeSink {
-    explicit FileSink(int f) : fd(f) {}
+    FileSink(int f, bool check) : fd(f), keep_crc(check) {}
     bool write(const void* buf, size_t n) override {
+        if (keep_crc) crc = crc32_update(crc, buf, n);
         const char* p = static_cast<const char*>(buf);
         while (n > 0) {
             const long put = qx_write(fd, p, n);
@@ -105,17 +135,24 @@ struct FileSink : DecodeSink {
         return true;
     }
     int fd;
+    bool keep_crc;
     int error = 0;
+    uint32_t crc = 0;
 };
 
 // Decodes and closes the job's file; any thread.
-void run_job(DecodeJob& job, DecodeSource& source) {
-    FileSink sink(job.fd);
+void run_job(DecodeJob& job, PackedSource& source) {
+    FileSink sink(job.fd, job.has_file_crc);
     job.outcome = compeng_decode_stream(source, sink, job.packed, job.plain);
     job.write_errno = sink.error;
-    // The time goes with the file into its place.
+    job.plain_crc = sink.crc;
+    source.read_rest();
+    job.stored_crc = source.crc;
+    job.ended_early = source.ended;
+    // Mode, owner and time go onto the completed file before it takes the
+    // target's place.
     if (job.outcome.fault == 0 && !job.outcome.sink_failed)
-        job.times_set = set_descriptor_times(job.fd, job.seconds, job.seconds) == 0;
+        job.times_set = apply_file_meta(job.fd, job.meta) == 0;
     // An unnamed file stays open until it is named.
     if (job.fd != job.target.unnamed_fd && qx_close(job.fd) != 0 && job.write_errno == 0 &&
         !job.outcome.sink_failed) {
@@ -135,11 +172,20 @@ void settle(DecodeJob& job) {
         abandon_target_write(w);
         std::rethrow_exception(job.exit);
     }
-    if (job.ended_early) {
+    if (job.ended_early && !job.from_range) {
         // As when the copy of the packed bytes ends short: the pass ends
         // with the archive's own error.
         abandon_target_write(w);
         engine_state->error = ERR_UNEXPECTED_EOF;
+        return;
+    }
+    if (job.has_part_crc && job.stored_crc != job.part_crc) {
+        // The stored bytes are not what was written: not decoded at all.
+        report_check_mismatch(path, "stored data");
+        eng_printf("Unable to extract %s\n", path);
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
         return;
     }
     if (job.outcome.sink_failed) {
@@ -157,11 +203,21 @@ void settle(DecodeJob& job) {
         engine_state->error = 0;
         return;
     }
+    if (job.has_file_crc && job.plain_crc != job.file_crc) {
+        report_check_mismatch(path, "file");
+        eng_printf("Unable to extract %s\n", path);
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
+        return;
+    }
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return;
     }
-    if (!job.times_set) set_file_times(path, job.seconds, job.seconds);
+    if (!job.times_set) set_file_times(path, job.meta.seconds, job.meta.seconds);
+    // Later hard links of this run may point to a complete file.
+    note_extracted(job.stored_name.c_str(), path);
 }
 
 // The workers and the members in their hands, oldest first.
@@ -251,7 +307,7 @@ private:
                 job->taken = true;
             }
             try {
-                RangeSource source(job->archive_fd, job->offset);
+                RangeSource source(job->archive_fd, job->offset, job->packed, job->has_part_crc);
                 run_job(*job, source);
             } catch (...) {
                 // A run that must end (memory the coder cannot do without)
@@ -362,13 +418,19 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
     job->fd = fd;
     job->packed = member->size;
     job->plain = member->size_of_file;
-    job->seconds = TARTIME2unixtime(&member->time);
+    job->meta = member_file_meta(member);
+    job->stored_name = member->name;
+    job->has_part_crc = member->meta.has_part_crc;
+    job->part_crc = member->meta.part_crc;
+    job->has_file_crc = member->meta.has_file_crc;
+    job->file_crc = member->meta.file_crc;
     const bool listed = !(archive->mode & PASS_QUIET);
 
     const int64_t offset = tar_tell(archive);
     if (workers_can_read(archive, offset, member->size)) {
         job->archive_fd = stream_fd(archive->file);
         job->offset = offset;
+        job->from_range = true;
         if (listed) job->line = member_line(job->target.final_path, member);
         tar_lseek(archive, member->size, SEEK_CUR);
         set_output_barrier(settle_before_output);
@@ -378,9 +440,8 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
 
     settle_decoded_members();
     if (listed) eng_list("%s", member_line(job->target.final_path, member).c_str());
-    ArchiveSource source(archive, member->size);
+    ArchiveSource source(archive, member->size, job->has_part_crc);
     run_job(*job, source);
-    job->ended_early = source.ended;
     // A member that failed early leaves bytes of its data unread.
     if (source.left > 0 && !source.ended) tar_lseek(archive, source.left, SEEK_CUR);
     settle(*job);
