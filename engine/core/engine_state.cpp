@@ -55,7 +55,7 @@ int32_t failed_members = 0;
 int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
 int32_t decode_threads = 1;
-std::string known_directory;
+std::vector<std::string> known_directories;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
 int32_t added_members = 0;
@@ -109,7 +109,7 @@ int engine_reset() {
     passed_over_members = 0;
     links_made.clear();
     decode_threads = 1;
-    known_directory.clear();
+    known_directories.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;
     added_members = 0;

@@ -108,9 +108,9 @@ extern std::vector<FileIdentity> links_made;
 // Threads that decode the compressed members of an extraction while the
 // pass writes earlier ones; 1: the pass decodes each member itself.
 extern int32_t decode_threads;
-// The directory (in the system's spelling) that this extraction last made
-// or found on the way to a target: the next target in it needs no look.
-extern std::string known_directory;
+// The directories this extraction last made or found on the way to a
+// target, most recent first: the next target in one needs no look.
+extern std::vector<std::string> known_directories;
 
 // Extraction of what a file holds besides its bytes. -p keeps the set-id
 // and sticky bits; directories wait for their mode and time until their

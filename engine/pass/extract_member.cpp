@@ -2,6 +2,7 @@
 // target, writing through the member record and stamping the member's time.
 #include "pass/extract_member.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -121,14 +122,24 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
 // The directories on the way to path. A target in the directory the one
 // before it went to needs no look: an extraction removes no directory, and
 // one removed by someone else is made again when the new file cannot be.
+// An archive walks into subdirectories and back: a few are remembered.
+constexpr size_t KNOWN_DIRECTORIES = 8;
+
 void build_target_dirs(const char* path) {
     size_t n = std::strlen(path);
     while (n > 0 && !is_path_separator(path[n - 1])) --n;
-    if (n > 0 && known_directory.size() == n && known_directory.compare(0, n, path, n) == 0) return;
-    if (build_path_dirs(path) == 0)
-        known_directory.assign(path, n);
-    else
-        known_directory.clear();
+    if (n == 0) return;  // the current directory
+    for (size_t i = 0; i < known_directories.size(); ++i) {
+        const std::string& d = known_directories[i];
+        if (d.size() == n && d.compare(0, n, path, n) == 0) {
+            if (i != 0) std::swap(known_directories[0], known_directories[i]);
+            return;
+        }
+    }
+    if (build_path_dirs(path) != 0) return;
+    if (known_directories.size() < KNOWN_DIRECTORIES) known_directories.emplace_back();
+    std::move_backward(known_directories.begin(), known_directories.end() - 1, known_directories.end());
+    known_directories[0].assign(path, n);
 }
 
 int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
@@ -354,9 +365,9 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     } else {
         const bool in_place = !link_at_target && writes_in_place(member, mode, existed, old_size);
         ready = begin_target_write(&w, path, in_place, write_name, existed, direct ? &fd : nullptr);
-        if (!ready && errno == ENOENT && !known_directory.empty()) {
-            // The directory this run found was removed meanwhile: made again.
-            known_directory.clear();
+        if (!ready && errno == ENOENT && !known_directories.empty()) {
+            // A directory this run found was removed meanwhile: made again.
+            known_directories.clear();
             build_target_dirs(path);
             ready = begin_target_write(&w, path, in_place, write_name, existed, direct ? &fd : nullptr);
         }

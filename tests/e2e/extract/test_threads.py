@@ -2,6 +2,7 @@
 what one thread does: the same files, bytes and times, the same lines in the
 same order, the same questions asked at the same points, the same status."""
 import os
+import subprocess
 import sys
 import unittest
 
@@ -47,7 +48,7 @@ class SameAsOneThread(unittest.TestCase):
         results = []
         for j in ("1", "4"):
             with rz.Scratch() as s:
-                a = s.write("a.rzo", rz.archive(members))
+                a = s.write("a.rzo", members if isinstance(members, bytes) else rz.archive(members))
                 dest = s.path("dest")
                 os.makedirs(dest)
                 for name, data in existing:
@@ -102,6 +103,29 @@ class SameAsOneThread(unittest.TestCase):
         members = [compressed("x", good[0]), compressed("x/y", good[0]),
                    compressed("z", good[0]), compressed("z", good[1 % len(good)])]
         self.run_both(members, options=["-y"])
+
+    def test_check_values_fail_the_member_alike(self):
+        # An archive of our own carries check values: a byte flipped in one
+        # member's stored data fails that member, and its old file stays.
+        with rz.Scratch() as s:
+            src = s.path("src")
+            os.makedirs(src)
+            for i in range(8):
+                with open(os.path.join(src, "f%d.txt" % i), "wb") as f:
+                    f.write((b"line %d of a file that compresses\n" % i) * (200 + 50 * i))
+            made = subprocess.run([rz.qxeng(), "a", "-q", s.path("a.rz"), "src"], cwd=s.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            with open(s.path("a.rz"), "rb") as f:
+                data = bytearray(f.read())
+        entries = rz.parse(bytes(data))
+        victim = entries[len(entries) // 2]
+        self.assertTrue(victim.nm1 & 0x100)
+        data[victim.end - 40] ^= 0x10
+        _, _, err, files, _ = self.run_both(bytes(data), existing=[(victim.name, b"old bytes")],
+                                            options=["-y"])
+        self.assertIn(b"check value does not match", err)
+        self.assertEqual(files[victim.name][0], b"old bytes")
 
     def test_verbose_lines_and_bad_thread_counts(self):
         good = samples()
