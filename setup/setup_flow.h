@@ -2,18 +2,33 @@
 // registration, completion.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "setup_options.h"
 
 class SetupUi;
 
 // The whole flow on ui. 0 when the installation completed or the user left
 // at the welcome dialog; 1 when it did not complete.
 int setup_main(SetupUi& ui, const std::string& executable_path);
+// The same with the command line's choices: a target skips the welcome
+// dialog, the overwrite rule answers the questions about existing files.
+int setup_main(SetupUi& ui, const std::string& executable_path, const SetupOptions& options);
+
+// How one extraction runs.
+struct RunSettings {
+    OverwriteRule overwrite = OverwriteRule::Ask;
+    bool record = false;         // keep the install record in the directory
+    uint64_t total_bytes = 0;    // the payload's size, for the progress bar
+};
 
 // Unpacks the archive into directory with the progress console and the host
 // in place. True when the installation completed: the pass ended without an
 // error, no member failed, no error was reported and no question was given up.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory);
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
+               const RunSettings& settings);
 
 // "vexlor.tar" beside the executable when that file exists, else the
 // executable itself (its appended archive).
@@ -21,3 +36,11 @@ std::string setup_archive_path(const std::string& executable_path);
 
 // format with its one "%s" replaced by directory.
 std::string format_with_directory(const char* format, const std::string& directory);
+std::string format_with_directory(const std::string& format, const std::string& directory);
+
+// Sets the engine's answers for existing targets as the rule says; Ask
+// leaves them to the questions.
+void apply_overwrite_rule(OverwriteRule rule);
+
+// The question asked when the payload does not fit: empty when it does.
+std::string space_question(const std::string& directory, uint64_t needed, uint64_t free_bytes);

@@ -1,12 +1,14 @@
 #include "progress_window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Progress.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 
 #include "dialog_fonts.h"
 #include "dialogs.h"
+#include "product_info.h"
 #include "setup_texts.h"
 #include "window_place.h"
 
@@ -22,13 +24,19 @@ void ignore_close(Fl_Widget*, void*) {}
 ProgressWindow::ProgressWindow() : buffer_(std::make_unique<Fl_Text_Buffer>()) {
     using namespace progress_layout;
     const PixelRect size = pixels(SIZE);
-    window_ = std::make_unique<Fl_Window>(size.w, size.h, SETUP_CAPTION);
+    window_ = std::make_unique<Fl_Window>(size.w, size.h, product_texts().caption.c_str());
     window_->callback(ignore_close);
     const PixelRect r = pixels(EDIT);
     view_ = new Fl_Text_Display(r.x, r.y, r.w, r.h);
     view_->buffer(buffer_.get());
     view_->textfont(DIALOG_FONT);
     view_->textsize(DIALOG_FONT_SIZE);
+    const PixelRect b = pixels(BAR);
+    bar_ = new Fl_Progress(b.x, b.y, b.w, b.h);
+    bar_->minimum(0);
+    bar_->maximum(1);
+    bar_->value(0);
+    bar_->selection_color(fl_rgb_color(40, 110, 200));
     add_icon(ICON);
     window_->end();
     center_on_screen(*window_);
@@ -48,6 +56,11 @@ void ProgressWindow::send_char(char c) {
     pending_ += c == CARRIAGE_RETURN ? '\n' : c;
     if (c == CARRIAGE_RETURN && std::chrono::steady_clock::now() - last_flush_ >= REFRESH_EVERY)
         flush();
+}
+
+void ProgressWindow::progress(uint64_t done, uint64_t total) {
+    if (total == 0) return;
+    bar_->value(static_cast<float>(done >= total ? 1.0 : static_cast<double>(done) / total));
 }
 
 void ProgressWindow::flush() {

@@ -1,0 +1,115 @@
+#include "setup_integration.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "install_record.h"
+#include "message_box.h"
+#include "osdep/file_attrs.h"
+#include "product_info.h"
+#include "setup_services.h"
+#include "setup_ui.h"
+#include "show_box.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void note(FILE* log, const std::string& line) {
+    if (!log) return;
+    std::string safe;
+    for (char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        safe += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+    std::fprintf(log, "%s\n", safe.c_str());
+}
+
+bool unchanged(const fs::path& file, const RecordedFile& f) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    FileStatus st;
+    if (file_status(file.string().c_str(), &st) != 0) return false;
+    return static_cast<int64_t>(size) == f.size && st.mtime == f.mtime;
+}
+
+}  // namespace
+
+void install_integration(SetupUi& ui, const std::string& directory,
+                         const std::string& executable_path) {
+    const ProductTexts& t = product_texts();
+    InstallRecord record;
+    load_record(directory, record);
+    if (!t.target.empty() &&
+        make_shortcut(&ui, nullptr, t.link_name.c_str(), directory.c_str(), t.target.c_str(),
+                      t.description.c_str(), t.icon.empty() ? nullptr : t.icon.c_str()) == 0)
+        record.shortcut = shortcut_file(nullptr, t.link_name.c_str());
+    if (!t.library.empty()) {
+        register_server(directory.c_str(), t.library.c_str());
+        record.library = t.library;
+    }
+    const std::string key = add_uninstall_entry(directory, t.product, executable_path);
+    if (!key.empty()) record.uninstall_key = key;
+    save_record(directory, record);
+}
+
+int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log) {
+    InstallRecord record;
+    if (!load_record(directory, record)) {
+        note(log, "No installation is recorded in " + directory + ".");
+        return 1;
+    }
+    const ProductTexts& t = product_texts();
+    int failures = 0;
+    const fs::path dir(directory);
+    std::error_code ec;
+    // The library goes while it is still there to be asked.
+    if (!record.library.empty() && fs::exists(dir / record.library, ec)) {
+        if (unregister_server(directory.c_str(), record.library.c_str()) == 0)
+            note(log, "Unregistered " + record.library);
+    }
+    if (!record.shortcut.empty()) {
+        if (fs::remove(record.shortcut, ec)) note(log, "Removed " + record.shortcut);
+    }
+    if (!record.uninstall_key.empty()) remove_uninstall_entry(record.uninstall_key);
+    for (const RecordedFile& f : record.files) {
+        const fs::path file = dir / fs::path(f.path);
+        if (!fs::exists(fs::symlink_status(file, ec))) continue;
+        if (!unchanged(file, f)) {
+            bool remove_it = false;
+            if (!keep_changed) {
+                const std::string question =
+                    file.string() + " was changed since it was installed. Remove it ?";
+                remove_it = show_box(&ui, question.c_str(), t.caption.c_str(),
+                                     BOX_YESNO | BOX_ICON_WARNING) == BUTTON_YES;
+            }
+            if (!remove_it) {
+                note(log, "Kept " + file.string() + " (changed since it was installed)");
+                continue;
+            }
+        }
+        if (fs::remove(file, ec)) {
+            note(log, "Removed " + file.string());
+        } else {
+            note(log, "Cannot remove " + file.string() + ": " + ec.message());
+            ++failures;
+        }
+    }
+    fs::remove(dir / RECORD_NAME, ec);
+    // Deepest first; a directory that still holds something (the user's own
+    // files, or ones kept) stays.
+    std::vector<std::string> dirs = record.directories;
+    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    for (const std::string& d : dirs) {
+        const fs::path p = d.empty() ? dir : dir / d;
+        if (fs::is_directory(p, ec) && fs::is_empty(p, ec) && fs::remove(p, ec))
+            note(log, "Removed " + p.string());
+        else if (fs::exists(p, ec))
+            note(log, "Kept " + p.string() + " (not empty)");
+    }
+    return failures == 0 ? 0 : 1;
+}
