@@ -104,7 +104,9 @@ int setup_command(const std::vector<std::string>& args, const std::string& execu
     case SetupAction::Uninstall: {
         std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
                                                          : interactive();
-        return uninstall(*ui, options.target, options.unattended, out);
+        const Payload payload = read_payload(setup_archive_path(executable_path));
+        if (payload.has_product) use_product(payload.product);
+        return uninstall(*ui, options.target, options.unattended, out, executable_path);
     }
     default: {
         std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)

@@ -40,6 +40,8 @@ bool unchanged(const fs::path& file, const RecordedFile& f) {
 void install_integration(SetupUi& ui, const std::string& directory,
                          const std::string& executable_path) {
     const ProductTexts& t = product_texts();
+    // The entry adds its uninstaller to the record on disk: read after it.
+    const std::string key = add_uninstall_entry(directory, t.product, executable_path);
     InstallRecord record;
     load_record(directory, record);
     if (!t.target.empty() &&
@@ -50,12 +52,12 @@ void install_integration(SetupUi& ui, const std::string& directory,
         register_server(directory.c_str(), t.library.c_str());
         record.library = t.library;
     }
-    const std::string key = add_uninstall_entry(directory, t.product, executable_path);
     if (!key.empty()) record.uninstall_key = key;
     save_record(directory, record);
 }
 
-int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log) {
+int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log,
+              const std::string& executable_path) {
     InstallRecord record;
     if (!load_record(directory, record)) {
         note(log, "No installation is recorded in " + directory + ".");
@@ -77,7 +79,15 @@ int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE
     for (const RecordedFile& f : record.files) {
         const fs::path file = dir / fs::path(f.path);
         if (!fs::exists(fs::symlink_status(file, ec))) continue;
-        if (!unchanged(file, f)) {
+        // The uninstaller that runs cannot remove itself (on Windows): it
+        // stays, and with it the directory.
+        if (fs::equivalent(file, executable_path, ec)) {
+            note(log, "Kept " + file.string() + " (it is running)");
+            continue;
+        }
+        // A size below 0 marks a file of the installer's own making: no
+        // user edits it, it goes whatever it holds.
+        if (f.size >= 0 && !unchanged(file, f)) {
             bool remove_it = false;
             if (!keep_changed) {
                 const std::string question =

@@ -17,4 +17,6 @@ void install_integration(SetupUi& ui, const std::string& directory,
 // keep_changed no question is asked and it is kept. Every step is written
 // to log when given. 0 when everything recorded is gone or kept as asked,
 // 1 when something could not be removed or there is no record.
-int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log);
+// The running program (executable_path) is never removed.
+int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log,
+              const std::string& executable_path);
