@@ -42,8 +42,10 @@ constexpr UsageLine USAGE[] = {
            "      copy files into the directory DEST"},
     {"run", "qxeng run [-v] [-s PATTERN] TEMPLATE PATH...\n"
             "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)"},
-    {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT\n"
-            "      write OUT: the setup PROGRAM followed by ARCHIVE"},
+    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT]\n"
+            "          [--icon RELPATH]] PROGRAM ARCHIVE OUT\n"
+            "      write OUT: the setup PROGRAM followed by ARCHIVE; with --name, an installer\n"
+            "      of the product NAME (its shortcut, library, default directory and icon)"},
 };
 
 }  // namespace

@@ -77,7 +77,7 @@ int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE
     }
     if (!record.uninstall_key.empty()) remove_uninstall_entry(record.uninstall_key);
     for (const RecordedFile& f : record.files) {
-        const fs::path file = dir / fs::path(f.path);
+        const fs::path file = (dir / fs::path(f.path)).make_preferred();
         if (!fs::exists(fs::symlink_status(file, ec))) continue;
         // The uninstaller that runs cannot remove itself (on Windows): it
         // stays, and with it the directory.
@@ -115,7 +115,7 @@ int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE
         return a.size() > b.size();
     });
     for (const std::string& d : dirs) {
-        const fs::path p = d.empty() ? dir : dir / d;
+        const fs::path p = fs::path(d.empty() ? dir : dir / d).make_preferred();
         if (fs::is_directory(p, ec) && fs::is_empty(p, ec) && fs::remove(p, ec))
             note(log, "Removed " + p.string());
         else if (fs::exists(p, ec))
