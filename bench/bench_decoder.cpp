@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/job_io.h"
 #include "core/console.h"

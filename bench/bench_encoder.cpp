@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "compeng/encoder.h"
 #include "compeng/job_io.h"
 #include "core/console.h"

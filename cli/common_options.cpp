@@ -1,33 +1,94 @@
 #include "common_options.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "commands/option_parser.h"
+#include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/printable.h"
+#include "core/progress_meter.h"
+#include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/selection.h"
+#include "date_option.h"
 #include "verbs.h"
 
-OptionTaken take_common_option(int c, CommonOptions& options, int* status) {
+namespace {
+
+bool takes_argument(const char* letters, int c) {
+    const char* p = std::strchr(letters, c);
+    return p && p[1] == ':';
+}
+
+int option_error(const CommonOptions& options, const char* letters) {
+    const std::string& name = opt_state.option_name;
+    const int c = name.size() == 1 ? static_cast<unsigned char>(name[0]) : 0;
+    std::string text;
+    if (c && takes_argument(letters, c))
+        text = "option -" + name + " wants a value";
+    else
+        text = "unknown option '" + printable_name(name.size() > 1 ? "--" + name : "-" + name) + "'";
+    return verb_usage_error(options, text.c_str());
+}
+
+int take_common(int c, CommonOptions& options) {
     switch (c) {
     case 'v':
-        engine_state->verbose = 1;
-        return OptionTaken::yes;
+        options.verbose = true;
+        return 0;
+    case 'q':
+        options.quiet = true;
+        return 0;
     case 's':
         select_list.emplace_back(opt_state.optarg);
-        return OptionTaken::yes;
+        return 0;
     case 'y':
     case 'n':
-        if (options.answer && options.answer != c) {
-            *status = verb_usage_error(options, "-y and -n exclude each other");
-            return OptionTaken::error;
-        }
+        if (options.answer && options.answer != c) return verb_usage_error(options, "-y and -n exclude each other");
         options.answer = c;
-        return OptionTaken::yes;
-    default:
-        return OptionTaken::no;
+        return 0;
+    case 'N': {
+        const int64_t seconds = parse_newer(opt_state.optarg);
+        if (seconds <= 0 || seconds > INT32_MAX)
+            return verb_usage_error(options, "-N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
+        newer_than = static_cast<int32_t>(seconds);
+        return 0;
     }
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
+int parse_verb_options(int argc, char** argv, const char* letters, CommonOptions& options,
+                       const std::function<int(int, const char*)>& own) {
+    opt_reset();
+    opt_state.opterr = 0;  // reported here, as one line naming the verb
+    if (*letters == '+') {
+        // Options end at the first operand: the words are taken as they stand.
+        opt_state.permuted = 1;
+        ++letters;
+    }
+    int c;
+    while ((c = opt_parse(argc, argv, letters)) != -1) {
+        if (c == '?') return option_error(options, letters);
+        int status = take_common(c, options);
+        if (status < 0) status = own ? own(c, opt_state.optarg) : option_error(options, letters);
+        if (status != 0) return status;
+    }
+    if (options.verbose && options.quiet) return verb_usage_error(options, "-v and -q exclude each other");
+    engine_state->verbose = options.verbose ? 1 : 0;
+    // Progress is for a watcher: not with -q, and never into a file or pipe
+    // (the console shows it only on a terminal).
+    console_progress(!options.quiet);
+    reset_selection_hits();
+    return 0;
 }
 
 void answer_policy_questions(bool yes) {
@@ -43,8 +104,65 @@ void answer_update_questions(bool yes) {
 }
 
 int verb_usage_error(const CommonOptions& options, const char* text) {
-    const std::string message = std::string(options.verb) + ": " + text;
-    return usage_error(message.c_str());
+    std::fprintf(stderr, "qxeng: %s: %s (see 'qxeng %s --help')\n", options.verb, text, options.verb);
+    return 2;
+}
+
+int report_unmatched_patterns(const char* where) {
+    int unmatched = 0;
+    for (size_t i = 0; i < select_list.size(); ++i) {
+        if (select_list[i].empty() || selection_hits(i) > 0) continue;
+        std::fprintf(stderr, "qxeng: %s: no %s matches this pattern.\n",
+                     printable_name(select_list[i]).c_str(), where);
+        ++unmatched;
+    }
+    return unmatched;
+}
+
+int check_archive_output(const CommonOptions& options, const char* archive) {
+    if (std::strcmp(archive, "-") != 0) return 0;
+    if (stdout_is_terminal())
+        return verb_usage_error(options, "an archive is not written to a terminal; redirect the standard output");
+    console_data_to_stderr(true);
+    return 0;
+}
+
+void note_archive_input(const char* archive) {
+    if (std::strcmp(archive, "-") == 0) console_answers_from_terminal(true);
+}
+
+RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
+    if (!options.quiet && !options.verbose) progress_meter_start(total);
+}
+
+RunProgress::~RunProgress() { progress_meter_finish(); }
+
+uint64_t size_of_file(const char* path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+uint64_t size_of_paths(const char* const* paths) {
+    namespace fs = std::filesystem;
+    uint64_t total = 0;
+    for (; *paths; ++paths) {
+        std::error_code ec;
+        const fs::path top(*paths);
+        if (fs::is_directory(top, ec)) {
+            for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
+                 !ec && it != end; it.increment(ec)) {
+                std::error_code size_ec;
+                if (it->is_regular_file(size_ec)) {
+                    const auto size = it->file_size(size_ec);
+                    if (!size_ec) total += size;
+                }
+            }
+        } else {
+            total += size_of_file(*paths);
+        }
+    }
+    return total;
 }
 
 int pass_exit_status(const char* noun, const char* done) {
@@ -53,5 +171,8 @@ int pass_exit_status(const char* noun, const char* done) {
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d %s%s not %s.\n", static_cast<int>(failed), noun,
                      failed == 1 ? "" : "s", done);
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 ? 1 : 0;
+    const int unmatched = report_unmatched_patterns(noun);
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 || unmatched > 0
+               ? 1
+               : 0;
 }

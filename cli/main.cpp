@@ -1,12 +1,18 @@
 // qxeng: the archive engine on the command line. With no host registered the
-// engine prints to the console and reads its answers from the standard input.
+// engine prints to the console: diagnostics and questions on the standard
+// error, listings on the standard output.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "verbs.h"
+
+#ifndef QX_VERSION
+#define QX_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -15,38 +21,100 @@ std::vector<Verb>& verbs() {
     return all;
 }
 
-struct UsageLine {
+struct UsageText {
     const char* verb;
-    const char* text;
+    const char* synopsis;
+    const char* details;  // the verb's own options and operands
 };
 
-constexpr UsageLine USAGE[] = {
-    {"a", "qxeng a [-0] [-t] [-v] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...\n"
-          "      add files: create ARCHIVE (RIRAZO, compressed; -0 stored, -t Unix tar;\n"
-          "      -V volumes of at most SIZE bytes: k = 1024, M = 1024k, at least 512; ARCHIVE,\n"
-          "      then its name cut to 6 characters + 02, 03...). PATH: file, directory, pattern,\n"
-          "      @LISTFILE, @@VARIABLE"},
-    {"x", "qxeng x [-v] [-q] [-y|-n] [-s PATTERN] ARCHIVE [DEST]\n"
-          "      extract ARCHIVE into DEST (default \".\"); -q quiet"},
-    {"l", "qxeng l [-s PATTERN] ARCHIVE\n"
-          "      list members: kind, stored size, file size, time, name"},
-    {"t", "qxeng t [-s PATTERN] ARCHIVE\n"
-          "      tree of the archive's directories with counts, sizes and dates"},
-    {"u", "qxeng u [-0] [-v] [-s PATTERN] ARCHIVE PATH...\n"
-          "      add or replace members; the archive is left as it was if anything fails"},
-    {"d", "qxeng d [-v] [-s PATTERN] ARCHIVE NAME...\n"
-          "      remove members (a name, a directory or a pattern)"},
-    {"mv", "qxeng mv [-v] [-y|-n] [-s PATTERN] SRC... DEST\n"
-           "      move files into the directory DEST"},
-    {"cp", "qxeng cp [-v] [-y|-n] [-s PATTERN] SRC... DEST\n"
-           "      copy files into the directory DEST"},
-    {"run", "qxeng run [-v] [-s PATTERN] TEMPLATE PATH...\n"
-            "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)"},
-    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT]\n"
-            "          [--icon RELPATH]] PROGRAM ARCHIVE OUT\n"
-            "      write OUT: the setup PROGRAM followed by ARCHIVE; with --name, an installer\n"
-            "      of the product NAME (its shortcut, library, default directory and icon)"},
+constexpr UsageText USAGE[] = {
+    {"a", "qxeng a [-0] [-t] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
+     "      add files: create ARCHIVE (RIRAZO, compressed)\n"
+     "      -0       store without compressing\n"
+     "      -t       a Unix tar archive\n"
+     "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
+     "               ARCHIVE, then its name cut to 6 characters + 02, 03...\n"
+     "      -y, -n   replace an existing ARCHIVE without asking / never\n"
+     "      PATH: file, directory, pattern, @LISTFILE (\"@\" alone: the standard input),\n"
+     "      @@VARIABLE; ARCHIVE \"-\" is the standard output\n"},
+    {"x", "qxeng x [-v|-q] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
+     "      extract ARCHIVE into DEST (default \".\"), asking before existing files are\n"
+     "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"},
+    {"l", "qxeng l [-v] [-s PATTERN] [-N DATE] ARCHIVE",
+     "      list members: kind, stored size, file size, time, name\n"
+     "      -v  long listing: kind in words, attributes or mode, sizes, ratio, date,\n"
+     "          check-value status\n"},
+    {"t", "qxeng t [-s PATTERN] [-N DATE] ARCHIVE",
+     "      tree of the archive's directories with counts, sizes and dates\n"},
+    {"v", "qxeng v [-v|-q] [-s PATTERN] [-N DATE] ARCHIVE...",
+     "      check every member against its check values, writing nothing\n"},
+    {"u", "qxeng u [-0] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
+     "      add or replace members; the archive is left as it was if anything fails\n"
+     "      -0  store new members without compressing\n"},
+    {"d", "qxeng d [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE NAME...",
+     "      remove members (a name, a directory or a pattern)\n"},
+    {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
+     "      move files into the directory DEST\n"},
+    {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
+     "      copy files into the directory DEST\n"},
+    {"run", "qxeng run [-v|-q] [-s PATTERN] TEMPLATE PATH...",
+     "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)\n"},
+    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT",
+     "      write OUT: the setup PROGRAM followed by ARCHIVE\n"
+     "      --name NAME         an installer of the product NAME, which the setup program\n"
+     "                          names in its dialogs\n"
+     "      --shortcut RELPATH  the program its shortcut starts (inside the installation)\n"
+     "      --register RELPATH  the library it registers\n"
+     "      --dir DEFAULT       the installation directory it offers\n"
+     "      --icon RELPATH      the shortcut's icon\n"},
 };
+
+constexpr const char* COMMON_OPTIONS =
+    "common options (each verb takes those its usage names):\n"
+    "  -v          member lines (l: the long listing)\n"
+    "  -q          no progress and no member lines; errors are always shown\n"
+    "  -y, -n      answer every question yes / no for all\n"
+    "  -s PATTERN  select members or files by name (repeatable); a pattern with a\n"
+    "              separator matches the whole stored name, one without the last part\n"
+    "  -N DATE     only what is newer than DATE (2024-01-31, \"2024-01-31 12:00\")\n";
+
+constexpr const char* FOOTER =
+    "\nData and listings go to the standard output; errors and questions to the\n"
+    "standard error. Questions are read from the terminal; without one the\n"
+    "default answer is taken. Exit status: 0 when everything asked for was done,\n"
+    "1 when anything failed, was skipped or not found, 2 for a usage error.\n";
+
+const UsageText* usage_of(const char* verb) {
+    for (const UsageText& u : USAGE)
+        if (std::strcmp(u.verb, verb) == 0) return &u;
+    return nullptr;
+}
+
+void print_usage() {
+    std::fputs("usage:\n", stdout);
+    for (const UsageText& u : USAGE) {
+        std::string text = u.synopsis;
+        if (!find_verb(u.verb)) text += "  (not built yet)";
+        std::printf("  %s\n%s", text.c_str(), u.details);
+    }
+    std::printf("\n%s  -h, --help  this text (qxeng VERB --help: that verb's)\n"
+                "  --version   the program's version\n%s",
+                COMMON_OPTIONS, FOOTER);
+}
+
+void print_verb_usage(const char* verb) {
+    const UsageText* u = usage_of(verb);
+    if (!u) {
+        print_usage();
+        return;
+    }
+    std::printf("usage: %s\n%s", u->synopsis, u->details);
+    if (std::strchr(u->synopsis, '[')) std::printf("\n%s", COMMON_OPTIONS);
+}
+
+bool is_help(const char* word) {
+    return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0;
+}
 
 }  // namespace
 
@@ -58,39 +126,23 @@ const Verb* find_verb(const char* name) {
     return nullptr;
 }
 
-void print_usage(bool to_stderr) {
-    FILE* out = to_stderr ? stderr : stdout;
-    std::fputs("usage:\n", out);
-    for (const UsageLine& u : USAGE) {
-        std::string text = u.text;
-        if (!find_verb(u.verb)) text += "  (not built yet)";
-        std::fprintf(out, "  %s\n", text.c_str());
-    }
-    std::fputs("\ncommon options:\n"
-               "  -s PATTERN  select members or files by name (repeatable)\n"
-               "  -N DATE     only what is newer than DATE\n"
-               "  -y, -n      answer every policy question yes / no for all\n"
-               "  -v          verbose\n"
-               "  -h, --help  this text\n"
-               "  ARCHIVE \"-\" is the standard input (or output when creating)\n"
-               "\nQuestions are read from the terminal; without one the default answer is taken.\n"
-               "Exit status: 0 on success, 1 when an operation reported an error,\n"
-               "2 when the command line cannot be understood.\n",
-               out);
-}
-
 int usage_error(const char* message) {
-    std::fprintf(stderr, "qxeng: %s\n", message);
-    print_usage(true);
+    std::fprintf(stderr, "qxeng: %s (see 'qxeng --help')\n", message);
     return 2;
 }
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage_error("no verb given");
     const char* verb_name = argv[1];
-    if (std::strcmp(verb_name, "-h") == 0 || std::strcmp(verb_name, "--help") == 0 ||
-        std::strcmp(verb_name, "help") == 0) {
-        print_usage(false);
+    if (is_help(verb_name) || std::strcmp(verb_name, "help") == 0) {
+        if (argc > 2 && find_verb(argv[2]))
+            print_verb_usage(argv[2]);
+        else
+            print_usage();
+        return 0;
+    }
+    if (std::strcmp(verb_name, "--version") == 0) {
+        std::printf("qxeng %s\n", QX_VERSION);
         return 0;
     }
     const Verb* verb = find_verb(verb_name);
@@ -98,10 +150,10 @@ int main(int argc, char** argv) {
         std::string message = std::string("unknown verb '") + verb_name + "'";
         return usage_error(message.c_str());
     }
-    // "qxeng VERB --help" is a request for the usage, not an unknown option.
+    // "qxeng VERB --help" is a request for that verb's usage, not an unknown option.
     for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            print_usage(false);
+        if (is_help(argv[i])) {
+            print_verb_usage(verb_name);
             return 0;
         }
     }

@@ -15,7 +15,6 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "common_options.h"
-#include "date_option.h"
 #include "verbs.h"
 
 namespace {
@@ -55,37 +54,23 @@ int run_add(int argc, char** argv) {
     int64_t volume_size = 0;
     bool unix_tar = false;
     CommonOptions options{"a"};
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "0tvyns:N:V:")) != -1) {
-        int status = 0;
-        switch (take_common_option(c, options, &status)) {
-        case OptionTaken::yes: continue;
-        case OptionTaken::error: return status;
-        case OptionTaken::no: break;
-        }
+    const auto own = [&](int c, const char* arg) {
         switch (c) {
         case '0':
             stored = true;
-            break;
+            return 0;
         case 't':
             unix_tar = true;
-            break;
-        case 'N': {
-            int64_t seconds = parse_newer(opt_state.optarg);
-            if (seconds <= 0 || seconds > INT32_MAX)
-                return verb_usage_error(options, "-N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
-            newer_than = static_cast<int32_t>(seconds);
-            break;
-        }
+            return 0;
         case 'V':
-            if (!parse_volume_size(opt_state.optarg, &volume_size))
+            if (!parse_volume_size(arg, &volume_size))
                 return verb_usage_error(options, "-V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
-            break;
+            return 0;
         default:
             return verb_usage_error(options, "unknown option");
         }
-    }
+    };
+    if (int status = parse_verb_options(argc, argv, "0tvqyns:N:V:", options, own)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
@@ -107,6 +92,7 @@ int run_add(int argc, char** argv) {
     }
     names.push_back(nullptr);
 
+    if (int status = check_archive_output(options, archive)) return status;
     if (volume_size) {
         if (unix_tar) return verb_usage_error(options, "-V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
         if (std::strcmp(archive, "-") == 0)
@@ -124,14 +110,18 @@ int run_add(int argc, char** argv) {
     volumes_side_by_side = volume_size ? 1 : 0;
     reset_add_failures();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
-    tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+    {
+        RunProgress progress(options, size_of_paths(names.data()));
+        tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+    }
 
     const int error = engine_state->error;
     const int32_t failed = add_failures() + empty_paths;
+    const int unmatched = report_unmatched_patterns("file");
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),
                      failed == 1 ? "" : "s", failed == 1 ? "" : "s");
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 ? 1 : 0;
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 || unmatched > 0 ? 1 : 0;
 }
 
 const VerbRegistration registration{Verb{"a", run_add}};

@@ -1,12 +1,12 @@
 // qxeng d: removes members from an archive, by name (a directory with all
 // it holds), by pattern over the whole name, or with -s by the patterns of
 // the member selection; every other member is kept as it was.
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
+#include "core/errors.h"
 #include "pass/update_context.h"
 #include "common_options.h"
 #include "verbs.h"
@@ -15,25 +15,21 @@ namespace {
 
 int run_delete(int argc, char** argv) {
     CommonOptions options{"d"};
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "vyns:")) != -1) {
-        int status = 0;
-        if (take_common_option(c, options, &status) == OptionTaken::yes) continue;
-        return status ? status : verb_usage_error(options, "unknown option");
-    }
-    const int operands = argc - opt_state.optind;
+    if (int status = parse_verb_options(argc, argv, "vqyns:", options)) return status;
+    const int first = opt_state.optind;
+    const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2 && select_list.empty()) return verb_usage_error(options, "no member name given");
-    const char* archive = argv[opt_state.optind];
+    const char* archive = argv[first];
     if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
     if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_update_questions(options.answer == 'y');
 
     std::vector<const char*> names;
-    for (int i = opt_state.optind + 1; i < argc; ++i) names.push_back(argv[i]);
+    for (int i = first + 1; i < argc; ++i) names.push_back(argv[i]);
     names.push_back(nullptr);
-    return tar_update(archive, names.data(), UPDATE_REMOVE_NAMED) == 0 ? 0 : 1;
+    const int result = tar_update(archive, names.data(), UPDATE_REMOVE_NAMED);
+    return result == 0 && reported_errors() == 0 ? 0 : 1;
 }
 
 const VerbRegistration registration{Verb{"d", run_delete}};

@@ -1,5 +1,5 @@
 // qxeng x: extracts an archive into a directory, asking on the terminal
-// before existing files are replaced.
+// before existing files are replaced. Quiet unless -v, as tar is.
 #include <cstdio>
 #include <cstring>
 
@@ -15,33 +15,29 @@
 namespace {
 
 int run_extract(int argc, char** argv) {
-    uint32_t flags = PASS_EXTRACT_READ;
     CommonOptions options{"x"};
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "vqyns:")) != -1) {
-        int status = 0;
-        switch (take_common_option(c, options, &status)) {
-        case OptionTaken::yes: continue;
-        case OptionTaken::error: return status;
-        case OptionTaken::no: break;
-        }
-        if (c != 'q') return verb_usage_error(options, "unknown option");
-        flags |= PASS_QUIET;
-    }
-    const int operands = argc - opt_state.optind;
+    if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
+    const int first = opt_state.optind;
+    const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands > 2) return verb_usage_error(options, "too many operands");
-    const char* archive = argv[opt_state.optind];
-    const char* destination = operands == 2 ? argv[opt_state.optind + 1] : ".";
+    const char* archive = argv[first];
+    const char* destination = operands == 2 ? argv[first + 1] : ".";
     if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_policy_questions(options.answer == 'y');
+    note_archive_input(archive);
 
+    // The member lines are the verbose form; the errors show either way.
+    uint32_t flags = PASS_EXTRACT_READ;
+    if (!options.verbose) flags |= PASS_QUIET;
     reset_extract_state();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     const char* names[] = {destination, nullptr};
     engine_state->go_on = 1;
-    tar_dispatch(tar_path, names, flags, nullptr);
+    {
+        RunProgress progress(options, size_of_file(archive));
+        tar_dispatch(tar_path, names, flags, nullptr);
+    }
 
     return pass_exit_status("member", "extracted");
 }

@@ -1,16 +1,20 @@
 // qxeng l: one line per member of an archive: kind, stored size, file size,
-// time and name.
+// time and name; with -v the long listing.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "archive/archive_ops.h"
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "pass/tar_operation.h"
+#include "common_options.h"
+#include "member_text.h"
 #include "verbs.h"
 
 namespace {
@@ -18,39 +22,42 @@ namespace {
 // Prints the member and passes over its data.
 class ListOperation : public TAROPERATION {
 public:
+    explicit ListOperation(bool long_form) : long_form_(long_form) {}
+
     int op_member(TARFILE* archive, TARMEMBER* m, pass_ctx*) override {
-        const TARTIME& t = m->time;
-        const int32_t kind = m->nm1 & NM1_KIND_MASK;
-        const bool link = kind == NM1_HARD_LINK || kind == NM1_SYMLINK;
-        eng_printf("%5ld %10ld %10ld %04d-%02d-%02d %02d:%02d:%02d %s%s%s\n",
-                   static_cast<long>(m->nm1), static_cast<long>(m->size),
-                   static_cast<long>(m->size_of_file), t.year, t.month + 1, t.day, t.hour,
-                   t.minute, t.second, m->name, link ? " -> " : "", link ? m->linkname : "");
+        if (long_form_ && !header_printed_) {
+            eng_list("%s", long_listing_header().c_str());
+            header_printed_ = true;
+        }
+        eng_list("%s", (long_form_ ? long_listing_line(*m) : short_listing_line(*m)).c_str());
         tar_skip_member(archive, m);
         return 0;
     }
+
+private:
+    bool long_form_;
+    bool header_printed_ = false;
 };
 
 int run_list(int argc, char** argv) {
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "s:")) != -1) {
-        if (c != 's') return usage_error("l: unknown option");
-        select_list.emplace_back(opt_state.optarg);
-    }
-    const int operands = argc - opt_state.optind;
-    if (operands < 1) return usage_error("l: no archive given");
-    if (operands > 1) return usage_error("l: too many operands");
-    const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("l: archive path too long");
+    CommonOptions options{"l"};
+    if (int status = parse_verb_options(argc, argv, "vqs:N:", options)) return status;
+    const int first = opt_state.optind;
+    const int operands = argc - first;
+    if (operands < 1) return verb_usage_error(options, "no archive given");
+    if (operands > 1) return verb_usage_error(options, "too many operands");
+    const char* archive = argv[first];
+    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    note_archive_input(archive);
 
     std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     engine_state->go_on = 1;
-    ListOperation list;
+    // -v here is the long listing, not the engine's own progress lines.
+    engine_state->verbose = 0;
+    ListOperation list(options.verbose);
     const char* names[] = {nullptr};
     tar_dispatch(tar_path, names, PASS_READ, &list);
-    const int error = engine_state->error;
-    return (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0 ? 1 : 0;
+    return pass_exit_status("member", "listed");
 }
 
 const VerbRegistration registration({"l", run_list});

@@ -18,13 +18,7 @@
 
 int run_move_or_copy(int argc, char** argv, bool copy) {
     CommonOptions common{copy ? "cp" : "mv"};
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "vyns:")) != -1) {
-        int status = 0;
-        if (take_common_option(c, common, &status) == OptionTaken::yes) continue;
-        return status ? status : verb_usage_error(common, "unknown option");
-    }
+    if (int status = parse_verb_options(argc, argv, "vqyns:", common)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
@@ -42,9 +36,13 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     engine_state->go_on = 1;
     engine_state->error = ERR_NONE;
     const uint32_t flags = PASS_MOVE | PASS_MEASURE;
-    tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+    {
+        // A rename moves no bytes; a copy moves them all.
+        RunProgress progress(common, size_of_paths(names.data()));
+        tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+    }
 
-    const int status = pass_exit_status("file", "copied");
+    const int status = pass_exit_status("file", copy ? "copied" : "moved");
     return status != 0 || paths_not_found() > 0 ? 1 : 0;
 }
 

@@ -19,17 +19,10 @@
 namespace {
 
 int run_run(int argc, char** argv) {
-    opt_reset();
-    int c;
-    // Options only before the template: what follows it is the command's
-    // business and the paths.
-    opt_state.permuted = 1;
     CommonOptions options{"run"};
-    while ((c = opt_parse(argc, argv, "vs:")) != -1) {
-        int status = 0;
-        if (take_common_option(c, options, &status) == OptionTaken::yes) continue;
-        return status ? status : verb_usage_error(options, "unknown option");
-    }
+    // Options only before the template ("+"): what follows it is the
+    // command's business and the paths.
+    if (int status = parse_verb_options(argc, argv, "+vqs:", options)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(options, "a template and at least one path are needed");
     const char* command = argv[opt_state.optind];
@@ -45,8 +38,9 @@ int run_run(int argc, char** argv) {
     reset_paths_not_found();
     tar_dispatch(tar_path, names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
+    const int unmatched = report_unmatched_patterns("file");
     return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||
-                   paths_not_found() > 0
+                   paths_not_found() > 0 || unmatched > 0 || reported_errors() > 0
                ? 1
                : 0;
 }

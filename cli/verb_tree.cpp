@@ -4,24 +4,27 @@
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
-#include "tree/archive_tree.h"
+#include "core/errors.h"
+#include "pass/archive_tree.h"
+#include "common_options.h"
 #include "verbs.h"
 
 namespace {
 
 int run_tree(int argc, char** argv) {
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "s:")) != -1) {
-        if (c != 's') return usage_error("t: unknown option");
-        select_list.emplace_back(opt_state.optarg);
-    }
-    const int operands = argc - opt_state.optind;
-    if (operands < 1) return usage_error("t: no archive given");
-    if (operands > 1) return usage_error("t: too many operands");
-    const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return usage_error("t: archive path too long");
-    return tree_list_archive(archive) == 0 ? 0 : 1;
+    CommonOptions options{"t"};
+    if (int status = parse_verb_options(argc, argv, "vqs:N:", options)) return status;
+    const int first = opt_state.optind;
+    const int operands = argc - first;
+    if (operands < 1) return verb_usage_error(options, "no archive given");
+    if (operands > 1) return verb_usage_error(options, "too many operands");
+    const char* archive = argv[first];
+    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    note_archive_input(archive);
+    engine_state->verbose = 0;  // the tree is the listing; no progress lines in it
+    const int listed = tree_list_archive(archive);
+    const int unmatched = report_unmatched_patterns("member");
+    return listed == 0 && unmatched == 0 && reported_errors() == 0 ? 0 : 1;
 }
 
 const VerbRegistration registration({"t", run_tree});

@@ -1,11 +1,11 @@
 // qxeng u: adds files to an existing archive, replacing the members of the
 // same names; every other member is kept as it was.
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
+#include "core/errors.h"
 #include "pass/update_context.h"
 #include "common_options.h"
 #include "verbs.h"
@@ -15,33 +15,34 @@ namespace {
 int run_update(int argc, char** argv) {
     bool stored = false;
     CommonOptions options{"u"};
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "0vyns:")) != -1) {
-        int status = 0;
-        switch (take_common_option(c, options, &status)) {
-        case OptionTaken::yes: continue;
-        case OptionTaken::error: return status;
-        case OptionTaken::no: break;
-        }
+    const auto own = [&](int c, const char*) {
         if (c != '0') return verb_usage_error(options, "unknown option");
         stored = true;
-    }
-    const int operands = argc - opt_state.optind;
+        return 0;
+    };
+    if (int status = parse_verb_options(argc, argv, "0vqyns:", options, own)) return status;
+    const int first = opt_state.optind;
+    const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
-    const char* archive = argv[opt_state.optind];
+    const char* archive = argv[first];
     if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
     if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_update_questions(options.answer == 'y');
 
     std::vector<const char*> names;
-    for (int i = opt_state.optind + 1; i < argc; ++i) names.push_back(argv[i]);
+    for (int i = first + 1; i < argc; ++i) names.push_back(argv[i]);
     names.push_back(nullptr);
     // New files are compressed unless asked otherwise; a tar archive stores
     // them plain whatever this says.
     member_selector = stored ? 0 : 1;
-    return tar_update(archive, names.data(), UPDATE_REPLACE) == 0 ? 0 : 1;
+    int result;
+    {
+        RunProgress progress(options, size_of_file(archive) + size_of_paths(names.data()));
+        result = tar_update(archive, names.data(), UPDATE_REPLACE);
+    }
+    const int unmatched = report_unmatched_patterns("file");
+    return result == 0 && unmatched == 0 && reported_errors() == 0 ? 0 : 1;
 }
 
 const VerbRegistration registration{Verb{"u", run_update}};

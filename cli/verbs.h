@@ -13,8 +13,6 @@ struct VerbRegistration {
 
 const Verb* find_verb(const char* name);
 
-// Prints the usage to stderr after "qxeng: <message>" and returns 2: the
-// status of a command line that cannot be understood.
+// "qxeng: <message>" and where the usage is, one line on stderr; returns 2:
+// the status of a command line that cannot be understood.
 int usage_error(const char* message);
-// The usage text; verbs that are not built are marked so.
-void print_usage(bool to_stderr);

@@ -2,6 +2,7 @@
 // console that shows nothing and declines every question.
 #pragma once
 
+#include "archive/engine_init.h"
 #include "core/console.h"
 #include "core/engine.h"
 

@@ -7,6 +7,7 @@
 
 #include "archive/archive_ops.h"
 #include "archive/tar_member.h"
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "core/engine_host.h"
 #include "core/errors.h"

@@ -4,7 +4,6 @@
 #include <random>
 #include <system_error>
 
-#include "core/engine.h"
 #include "payload.h"
 #include "product_info.h"
 #include "setup_flow.h"
@@ -68,7 +67,7 @@ int check_payload(const std::string& executable_path, FILE* out) {
 }  // namespace
 
 int setup_command(const std::vector<std::string>& args, const std::string& executable_path,
-                  const InteractiveUi& interactive, FILE* out, FILE* err) {
+                  const InteractiveUi& interactive, SetupServices& services, FILE* out, FILE* err) {
     const ParsedOptions parsed = parse_setup_options(args);
     if (!parsed.error.empty()) {
         std::fprintf(err, "setup: %s\nTry 'setup --help' for more information.\n",
@@ -106,12 +105,12 @@ int setup_command(const std::vector<std::string>& args, const std::string& execu
                                                          : interactive();
         const Payload payload = read_payload(setup_archive_path(executable_path));
         if (payload.has_product) use_product(payload.product);
-        return uninstall(*ui, options.target, options.unattended, out, executable_path);
+        return uninstall(*ui, services, options.target, options.unattended, out, executable_path);
     }
     default: {
         std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
                                                          : interactive();
-        return setup_main(*ui, executable_path, options);
+        return setup_main(*ui, services, executable_path, options);
     }
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class SetupServices;
 class SetupUi;
 
 // The platform's windows or terminal; never null.
@@ -17,4 +18,4 @@ using InteractiveUi = std::function<std::unique_ptr<SetupUi>()>;
 // args without the program's name. out takes the listing, the log of an
 // unattended run and --help; err the usage errors. Returns the exit status.
 int setup_command(const std::vector<std::string>& args, const std::string& executable_path,
-                  const InteractiveUi& interactive, FILE* out, FILE* err);
+                  const InteractiveUi& interactive, SetupServices& services, FILE* out, FILE* err);

@@ -6,6 +6,7 @@
 
 #include "archive/archive_ops.h"
 #include "archive/tar_member.h"
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
@@ -22,7 +23,6 @@
 #include "progress_console.h"
 #include "setup_host.h"
 #include "setup_integration.h"
-#include "setup_services.h"
 #include "setup_texts.h"
 #include "setup_ui.h"
 #include "show_box.h"
@@ -254,11 +254,12 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
            host->errors_reported() == 0 && !host->cancelled();
 }
 
-int setup_main(SetupUi& ui, const std::string& executable_path) {
-    return setup_main(ui, executable_path, SetupOptions{});
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path) {
+    return setup_main(ui, services, executable_path, SetupOptions{});
 }
 
-int setup_main(SetupUi& ui, const std::string& executable_path, const SetupOptions& options) {
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path,
+               const SetupOptions& options) {
     // The payload is looked at first: its product names the dialogs, and its
     // size is what the target's file system must hold.
     const std::string archive = setup_archive_path(executable_path);
@@ -288,7 +289,7 @@ int setup_main(SetupUi& ui, const std::string& executable_path, const SetupOptio
     const bool completed = run_setup(ui, executable_path, directory, settings);
     // A product that is not all there gets neither a shortcut nor a
     // registration.
-    if (completed && !unpack_only) install_integration(ui, directory, executable_path);
+    if (completed && !unpack_only) install_integration(ui, services, directory, executable_path);
     ui.close_progress();
     ui.done(completed ? texts.done_headline.c_str() : texts.failed_headline.c_str(),
             format_with_directory(completed ? texts.done_detail : texts.failed_detail, directory));

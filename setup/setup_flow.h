@@ -7,14 +7,17 @@
 
 #include "setup_options.h"
 
+class SetupServices;
 class SetupUi;
 
-// The whole flow on ui. 0 when the installation completed or the user left
-// at the welcome dialog; 1 when it did not complete.
-int setup_main(SetupUi& ui, const std::string& executable_path);
+// The whole flow on ui, with the shortcut and the registration made through
+// services. 0 when the installation completed or the user left at the
+// welcome dialog; 1 when it did not complete.
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path);
 // The same with the command line's choices: a target skips the welcome
 // dialog, the overwrite rule answers the questions about existing files.
-int setup_main(SetupUi& ui, const std::string& executable_path, const SetupOptions& options);
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path,
+               const SetupOptions& options);
 
 // How one extraction runs.
 struct RunSettings {

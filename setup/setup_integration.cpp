@@ -37,27 +37,27 @@ bool unchanged(const fs::path& file, const RecordedFile& f) {
 
 }  // namespace
 
-void install_integration(SetupUi& ui, const std::string& directory,
+void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
                          const std::string& executable_path) {
     const ProductTexts& t = product_texts();
     // The entry adds its uninstaller to the record on disk: read after it.
-    const std::string key = add_uninstall_entry(directory, t.product, executable_path);
+    const std::string key = services.add_uninstall_entry(directory, t.product, executable_path);
     InstallRecord record;
     load_record(directory, record);
     if (!t.target.empty() &&
-        make_shortcut(&ui, nullptr, t.link_name.c_str(), directory.c_str(), t.target.c_str(),
+        services.make_shortcut(&ui, nullptr, t.link_name.c_str(), directory.c_str(), t.target.c_str(),
                       t.description.c_str(), t.icon.empty() ? nullptr : t.icon.c_str()) == 0)
-        record.shortcut = shortcut_file(nullptr, t.link_name.c_str());
+        record.shortcut = services.shortcut_file(nullptr, t.link_name.c_str());
     if (!t.library.empty()) {
-        register_server(directory.c_str(), t.library.c_str());
+        services.register_server(directory.c_str(), t.library.c_str());
         record.library = t.library;
     }
     if (!key.empty()) record.uninstall_key = key;
     save_record(directory, record);
 }
 
-int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log,
-              const std::string& executable_path) {
+int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory,
+              bool keep_changed, FILE* log, const std::string& executable_path) {
     InstallRecord record;
     if (!load_record(directory, record)) {
         note(log, "No installation is recorded in " + directory + ".");
@@ -69,13 +69,13 @@ int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE
     std::error_code ec;
     // The library goes while it is still there to be asked.
     if (!record.library.empty() && fs::exists(dir / record.library, ec)) {
-        if (unregister_server(directory.c_str(), record.library.c_str()) == 0)
+        if (services.unregister_server(directory.c_str(), record.library.c_str()) == 0)
             note(log, "Unregistered " + record.library);
     }
     if (!record.shortcut.empty()) {
         if (fs::remove(record.shortcut, ec)) note(log, "Removed " + record.shortcut);
     }
-    if (!record.uninstall_key.empty()) remove_uninstall_entry(record.uninstall_key);
+    if (!record.uninstall_key.empty()) services.remove_uninstall_entry(record.uninstall_key);
     for (const RecordedFile& f : record.files) {
         const fs::path file = (dir / fs::path(f.path)).make_preferred();
         if (!fs::exists(fs::symlink_status(file, ec))) continue;

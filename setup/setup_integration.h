@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
+class SetupServices;
 class SetupUi;
 
 // Shortcut, registration and uninstall entry for the product in directory.
-void install_integration(SetupUi& ui, const std::string& directory,
+void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
                          const std::string& executable_path);
 
 // Removes what the record in directory lists. A file changed since it was
@@ -18,5 +19,5 @@ void install_integration(SetupUi& ui, const std::string& directory,
 // to log when given. 0 when everything recorded is gone or kept as asked,
 // 1 when something could not be removed or there is no record.
 // The running program (executable_path) is never removed.
-int uninstall(SetupUi& ui, const std::string& directory, bool keep_changed, FILE* log,
-              const std::string& executable_path);
+int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory,
+              bool keep_changed, FILE* log, const std::string& executable_path);

@@ -8,7 +8,8 @@
 // Opens path: flags low byte OPEN_READ (find the class by probing),
 // OPEN_CREATE (new_kind 1 RIRAZO, 3 Unix tar) or OPEN_NO_STREAM. Returns the
 // archive, or null with the engine error code set (5 cannot open, 2 no class
-// recognises the data).
+// recognises the data). Creating replaces whatever is at path without a
+// question: open_archive_asking (stream/archive_overwrite.h) asks first.
 TARFILE* taropen(const char* path, int32_t flags, int32_t new_kind);
 // Closes the stream (emptying the read buffer), removes temp_path, deletes
 // the object. 0.
@@ -22,8 +23,5 @@ int tar_end_member(TARFILE* archive, TARMEMBER* member);
 // Empties the read buffer, positions the stream at the logical position and
 // resynchronises: 1 found, 0 not.
 int tar_recover(TARFILE* archive);
-// A new member record for archive: member_class(selector) 0 plain, 1
-// compressed; any other value is taken as the record itself.
-TARMEMBER* new_member(TARFILE* archive, intptr_t selector);
 // 0, 1, 2 name the three measuring archives; anything else is an archive.
 TARFILE* measure_archive(intptr_t which);

@@ -1,5 +1,5 @@
 // The member steps that every format shares: next header, skipping,
-// finishing, recovering after an error, and new member records.
+// finishing and recovering after an error.
 #include "archive/archive_ops.h"
 #include "archive/read_buffer.h"
 #include "core/engine_state.h"
@@ -48,10 +48,4 @@ int tar_recover(TARFILE* a) {
     else
         qx_lseek(stream_fd(a->file), pos, SEEK_SET);
     return a->resync();
-}
-
-TARMEMBER* new_member(TARFILE* a, intptr_t selector) {
-    const int kind = a ? a->member_class(static_cast<int>(selector)) : static_cast<int>(selector);
-    if (kind == MEMBER_PLAIN || kind == MEMBER_COMPRESSED) return make_member_record(kind, a);
-    return reinterpret_cast<TARMEMBER*>(selector);
 }

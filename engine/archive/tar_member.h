@@ -29,7 +29,7 @@ constexpr int32_t NM1_SYMLINK = 18;    // linkname holds the target, no data
 constexpr int32_t NM1_KIND_MASK = 0xFF;
 constexpr int32_t NM1_COMPRESSED = 0x100;  // stored data is lh5-compressed
 
-// Member record selectors of new_member / make_member_record.
+// Member record selectors of new_member / make_member_record (stream/member_records.h).
 constexpr int MEMBER_PLAIN = 0;
 constexpr int MEMBER_COMPRESSED = 1;
 
@@ -80,8 +80,3 @@ public:
     TARFILE* archive;         // the archive the record belongs to
     // Derived member classes add their own fields after these.
 };
-
-// Makes a fresh member record of the class the selector names (MEMBER_PLAIN,
-// MEMBER_COMPRESSED) with its header cleared and archive set; null when
-// memory runs out. Provided by the member stream classes.
-TARMEMBER* make_member_record(int selector, TARFILE* archive);

@@ -1,5 +1,6 @@
 // Opening an archive: for reading, each registered class probes the data at
 // the archive's start; for creating, the class the caller names.
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -12,9 +13,8 @@
 #include "archive/unix_tar.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "core/process_exit.h"
+#include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
-#include "pass/archive_overwrite.h"
 
 namespace {
 
@@ -23,8 +23,17 @@ void set_text(char* dst, const char* src) { std::snprintf(dst, PATH_BUF, "%s", s
 TARFILE* open_for_reading(const char* path, int32_t flags) {
     char unpacked[PATH_BUF] = "";
     engine_state->error = ERR_NONE;
+    // A directory opens as a stream on some systems and then reads as
+    // nothing an archive class knows: say what it is instead.
+    if (!f_stdio_ && stat_is_dir(path)) {
+        engine_state->error = ERR_OPEN;
+        note_system_reason(ERR_OPEN, EISDIR);
+        return nullptr;
+    }
+    errno = 0;
     FILE* stream = open_archive_file(f_stdio_ ? nullptr : path, "rb", unpacked, sizeof unpacked);
     if (!stream) {
+        note_system_reason(ERR_OPEN);
         if (engine_state->error == ERR_NONE) engine_state->error = ERR_OPEN;
         return nullptr;
     }
@@ -67,9 +76,9 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
-    if (!(flags & MODE_NO_ASK) && !f_stdio_ && !ask_archive_overwrite(path)) eng_exit(0);
     a->file = f_stdio_ ? stdout : qx_fopen(path, "wb+");
     if (!a->file) {
+        note_system_reason(ERR_OPEN);
         engine_state->error = ERR_OPEN;
         return nullptr;
     }

@@ -122,11 +122,11 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
 }  // namespace
 
 int run_command_words(const std::vector<std::string>& words, const dta* record) {
-    if (engine_state->verbose) eng_printf("[cmd] %s\n", command_line_text(words).c_str());
+    if (engine_state->verbose) eng_list("[cmd] %s\n", command_line_text(words).c_str());
     return dispatch(words, record);
 }
 
 int run_command(const char* line, const dta* record) {
-    if (engine_state->verbose) eng_printf("[cmd] %s\n", line);
+    if (engine_state->verbose) eng_list("[cmd] %s\n", line);
     return dispatch(split_words(line), record);
 }

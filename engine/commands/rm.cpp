@@ -1,6 +1,6 @@
 // rm: removes each named file or empty directory.
 #include "commands/builtins.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 
 int rm(int count, char** words) {
     // No options: every word after the name is a path, even one that begins

@@ -20,20 +20,20 @@ constexpr int PROGRESS_MARKS = 64;    // at most this many marks, less the name
 constexpr int64_t MARK_UNIT = 8192;   // a step is a whole number of windows
 
 // Formats one line into the console's line buffer (cut cleanly when too
-// long) and flushes the standard output, where the marks go.
+// long). The display is the console's progress channel: shown on a
+// terminal, never written into the files and pipes of a run's output.
 void progress_line(const char* format, ...) {
     char line[LINE_BUFFER];
     std::va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    con_write(line);
-    std::fflush(stdout);
+    con_write_progress(line);
 }
 
 void mark(char c) {
-    std::putchar(c);
-    std::fflush(stdout);
+    const char text[2] = {c, '\0'};
+    con_write_progress(text);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void progress_start(const char* name, int32_t size, const char* verb) {
     const int64_t bytes = size > 0 ? size : 0;
     progress_step = ((bytes + span - 1) / span) * MARK_UNIT;
     const int64_t due = progress_step != 0 ? (bytes + progress_step - 1) / progress_step : 0;
-    for (int64_t k = 0; k < due; ++k) std::putchar('.');
+    for (int64_t k = 0; k < due; ++k) mark('.');
     progress_next = 0;
     progress_line("\r%s\t- %s :  ", name, verb);
     progress_bytes = 0;

@@ -12,26 +12,90 @@ namespace {
 constexpr size_t CONSOLE_BUFFER = 512;
 constexpr int ANSWER_MAX = 255;
 
-// The terminal: output to the standard output, answers from the standard
-// input; the end of input is an empty answer.
+// The terminal, as tar and lhasa use it: what the run produces on the
+// standard output, what it says about itself on the standard error, so a
+// redirected listing holds only the listing and a question is still seen.
 class TerminalConsole : public ConsoleBackend {
 public:
+    bool data_to_stderr = false;
+    bool answers_from_terminal = false;
+    bool progress = true;
+    // 0 not yet looked at, 1 opened, -1 none to be had.
+    int terminal_state = 0;
+    std::FILE* terminal = nullptr;
+    bool progress_line_open = false;
+
+    ~TerminalConsole() override {
+        if (terminal) std::fclose(terminal);
+    }
+
     int write(const char* text) override {
-        std::fputs(text, stdout);
+        end_progress_line();
+        // A member line still in the standard output's buffer comes first.
+        std::fflush(stdout);
+        std::fputs(text, stderr);
         return 0;
     }
-    char* read_line(char* answer) override {
+    int write_data(const char* text) override {
+        end_progress_line();
+        if (data_to_stderr) {
+            std::fputs(text, stderr);
+        } else {
+            std::fputs(text, stdout);
+            // On a terminal the line shows as it is made; in a file the
+            // buffer does its work.
+            if (stderr_is_terminal()) std::fflush(stdout);
+        }
+        return 0;
+    }
+    int write_progress(const char* text) override {
+        if (!shows_progress()) return 0;
         std::fflush(stdout);
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+        const size_t n = std::strlen(text);
+        // A line that ends in "\r" has been wiped by its writer.
+        progress_line_open = n > 0 && text[n - 1] != '\n' && text[n - 1] != '\r';
+        return 0;
+    }
+    bool shows_progress() const { return progress && stderr_is_terminal(); }
+
+    char* read_line(char* answer) override {
+        end_progress_line();
+        std::fflush(stdout);
+        std::fflush(stderr);
         answer[0] = '\0';
+        std::FILE* in = answer_source();
+        if (!in) {
+            // Nobody to ask: the empty answer, which is the default.
+            std::fputs("\n", stderr);
+            return answer;
+        }
         std::string line;
         int c;
-        while ((c = std::fgetc(stdin)) != EOF && c != '\n') line += static_cast<char>(c);
+        while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > ANSWER_MAX) line.resize(ANSWER_MAX);
         std::memcpy(answer, line.c_str(), line.size() + 1);
         // Typed answers end their own line; a piped one does not.
-        if (!stdin_is_terminal()) std::fputs("\n", stdout);
+        if (in == stdin && !stdin_is_terminal()) std::fputs("\n", stderr);
         return answer;
+    }
+
+private:
+    std::FILE* answer_source() {
+        if (!answers_from_terminal) return stdin;
+        if (terminal_state == 0) {
+            terminal = static_cast<std::FILE*>(open_terminal_input());
+            terminal_state = terminal ? 1 : -1;
+        }
+        return terminal;
+    }
+    // A progress line ends before anything else is written after it.
+    void end_progress_line() {
+        if (!progress_line_open) return;
+        progress_line_open = false;
+        std::fputs("\n", stderr);
     }
 };
 
@@ -46,7 +110,14 @@ ConsoleBackend* set_console_backend(ConsoleBackend* b) {
     return old;
 }
 
+void console_data_to_stderr(bool on) { terminal.data_to_stderr = on; }
+void console_answers_from_terminal(bool on) { terminal.answers_from_terminal = on; }
+void console_progress(bool on) { terminal.progress = on; }
+bool console_progress_shown() { return backend == &terminal && terminal.shows_progress(); }
+
 int con_write(const char* text) { return backend->write(text); }
+int con_write_data(const char* text) { return backend->write_data(text); }
+int con_write_progress(const char* text) { return backend->write_progress(text); }
 
 int con_printf(const char* format, ...) {
     char small[CONSOLE_BUFFER];

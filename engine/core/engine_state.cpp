@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "archive/archive_registry.h"
-#include "archive/read_buffer.h"
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
@@ -13,6 +12,11 @@
 namespace {
 EngineState the_state{};
 EngineHost* the_host = nullptr;
+
+std::vector<void (*)()>& reset_steps() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
 }  // namespace
 
 EngineState* const engine_state = &the_state;
@@ -75,19 +79,13 @@ int engine_reset() {
         the_host = nullptr;
         host->release();
     }
-    tar_reset_buffer();
+    for (void (*step)() : reset_steps()) step();
     return 0;
 }
 
-EngineState* engine_init() {
-    engine_reset();
-    reset_reported_errors();
-    clear_archive_classes();
-    register_default_archive_classes();
-    uint8_t* table = tmsg_table();
-    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
-    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
-    return engine_state;
+void add_reset_step(void (*step)()) {
+    auto& steps = reset_steps();
+    if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
 }
 
 void set_host(EngineHost* host) { the_host = host; }

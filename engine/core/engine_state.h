@@ -54,11 +54,12 @@ extern int32_t member_selector;
 extern std::vector<std::string> select_list;
 
 // Puts every setting and run variable to its start value, releases the
-// registered host and empties the read buffer. Returns 0.
+// registered host and runs the reset steps. Returns 0.
 int engine_reset();
-// engine_reset, then registers the archive classes afresh (Unix tar is probed
-// first, RIRAZO second) and takes the signature lines from the message table.
-EngineState* engine_init();
+// A layer above the core that keeps state of its own between runs has it put
+// back by engine_reset through step (the read buffer's is added by
+// engine_init, archive/engine_init.h). A step is added once.
+void add_reset_step(void (*step)());
 // Registers the host; the engine holds the reference until the next reset.
 void set_host(EngineHost* host);
 EngineHost* current_host();

@@ -1,6 +1,8 @@
 #include "core/errors.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/engine_host.h"
@@ -27,10 +29,28 @@ constexpr const char* ERROR_TEXTS[ERROR_COUNT] = {
 
 namespace {
 int reports = 0;
-}
+int32_t reason_code = ERR_NONE;
+int reason_errno = 0;
+}  // namespace
 
 int reported_errors() { return reports; }
-void reset_reported_errors() { reports = 0; }
+void reset_reported_errors() {
+    reports = 0;
+    reason_code = ERR_NONE;
+    reason_errno = 0;
+}
+
+void note_system_reason(int32_t code, int err) {
+    reason_code = err != 0 ? code : ERR_NONE;
+    reason_errno = err;
+}
+
+void note_system_reason(int32_t code) { note_system_reason(code, errno); }
+
+const char* system_reason(int32_t code) {
+    if (code == ERR_NONE || code != reason_code || reason_errno == 0) return "";
+    return std::strerror(reason_errno);
+}
 
 const char* error_text(int code) {
     return code >= 0 && code < ERROR_COUNT ? ERROR_TEXTS[code] : "";
@@ -51,6 +71,11 @@ int report_error(const char* text) {
         line += ' ';
     }
     line += error_text(code);
+    if (const char* reason = system_reason(code); *reason) {
+        line += ": ";
+        line += reason;
+        reason_code = ERR_NONE;
+    }
     line += ".\n";
     if (EngineHost* host = current_host()) {
         host->ask("QXENG ERROR", line.c_str(), ASK_NOTICE, nullptr);

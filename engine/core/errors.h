@@ -26,7 +26,17 @@ const char* error_text(int code);
 // Reports engine_state->error: nothing for 0; perror for 12; else
 // "qxeng: <text> <table text>.\n" (or "qxeng: <table text>.\n") to the host as
 // a notice, or printed as plain text on the console. Never clears the code.
+// When the system's reason for that code was noted, it follows the table
+// text: "qxeng: <text> <table text>: <reason>.\n".
 int report_error(const char* text);
+
+// Notes the system's reason (an errno value, by default the current one)
+// for the failure with the given code, met just now: the report of that
+// code says why, long after errno has moved on. A report uses the note once.
+void note_system_reason(int32_t code, int err);
+void note_system_reason(int32_t code);
+// The noted reason's text when code is the code it was noted for, else "".
+const char* system_reason(int32_t code);
 
 // How many errors were reported since the count was last reset (at
 // engine_init): a run that reported one did not go as asked, whatever code

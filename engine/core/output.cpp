@@ -10,7 +10,25 @@
 
 namespace {
 constexpr size_t PRINT_BUFFER = 1024;
+
+// The formatted text, whole whatever its length (long paths).
+std::string format_text(const char* format, std::va_list args) {
+    char small[PRINT_BUFFER];
+    std::va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    std::string text;
+    if (n >= static_cast<int>(sizeof small)) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<size_t>(n));
+    } else if (n > 0) {
+        text.assign(small, static_cast<size_t>(n));
+    }
+    va_end(again);
+    return text;
 }
+}  // namespace
 
 int eng_message(const char* caption, const char* text) {
     if (EngineHost* host = current_host()) return host->error_box(caption, text);
@@ -18,25 +36,19 @@ int eng_message(const char* caption, const char* text) {
 }
 
 int eng_printf(const char* format, ...) {
-    char small[PRINT_BUFFER];
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    const std::string text = format_text(format, args);
     va_end(args);
-    std::string large;
-    const char* text = small;
-    if (n >= static_cast<int>(sizeof small)) {
-        // A line longer than the usual buffer (long paths) is kept whole.
-        large.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(&large[0], large.size(), format, again);
-        large.resize(static_cast<size_t>(n));
-        text = large.c_str();
-    } else if (n < 0) {
-        small[0] = '\0';
-    }
-    va_end(again);
-    if (EngineHost* host = current_host()) return host->print(text);
-    return eng_message("QX ENGINE", text);
+    if (EngineHost* host = current_host()) return host->print(text.c_str());
+    return eng_message("QX ENGINE", text.c_str());
+}
+
+int eng_list(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    if (EngineHost* host = current_host()) return host->print(text.c_str());
+    return con_write_data(text.c_str());
 }

@@ -27,3 +27,11 @@ int split_command_line(char** words, size_t max_words, char* line);
 void run_shell();
 // 1 when the standard input is a terminal.
 int stdin_is_terminal();
+// 1 when the standard output is a terminal.
+int stdout_is_terminal();
+// 1 when the standard error is a terminal (where a progress display may go).
+int stderr_is_terminal();
+// The terminal itself, opened for reading answers when the standard input
+// carries data (an archive read from "-"): /dev/tty, or CONIN$ on Windows.
+// Null when the process has no terminal.
+void* open_terminal_input();

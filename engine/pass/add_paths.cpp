@@ -24,6 +24,7 @@
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/write_member.h"
+#include "stream/member_records.h"
 
 namespace {
 

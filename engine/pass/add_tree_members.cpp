@@ -1,6 +1,7 @@
 // Writing the tree into an archive: each node's member goes in whole, its
 // data copied unchanged from the archive it was loaded from, or taken from
 // its file on disk.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "compeng/copy_member.h"
+#include "stream/copy_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -18,6 +19,7 @@
 #include "osdep/paths.h"
 #include "pass/update_context.h"
 #include "pass/write_member.h"
+#include "stream/member_records.h"
 
 namespace {
 
@@ -55,7 +57,11 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     m->done = 0;
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
-    if (!m->open_source() || !m->file) return fail(m.get(), ERR_OPEN);
+    errno = 0;
+    if (!m->open_source() || !m->file) {
+        note_system_reason(ERR_OPEN);
+        return fail(m.get(), ERR_OPEN);
+    }
     SourceGuard guard{m.get()};
     // From here on the name is the one stored: the disk path was for
     // opening the source.

@@ -16,8 +16,8 @@
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/process_id.h"
-#include "pass/copy_loop.h"
-#include "pass/file_removal.h"
+#include "archive/copy_loop.h"
+#include "stream/file_removal.h"
 #include "pass/update_context.h"
 
 namespace {

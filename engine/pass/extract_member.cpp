@@ -4,6 +4,7 @@
 
 #include <utime.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "archive/archive_times.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
+#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
@@ -134,7 +136,7 @@ int finish_member(TARFILE* archive, TARMEMBER* member) {
 // finished. Returns the routine's result.
 int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     if (!(archive->mode & PASS_QUIET)) {
-        eng_printf(" x %s\tWriting ", path);
+        eng_list(" x %s\tWriting ", printable_name(path).c_str());
         print_member_range(member);
     }
     if (!carries_data(member->nm1)) {
@@ -143,6 +145,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     }
     member->extract(archive, member->size, path);
     const int copy_error = engine_state->error;
+    errno = 0;
     const int closed = member->close();
     if (copy_error == 0 && engine_state->error != 0) {
         // The data did not decode; the compression engine has said why.
@@ -152,6 +155,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
         engine_state->error = 0;
     } else if (copy_error == 0 && closed != 0) {
         // A compressed member opens its target only when it is decoded.
+        note_system_reason(ERR_OPEN);
         ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
     } else if (copy_error == 0) {
@@ -205,10 +209,12 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     }
 
     std::memcpy(member->name, path, sizeof path);
+    errno = 0;
     if (member->open_target(mode)) {
         note_part(member, path, true);
         return write_member(archive, member, path);
     }
+    note_system_reason(ERR_OPEN);
     note_part(member, path, false);
     ++failed_members;
     if (ask_skip_unopened(path)) return skip_member(archive, member, path);
@@ -226,21 +232,21 @@ int set_member_time(const char* path, TARMEMBER* member) {
 
 void print_range(long offset, long expected, long length) {
     if (offset == 0 && expected == length)
-        eng_printf("%ld bytes\n", length);
+        eng_list("%ld bytes\n", length);
     else if (expected == length)
-        eng_printf("%ld..%ld (end)\n", offset, offset + length - 1);
+        eng_list("%ld..%ld (end)\n", offset, offset + length - 1);
     else
-        eng_printf("%ld..%ld\n", offset, offset + length - 1);
+        eng_list("%ld..%ld\n", offset, offset + length - 1);
 }
 
 void print_member_range(const TARMEMBER* member) {
     const long offset = static_cast<long>(member->start_from);
     switch (member->nm1 & NM1_KIND_MASK) {
     case NM1_HARD_LINK:
-        eng_printf("linked to %s\n", member->linkname);
+        eng_list("linked to %s\n", printable_name(member->linkname).c_str());
         break;
     case NM1_SYMLINK:
-        eng_printf("symbolic link to %s\n", member->linkname);
+        eng_list("symbolic link to %s\n", printable_name(member->linkname).c_str());
         break;
     case NM1_WHOLE:
     case NM1_FINAL_PART:
@@ -255,7 +261,11 @@ void print_member_range(const TARMEMBER* member) {
 
 int ask_skip_unopened(const char* path) {
     if (!has_all(skip_error_policy)) {
-        eng_printf("Unable to open: %s\n", path);
+        if (const char* reason = system_reason(ERR_OPEN); *reason)
+            eng_printf("Unable to open: %s: %s\n", path, reason);
+        else
+            eng_printf("Unable to open: %s\n", path);
+        note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
         ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
     }
     return has_yes(skip_error_policy) ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "archive/tar_member.h"
 #include "commands/command_template.h"
 #include "commands/dispatcher.h"
+#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
@@ -28,11 +29,12 @@
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
 #include "pass/extract_member.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
+#include "stream/member_records.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ int32_t paths_not_found() { return missing_paths; }
 void reset_paths_not_found() { missing_paths = 0; }
 
 int move_path(const char* source, const char* target) {
-    if (engine_state->verbose) eng_printf(" m %s -> %s\n", source, target);
+    if (engine_state->verbose) eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
     // The rename of the platform of origin fails when the target exists; a
     // POSIX rename would replace it without a word.
     if (path_exists(target)) {

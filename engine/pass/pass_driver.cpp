@@ -23,6 +23,8 @@
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
+#include "stream/archive_overwrite.h"
+#include "stream/member_records.h"
 
 namespace {
 
@@ -126,9 +128,11 @@ int tar_volumes(const char* name, const char** names, member_routine routine, ui
             std::memcpy(volume, name, length + 1);
         }
         for (;;) {
-            gtar_tp = taropen(volume, static_cast<int32_t>(flags), engine_state->new_kind);
+            gtar_tp = open_archive_asking(volume, static_cast<int32_t>(flags), engine_state->new_kind);
             if (gtar_tp) break;
-            if (!(flags & PASS_QUIET)) report_error(volume);
+            // Quiet passes print no member lines; an archive that cannot
+            // be opened is an error all the same.
+            report_error(volume);
             if (!engine_state->go_on) break;
             if (!can_retry() || ask_cancel("")) return 0;
         }

@@ -1,6 +1,12 @@
-// Member selection: only the name part of a stored name is matched, so a
-// pattern selects a file wherever it lies in the archive's directories.
+// Member selection. A pattern without a separator is matched against the
+// name part of a stored name, so it selects a file wherever it lies in the
+// archive's directories; one with a separator is matched against the whole
+// stored name, "\\" and "/" counting as the same.
 #include "pass/selection.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "archive/archive_times.h"
 #include "archive/tar_member.h"
@@ -9,21 +15,58 @@
 
 namespace {
 constexpr uint32_t ATTR_VOLUME_LABEL = 0x08;
+
+std::vector<int> hits;
+
+void count_hit(size_t i) {
+    if (hits.size() < select_list.size()) hits.resize(select_list.size(), 0);
+    ++hits[i];
 }
 
-int name_selected(const char* name, uint32_t attr) {
+bool has_separator(const std::string& text) {
+    for (char c : text)
+        if (is_path_separator(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+std::string with_slashes(std::string text) {
+    for (char& c : text)
+        if (is_path_separator(static_cast<unsigned char>(c))) c = '/';
+    return text;
+}
+
+// full is the whole stored name, or null where only a name part is known.
+int pattern_selected(const char* name, const char* full, uint32_t attr) {
     if (attr & ATTR_VOLUME_LABEL) return 0;
     if (select_list.empty()) return 1;
-    for (const std::string& pattern : select_list)
-        if (!pattern.empty() && wildcard_match(pattern.c_str(), name)) return 1;
+    for (size_t i = 0; i < select_list.size(); ++i) {
+        const std::string& pattern = select_list[i];
+        if (pattern.empty()) continue;
+        bool match;
+        if (full && has_separator(pattern))
+            match = wildcard_match(with_slashes(pattern).c_str(), with_slashes(full).c_str()) != 0;
+        else
+            match = wildcard_match(pattern.c_str(), name) != 0;
+        if (match) {
+            count_hit(i);
+            return 1;
+        }
+    }
     return 0;
 }
+}  // namespace
+
+void reset_selection_hits() { hits.assign(select_list.size(), 0); }
+
+int selection_hits(size_t pattern) { return pattern < hits.size() ? hits[pattern] : 0; }
+
+int name_selected(const char* name, uint32_t attr) { return pattern_selected(name, nullptr, attr); }
 
 int selected_file(const char* prefix, const dta* found, TARMEMBER* member) {
     if (found || !member) return found ? selected_found_file(prefix, found) : 0;
     char name[PATH_BUF] = "";
     dirsplit(member->name, nullptr, name);
-    if (!name_selected(name, member->attr)) return 0;
+    if (!pattern_selected(name, member->name, member->attr)) return 0;
     if (newer_than != 0) {
         TARTIME t = member->time;  // the conversion may fill an empty record
         if (TARTIME2unixtime(&t) <= static_cast<int64_t>(newer_than)) return 0;

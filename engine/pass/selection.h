@@ -2,6 +2,7 @@
 // should handle: the selection patterns and the newer-than date.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TARMEMBER;
@@ -15,3 +16,9 @@ int selected_file(const char* prefix, const dta* found, TARMEMBER* member);
 int name_selected(const char* name, uint32_t attr);
 // The found-file half of selected_file (name rules and newer_than).
 int selected_found_file(const char* prefix, const dta* found);
+
+// How often each pattern of select_list selected something since the last
+// reset, in the list's order: a pattern that never did names nothing that
+// is there, which the user is told.
+void reset_selection_hits();
+int selection_hits(size_t pattern);

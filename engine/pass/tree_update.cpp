@@ -25,6 +25,7 @@
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/update_context.h"
+#include "stream/member_records.h"
 
 namespace {
 

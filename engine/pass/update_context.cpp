@@ -15,7 +15,7 @@
 #include "core/errors.h"
 #include "core/output.h"
 #include "osdep/paths.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 #include "pass/pass_driver.h"
 
 UPDATECONTEXT update_context;

@@ -2,6 +2,7 @@
 // volume still holds goes into a part of its own, until all of it is out.
 #include "pass/write_member.h"
 
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@
 #include "core/questions.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
-#include "pass/archive_overwrite.h"
+#include "stream/archive_overwrite.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 
@@ -137,9 +138,13 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
         return 1;
     }
 
+    errno = 0;
     const int opened = m->open_source();
     SourceGuard guard{m};
-    if (!measuring && (!opened || !m->file)) return fail(m, ERR_OPEN);
+    if (!measuring && (!opened || !m->file)) {
+        note_system_reason(ERR_OPEN);
+        return fail(m, ERR_OPEN);
+    }
     static bool names_noted = false;
     if (to_stored_name(m->name) && !names_noted) {
         eng_printf("qxeng: leading drives, separators and \"..\" parts are removed from member names.\n");

@@ -5,11 +5,12 @@
 
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
+#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 #include "pass/extract_member.h"
 #include "pass/write_member.h"
 
@@ -49,7 +50,7 @@ int64_t position(FILE* f) { return qx_lseek(stream_fd(f), 0, SEEK_CUR); }
 int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining,
                       int32_t length) {
     if (engine_state->verbose && !f_stdio_) {
-        eng_printf(" a %s ", member->name);
+        eng_list(" a %s ", printable_name(member->name).c_str());
         print_range(offset, remaining, length);
     }
     engine_state->error = ERR_NONE;

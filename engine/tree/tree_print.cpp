@@ -2,6 +2,7 @@
 // byte total, and its counts and date range right-aligned to column 79.
 #include <vector>
 
+#include "core/printable.h"
 #include "core/output.h"
 #include "tree/tree_connectors.h"
 #include "tree/tree_node.h"
@@ -49,7 +50,7 @@ void TREENODE::print_one_line(int32_t type, int depth, bool del) {
         bytes += children->list_bytes();
         children->list_widen_into(this);
     }
-    const std::string head = node_name() + " [" + with_commas(bytes) + "]";
+    const std::string head = printable_name(node_name()) + " [" + with_commas(bytes) + "]";
     line += head;
     column += display_width(head);
 
@@ -60,7 +61,7 @@ void TREENODE::print_one_line(int32_t type, int depth, bool del) {
         --count_column;
     place_right(column, count_column, false, &line);
     line += '\n';
-    eng_printf("%s", line.c_str());
+    eng_list("%s", line.c_str());
 
     print_children(LINE_LAST, depth + 1, del);
 }

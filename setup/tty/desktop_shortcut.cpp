@@ -11,7 +11,7 @@
 
 #include "desktop_entry.h"
 #include "osdep/file_io.h"
-#include "setup_services.h"
+#include "platform_services.h"
 
 namespace fs = std::filesystem;
 

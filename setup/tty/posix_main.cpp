@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup_command.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "terminal_ui.h"
 #include "window_ui.h"
 
@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
         if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
         return ui;
     };
-    return setup_command(args, own_executable_path(argv[0]), interactive, stdout, stderr);
+    return setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout, stderr);
 }

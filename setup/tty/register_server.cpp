@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "setup_services.h"
+#include "platform_services.h"
 #include "setup_texts.h"
 
 namespace {

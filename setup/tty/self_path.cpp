@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "setup_services.h"
+#include "platform_services.h"
 
 std::string own_executable_path(const char* argv0) {
     std::string path(4096, '\0');

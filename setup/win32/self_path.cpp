@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "setup_services.h"
+#include "platform_services.h"
 
 namespace {
 // The longest path the system's wide forms allow.

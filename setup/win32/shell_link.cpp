@@ -6,7 +6,7 @@
 #include <string>
 
 #include "com_ref.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "win_paths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "install_record.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "win_paths.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "dialogs.h"
 #include "setup_command.h"
-#include "setup_services.h"
+#include "platform_services.h"
 #include "win_ui.h"
 
 namespace {
@@ -54,7 +54,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!args.empty()) attach_parent_console();
     const auto interactive = []() -> std::unique_ptr<SetupUi> { return std::make_unique<WinUi>(); };
     const int status =
-        setup_command(args, own_executable_path(nullptr), interactive, stdout, stderr);
+        setup_command(args, own_executable_path(nullptr), interactive, platform_services(), stdout, stderr);
     std::fflush(stdout);
     return status;
 }

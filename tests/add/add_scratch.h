@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "core/engine_state.h"
 
 class AddScratch : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "core/engine_state.h"
 #include "pass/pass_ctx.h"
 #include "pass/write_member.h"
+#include "stream/member_records.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_start.h"
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "osdep/file_io.h"
 

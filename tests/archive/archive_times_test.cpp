@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "archive/archive_times.h"
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "support/recording_host.h"
 

@@ -1,6 +1,7 @@
 // Damaged archives end the walk with an error; none reads as complete.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 
 using namespace fixtures;

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "archive/engine_init.h"
 #include "archive/packed_archive.h"
 #include "archive/test_fixtures.h"
 #include "osdep/file_io.h"

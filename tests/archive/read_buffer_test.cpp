@@ -2,6 +2,7 @@
 // blocks; seeks inside what it holds never reach the descriptor.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "osdep/file_io.h"
 

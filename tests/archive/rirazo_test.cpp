@@ -1,6 +1,7 @@
 // RIRAZO members: the bytes the writer helpers make, and the reader.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/member_names.h"
 #include "archive/test_fixtures.h"
 

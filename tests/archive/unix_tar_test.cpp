@@ -2,6 +2,7 @@
 // names of ustar, GNU and pax writers.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/tar_header.h"
 #include "archive/test_fixtures.h"
 #include "support/recording_host.h"

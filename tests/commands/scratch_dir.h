@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/console.h"
 #include "core/engine.h"
 

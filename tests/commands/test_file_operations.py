@@ -149,7 +149,7 @@ def test_move_never_replaces(tmp):
     rc, out, err = qx(tmp, "mv", "src", "dst")
     check(read(os.path.join(tmp, "dst/src/f")) == "old", "existing target kept")
     check(read(os.path.join(tmp, "src/f")) == "new", "source kept")
-    check("Unable to open: src/f" in out, "reported: %r" % out)
+    check("Unable to open: src/f" in err, "reported: %r" % err)
     rc, out, err = qx(tmp, "mv", "-n", "src", "dst")
     check(rc != 0, "refusing to skip fails the move")
 
@@ -164,7 +164,7 @@ def test_move_across_file_systems(tmp):
         write(os.path.join(tmp, "m/f"), "data")
         rc, out, err = qx(tmp, "mv", "-v", "m", dest)
         check(rc == 0, "mv across: %s" % err)
-        check("Source and destination drives different. Copying files instead ..." in out, "drive message")
+        check("Source and destination drives different. Copying files instead ..." in err, "drive message")
         check(read(os.path.join(dest, "m/f")) == "data", "copied")
         check(os.path.exists(os.path.join(tmp, "m/f")), "source left in place")
     finally:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "core/engine.h"
 #include "compeng_decode/decode_support.h"

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/lh5.h"
 #include "core/engine.h"
@@ -252,6 +253,7 @@ DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size) {
     run.error = engine_state->error;
     run.out = out.contents();
     run.console = console.output;
+    run.progress = console.progress;
     return run;
 }
 

@@ -63,6 +63,7 @@ struct DecodeRun {
     int error = 0;        // engine_state->error afterwards
     Bytes out;
     std::string console;  // what the engine's report printed
+    std::string progress;  // the progress display
     std::string stderr_text;
 };
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/lh5.h"
 #include "core/engine.h"

@@ -53,12 +53,6 @@ std::vector<std::string> archives() {
     return out;
 }
 
-// The repacking took the OS-9 program's level-2 header length at its word,
-// which is two bytes short: the stored bytes begin with the two zero bytes
-// that end the header and lack the stream's last two. No decoder can get the
-// file back from them; ours must fail the member cleanly.
-const char* const MISPACKED = "lha_osk_201_h2_lh5\\gpl-2";
-
 TEST(Interop, EveryCompressedMemberDecodesToItsManifestBytes) {
     const auto expected = manifest();
     ASSERT_FALSE(expected.empty());
@@ -70,37 +64,14 @@ TEST(Interop, EveryCompressedMemberDecodesToItsManifestBytes) {
             ASSERT_NE(it, expected.end()) << m.name;
             ASSERT_EQ(m.size_of_file, it->second.length) << m.name;
             DigestRun run = decode_digest(m.data, m.size_of_file, m.size);
-            if (m.name == MISPACKED) {
-                EXPECT_NE(run.result, 0);
-                EXPECT_EQ(run.error, ERR_BAD_TAR);
-                EXPECT_LE(run.length, static_cast<uint64_t>(m.size_of_file));
-                continue;
-            }
             EXPECT_EQ(run.result, 0) << m.name;
             EXPECT_EQ(run.length, static_cast<uint64_t>(it->second.length)) << m.name;
             EXPECT_EQ(run.sha, it->second.sha) << m.name;
             (it->second.method == "-lh4-" ? lh4 : lh5) += 1;
         }
     }
-    EXPECT_EQ(lh5, 37);
+    EXPECT_EQ(lh5, 38);
     EXPECT_EQ(lh4, 2);
-}
-
-// The same stream as its sound copies, with the two bytes put back where
-// they belong, decodes: the fault is the packing, not the data.
-TEST(Interop, MispackedMemberIsTheSoundStreamShiftedByTwoBytes) {
-    const auto members = read_rirazo(FIXTURES + "/lha_osk_201.tar");
-    const RirazoMember* sound = nullptr;
-    const RirazoMember* shifted = nullptr;
-    for (const RirazoMember& m : members) {
-        if (m.name == "lha_osk_201_h0_lh5\\gpl-2") sound = &m;
-        if (m.name == MISPACKED) shifted = &m;
-    }
-    ASSERT_TRUE(sound && shifted);
-    ASSERT_EQ(shifted->data.size(), sound->data.size());
-    EXPECT_TRUE(std::equal(sound->data.begin(), sound->data.end() - 2, shifted->data.begin() + 2));
-    EXPECT_EQ(shifted->data[0], 0);
-    EXPECT_EQ(shifted->data[1], 0);
 }
 
 TEST(Interop, Sha256MatchesKnownDigests) {

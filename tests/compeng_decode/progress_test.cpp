@@ -23,30 +23,30 @@ Bytes letters(size_t n) {
 TEST_F(Progress, DecodingShowsMarksPerWindowWhenOn) {
     struct Case {
         size_t size;
-        std::string marks;  // standard output: dots, then marks
+        std::string dots, marks;
     } cases[] = {
-        {20000, "...ooo"},
-        {8192, ".o"},
-        {0, ""},
+        {20000, "...", "ooo"},
+        {8192, ".", "o"},
+        {0, "", ""},
     };
     for (const Case& c : cases) {
         const Bytes packed = lh5_compress(letters(c.size));
         progress_on = 1;
-        testing::internal::CaptureStdout();
         DecodeRun run = decode(packed, static_cast<int32_t>(c.size));
-        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(out, c.marks) << c.size;
-        EXPECT_EQ(run.console, "\r\t- Uncompressing :  \r\t- Uncompressing :  \r\t- Uncompressed  \n") << c.size;
+        // All of it on the progress channel, none among the messages.
+        EXPECT_EQ(run.progress, "\r\t- Uncompressing :  " + c.dots + "\r\t- Uncompressing :  " + c.marks +
+                                    "\r\t- Uncompressed  \n")
+            << c.size;
+        EXPECT_EQ(run.console, "") << c.size;
     }
 }
 
 TEST_F(Progress, OffPrintsNothing) {
     const Bytes packed = lh5_compress(letters(30000));
     progress_on = 0;
-    testing::internal::CaptureStdout();
     DecodeRun run = decode(packed, 30000);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(run.progress, "");
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(run.result, 0);
 }
@@ -66,11 +66,11 @@ TEST_F(Progress, LargeJobsUseWiderStepsAndAtMostSixtyFourMarks) {
     ConsoleScope scope(&console);
     progress_on = 1;
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        console.progress.clear();
         progress_start("", c.size, "Compressing");
-        const std::string dots = testing::internal::GetCapturedStdout();
         EXPECT_EQ(progress_step, c.step) << c.size;
-        EXPECT_EQ(dots, std::string(c.dots, '.')) << c.size;
+        EXPECT_EQ(console.progress, "\r\t- Compressing :  " + std::string(c.dots, '.') + "\r\t- Compressing :  ")
+            << c.size;
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(Progress, PercentageIsShownAtMostAsOneHundred) {
     progress_on = 1;
     progress_done_pct("", "Compressed", 37);
     progress_done_pct("", "Compressed", 250);
-    EXPECT_EQ(console.output, "\r\t- Compressed(37%)\n\r\t- Compressed(100%)\n");
+    EXPECT_EQ(console.progress, "\r\t- Compressed(37%)\n\r\t- Compressed(100%)\n");
 }
 
 }  // namespace

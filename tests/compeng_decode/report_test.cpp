@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "compeng/lh5.h"
 #include "compeng_decode/decode_support.h"

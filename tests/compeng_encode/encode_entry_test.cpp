@@ -107,18 +107,16 @@ TEST(EncodeEntry, ProgressLines) {
         {text, text_pct},
     };
     for (const ProgressCase& c : cases) {
-        console.output.clear();
+        console.progress.clear();
         progress_on = 1;
-        testing::internal::CaptureStdout();
         encode(c.data);
-        testing::internal::GetCapturedStdout();
         progress_on = 0;
-        EXPECT_NE(console.output.find("\t- Compressing :  "), std::string::npos) << console.output;
-        EXPECT_NE(console.output.find("\t- " + c.closing + "\n"), std::string::npos) << console.output;
+        EXPECT_NE(console.progress.find("\t- Compressing :  "), std::string::npos) << console.progress;
+        EXPECT_NE(console.progress.find("\t- " + c.closing + "\n"), std::string::npos) << console.progress;
     }
-    console.output.clear();
+    console.progress.clear();
     encode(text);
-    EXPECT_EQ(console.output, "");
+    EXPECT_EQ(console.progress, "");
 }
 
 }  // namespace

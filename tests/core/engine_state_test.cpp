@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "support/recording_host.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 
 // Under AddressSanitizer an impossible allocation must fail as it does

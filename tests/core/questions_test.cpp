@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "support/recording_host.h"
 

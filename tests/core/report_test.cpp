@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "support/recording_host.h"
 

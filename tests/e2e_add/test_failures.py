@@ -35,7 +35,7 @@ def unopenable_file():
         status, out = t.run(prefix + [t.QXENG, "a", "out.rz", "src"], cwd=work)
         if status == 0:
             t.fail("unopenable file: exit status 0:\n" + out)
-        if "qxeng: src/secret Unable to open file." not in out:
+        if "qxeng: src/secret Unable to open file: Permission denied." not in out:
             t.fail("unopenable file: not reported by name:\n" + out)
         names = member_names(os.path.join(work, "out.rz"))
         if names != ["src/a_ok.txt", "src/z_ok.txt"]:

@@ -56,7 +56,8 @@ class ExistingTargets(unittest.TestCase):
         for options, stdin, asked, old_written, new_written in cases:
             with self.subTest(options=options, stdin=stdin):
                 r, contents = self.run_case(options, stdin)
-                out = r.stdout.decode("latin-1")
+                # Questions go to stderr, where a redirected stdout cannot hide them.
+                out = r.stderr.decode("latin-1")
                 self.assertEqual(r.returncode, 0, out + r.stderr.decode())
                 self.assertEqual(out.count("? ["), asked, out)
                 self.assertEqual(contents["old"] == b"from archive 1", old_written, out)
@@ -64,12 +65,15 @@ class ExistingTargets(unittest.TestCase):
 
     def test_verbose_shows_skipped_members_and_quiet_hides_writing_lines(self):
         r, _ = self.run_case(["-n", "-v"])
-        self.assertIn(b"Skipping ", r.stdout)
+        self.assertIn(b"Skipping ", r.stderr)
         r, _ = self.run_case(["-n"])
-        self.assertNotIn(b"Skipping ", r.stdout)
+        self.assertNotIn(b"Skipping ", r.stderr)
         r, _ = self.run_case(["-y", "-q"])
         self.assertNotIn(b" x ", r.stdout)
+        # Quiet by default, as tar is; the member lines are -v's.
         r, _ = self.run_case(["-y"])
+        self.assertEqual(r.stdout + r.stderr, b"")
+        r, _ = self.run_case(["-y", "-v"])
         self.assertIn(b" x ", r.stdout)
 
 
@@ -82,7 +86,9 @@ class Output(unittest.TestCase):
                                              rz.member("drop.dat", b"d")]))
             r = rz.run_x(["-v", "-s", "*.cmd", "-s", "*.txt", a, s.path("d")], env=s.env)
             self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertIn(b"Uncompressing", r.stdout)
+            self.assertIn(b" x " + s.path("d", "c.cmd").encode(), r.stdout)
+            # No terminal here: no progress display in the pipes.
+            self.assertNotIn(b"Uncompressing", r.stdout + r.stderr)
             self.assertEqual(os.path.getsize(s.path("d", "c.cmd")), plain)
             self.assertTrue(os.path.exists(s.path("d", "keep.txt")))
             self.assertFalse(os.path.exists(s.path("d", "drop.dat")))
@@ -122,7 +128,7 @@ class Failures(unittest.TestCase):
             r = rz.run_x([a, s.path("d")], env=s.env)
             self.assertNotEqual(r.returncode, 0)
             self.assertEqual(read(s.path("d", "fine")), b"fine")
-            out = r.stdout.decode("latin-1")
+            out = r.stderr.decode("latin-1")
             self.assertIn("Unable to extract " + s.path("d", "cut"), out)
             self.assertIn("Unable to extract " + s.path("d", "junk"), out)
             self.assertIn("qxeng: ", out)
@@ -163,7 +169,7 @@ class Failures(unittest.TestCase):
             a = s.write("a.rzo", whole[:2000])
             r = rz.run_x([a, s.path("d")], env=s.env)
             self.assertNotEqual(r.returncode, 0)
-            self.assertIn(b"Unexpected end of file", r.stdout)
+            self.assertIn(b"Unexpected end of file", r.stderr)
 
     def test_write_that_fails_asks_to_retry_and_no_gives_write_failed(self):
         block = 65488
@@ -181,7 +187,7 @@ class Failures(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
             r = rz.run_x([a, s.path("d")], "y\nn\n", env=s.env, preexec_fn=limit_file_size)
-            out = r.stdout.decode("latin-1")
+            out = r.stderr.decode("latin-1")
             self.assertEqual(out.count("Unable to write %d bytes. " % block), 2, out)
             self.assertIn(", retry ? [y/N]", out)
             self.assertIn("Write failed.", out)
@@ -206,7 +212,7 @@ class LinkMembers(unittest.TestCase):
                 info.type = tarfile.LNKTYPE
                 info.linkname = "file.txt"
                 tf.addfile(info)
-            r = rz.run_x([t, s.path("d")], env=s.env)
+            r = rz.run_x(["-v", t, s.path("d")], env=s.env)
             out = r.stdout.decode("latin-1")
             self.assertEqual(r.returncode, 0, out + r.stderr.decode())
             self.assertIn("symbolic link to file.txt\n", out)

@@ -20,15 +20,6 @@ def manifest():
     return data_dir, entries
 
 
-# The repacking of the OS-9 program's level-2 members took their LZH header
-# length at its word, two bytes short: the stored bytes are the sound data
-# shifted by two. The compressed one cannot decode, so qxeng fails that
-# member alone; the stored one is extracted as stored, which is all a
-# reader can do.
-MISPACKED = {"lha_osk_201_h2_lh5\\gpl-2"}
-SHIFTED_STORED = {"lha_osk_201_h2_lh0\\gpl-2.gz"}
-
-
 def target_of(dest, stored):
     # Either separator separates; empty components (a doubled one) vanish.
     parts = [p for p in stored.replace("\\", "/").split("/") if p]
@@ -44,16 +35,7 @@ class InteropExtraction(unittest.TestCase):
             for a in archives:
                 dest = s.path("out", os.path.basename(a))
                 r = rz.run_x([a, dest], env=s.env)
-                bad = [n for n in MISPACKED if n.split("_h")[0] + ".tar" == os.path.basename(a)]
-                if bad:
-                    self.assertNotEqual(r.returncode, 0, a)
-                    self.assertIn(b"1 member not extracted", r.stderr)
-                else:
-                    self.assertEqual(r.returncode, 0, (a, r.stdout[-500:], r.stderr))
-            stored = {}
-            for a in archives:
-                for n, numbers, d in rz.members_of(a):
-                    stored[n.decode("latin-1")] = d
+                self.assertEqual(r.returncode, 0, (a, r.stdout[-500:], r.stderr))
             checked = 0
             for digest, length, method, name in entries:
                 hits = [p for p in (target_of(s.path("out", os.path.basename(a)), name)
@@ -61,16 +43,10 @@ class InteropExtraction(unittest.TestCase):
                 self.assertEqual(len(hits), 1, name)
                 with open(hits[0], "rb") as f:
                     data = f.read()
-                if name in MISPACKED:
-                    self.assertLessEqual(len(data), length, name)
-                    continue
-                if name in SHIFTED_STORED:
-                    self.assertEqual(data, stored[name], name)
-                    continue
                 self.assertEqual(len(data), length, name)
                 self.assertEqual(hashlib.sha256(data).hexdigest(), digest, name)
                 checked += 1
-            self.assertEqual(checked + len(MISPACKED) + len(SHIFTED_STORED), len(entries))
+            self.assertEqual(checked, len(entries))
             self.assertEqual(os.listdir(s.tmp), [])
 
 

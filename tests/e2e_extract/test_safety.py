@@ -36,7 +36,7 @@ class NamesStayInside(unittest.TestCase):
             dest = s.path("deep", "dest")
             before = listing(s.dir) | {"deep", "deep/dest"}
             r = rz.run_x([a, dest], env=s.env)
-            out = r.stdout.decode("latin-1")
+            out = r.stderr.decode("latin-1")
 
             # Nothing new anywhere but under the destination.
             outside = {p for p in listing(s.dir) - before if not p.startswith("deep/dest")}
@@ -87,7 +87,7 @@ class TemporaryFiles(unittest.TestCase):
             err = r.stderr.decode("latin-1")
             self.assertIn("Error opening temporary file " + s.path("no", "such", "dir"), err)
             self.assertIn("Check TEMP or TMP environment variable.", err)
-            self.assertIn(b"Unable to open: ", r.stdout)
+            self.assertIn(b"Unable to open: ", r.stderr)
             # Stored members still arrive; the compressed ones are counted.
             self.assertTrue(os.path.isfile(s.path("out", "lh2_222_lh0", "gpl-2.gz")))
             self.assertNotEqual(r.returncode, 0)

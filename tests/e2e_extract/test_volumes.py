@@ -34,7 +34,7 @@ class SplitMembers(unittest.TestCase):
             s.write("backup02.rzo", volume(
                 [rz.member("split", stored[cut:], 15 | nm1_flag, plain_size, start_from=cut),
                  rz.member("after", b"a")], last=True))
-            r = rz.run_x([s.path("backup.rzo"), s.path("out")], env=s.env, cwd=s.dir)
+            r = rz.run_x(["-v", s.path("backup.rzo"), s.path("out")], env=s.env, cwd=s.dir)
             out = r.stdout.decode("latin-1")
             self.assertEqual(r.returncode, 0, out + r.stderr.decode())
             with open(s.path("out", "split"), "rb") as f:
@@ -59,7 +59,7 @@ class SplitMembers(unittest.TestCase):
             s.write("backup.rzo", volume(
                 [rz.member("split", b"x" * 100, 7, 300)], last=False))
             r = rz.run_x([s.path("backup.rzo"), s.path("out")], env=s.env, cwd=s.dir)
-            self.assertIn(b"Insert disk with ", r.stdout)
+            self.assertIn(b"Insert disk with ", r.stderr)
             self.assertNotEqual(r.returncode, 0)
 
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <random>
 
-#include "compeng/lz_member.h"
+#include "stream/lz_member.h"
 #include "extract_fixture.h"
 
 namespace {

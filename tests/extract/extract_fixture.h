@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "archive/archive_times.h"
+#include "archive/engine_init.h"
 #include "archive/tar_member.h"
-#include "compeng/temp_names.h"
+#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/extract_member.h"

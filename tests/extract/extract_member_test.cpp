@@ -65,7 +65,8 @@ TEST_P(UnopenableTarget, AsksWhetherToSkip) {
     answer(c.answer);
     extract(rirazo_archive({m, {"next", "next data"}}));
     const std::string target = (dest / "blocker" / "f").string();
-    EXPECT_NE(host.printed.find("Unable to open: " + target + "\n"), std::string::npos);
+    // The system's reason follows the name.
+    EXPECT_NE(host.printed.find("Unable to open: " + target + ": "), std::string::npos) << host.printed;
     ASSERT_EQ(questions(), std::vector<std::string>{"Skip file with errors? [(y)/n/Y/N]"});
     EXPECT_EQ(fs::exists(dest / "next"), c.pass_goes_on);
     if (c.pass_goes_on) {

@@ -4,8 +4,8 @@
 
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
-#include "compeng/copy_member.h"
-#include "compeng/lz_member.h"
+#include "stream/copy_member.h"
+#include "stream/lz_member.h"
 #include "extract_fixture.h"
 
 namespace {

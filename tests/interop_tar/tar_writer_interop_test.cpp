@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_times.h"
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 
 using namespace fixtures;

@@ -2,6 +2,7 @@
 // after a damaged header.
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "archive/volume_names.h"
 #include "pass/pass_driver.h"
@@ -98,18 +99,20 @@ TEST_F(PassDriverTest, SecondVolumeIsRead) {
     EXPECT_TRUE(calls("ask").empty());
 }
 
-TEST_F(PassDriverTest, QuietOpenFailureOnlyAsksToCancel) {
+TEST_F(PassDriverTest, QuietPassStillReportsAnArchiveThatDoesNotOpen) {
     host_.answers = {'.'};
     run(dir_.file("missing.rz"), PASS_READ | PASS_QUIET);
     const auto asks = calls("ask");
-    ASSERT_EQ(asks.size(), 1u);
-    EXPECT_EQ(asks[0].flags, ASK_CANCEL);
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[0].flags, ASK_NOTICE);
+    EXPECT_NE(asks[0].text.find("missing.rz Unable to open file: "), std::string::npos) << asks[0].text;
+    EXPECT_EQ(asks[1].flags, ASK_CANCEL);
     host_.calls.clear();
     host_.answers = {'.'};
     first_volume_flag = 1;
     run(dir_.file("missing.rz"), PASS_READ);
     ASSERT_EQ(host_.calls.size(), 2u);
-    EXPECT_NE(host_.calls[0].text.find("missing.rz Unable to open file."), std::string::npos)
+    EXPECT_NE(host_.calls[0].text.find("missing.rz Unable to open file: "), std::string::npos)
         << host_.calls[0].text;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "osdep_fs/scratch_dir.h"
 #include "pass/path_qualify.h"

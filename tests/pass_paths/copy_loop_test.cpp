@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 #include "support/recording_host.h"
 
 namespace {

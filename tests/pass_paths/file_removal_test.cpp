@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "osdep_fs/scratch_dir.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 #include "support/recording_host.h"
 
 namespace fs = std::filesystem;

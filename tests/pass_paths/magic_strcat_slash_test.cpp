@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "osdep_fs/scratch_dir.h"
 #include "pass/path_qualify.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "setup_services.h"
+#include "platform_services.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fake_ui.h"
+#include "platform_services.h"
 #include "setup_flow.h"
 #include "setup_texts.h"
 
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(SetupMain, ExitAtWelcomeDoesNothing) {
     with_sample_archive();
-    EXPECT_EQ(setup_main(ui, exe), 0);
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 0);
     EXPECT_TRUE(ui.edit.sent.empty());
     EXPECT_TRUE(ui.done_headline.empty());
     EXPECT_FALSE(fs::exists(dir / "data"));
@@ -65,7 +66,7 @@ TEST_F(SetupMain, InstallsThenShortcutRegistrationAndCompletion) {
     if (!with_sample_archive()) GTEST_SKIP() << "the sample archive is not built yet";
     const std::string target = (dir / "new" / "inst").string();
     ui.welcome_answer = target;
-    EXPECT_EQ(setup_main(ui, exe), 0);
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 0);
     const std::string first =
         "Extracting from " + (dir / "cd" / "vexlor.tar").string() + " to " + target + " ...\r";
     EXPECT_EQ(ui.edit.sent.compare(0, first.size(), first), 0) << ui.edit.sent;
@@ -82,7 +83,7 @@ TEST_F(SetupMain, GivenUpAtTheEngineQuestionIsNotComplete) {
     // No archive at all: the engine reports it and asks whether to go on.
     ui.welcome_answer = (dir / "inst").string();
     ui.buttons = {BUTTON_OK, BUTTON_CANCEL};
-    EXPECT_EQ(setup_main(ui, exe), 1);
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 1);
     ASSERT_GE(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].caption, "QXENG ERROR");
     EXPECT_EQ(ui.boxes[1].text, "Continue ?");

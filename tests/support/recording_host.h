@@ -55,11 +55,16 @@ public:
 class ScriptedConsole : public ConsoleBackend {
 public:
     std::string output;
+    std::string progress;  // the progress display, kept apart from the rest
     std::deque<std::string> lines;  // answers; none left gives an empty answer
     int reads = 0;
 
     int write(const char* text) override {
         output += text;
+        return 0;
+    }
+    int write_progress(const char* text) override {
+        progress += text;
         return 0;
     }
     char* read_line(char* answer) override {

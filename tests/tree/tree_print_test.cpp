@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/engine_init.h"
 #include "tree/tree_connectors.h"
 #include "tree/tree_node.h"
 #include "tree_fixture.h"

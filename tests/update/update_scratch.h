@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compeng/temp_names.h"
+#include "archive/engine_init.h"
+#include "stream/temp_names.h"
 #include "core/engine_state.h"
 
 class UpdateScratch : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/rirazo.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"

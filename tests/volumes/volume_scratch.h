@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/engine_init.h"
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "core/engine_state.h"

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "pass/pass_ctx.h"
 #include "pass/write_member.h"
+#include "stream/member_records.h"
 #include "volume_scratch.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "osdep/paths.h"
@@ -23,3 +24,8 @@ void run_shell() {
 }
 
 int stdin_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+int stderr_is_terminal() { return isatty(STDERR_FILENO) ? 1 : 0; }
+
+void* open_terminal_input() { return std::fopen("/dev/tty", "r"); }
+
+int stdout_is_terminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }

@@ -14,3 +14,8 @@ void run_shell() {
 }
 
 int stdin_is_terminal() { return _isatty(_fileno(stdin)) ? 1 : 0; }
+int stderr_is_terminal() { return _isatty(_fileno(stderr)) ? 1 : 0; }
+
+void* open_terminal_input() { return std::fopen("CONIN$", "r"); }
+
+int stdout_is_terminal() { return _isatty(_fileno(stdout)) ? 1 : 0; }

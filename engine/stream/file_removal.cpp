@@ -1,4 +1,4 @@
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 
 #include <cerrno>
 #include <string>

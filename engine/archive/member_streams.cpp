@@ -1,13 +1,9 @@
 // The plain member's stream operations: its own file is the disk file.
-#include <new>
-
+#include "archive/copy_loop.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "compeng/copy_member.h"
-#include "compeng/lz_member.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
 
 namespace {
 
@@ -52,9 +48,4 @@ int TARMEMBER::close() {
     int result = std::fclose(file);
     file = nullptr;
     return result;
-}
-
-TARMEMBER* make_member_record(int selector, TARFILE* archive) {
-    if (selector == MEMBER_COMPRESSED) return new (std::nothrow) LZTARMEMBER(archive);
-    return new (std::nothrow) TARMEMBER(archive);
 }

@@ -1,6 +1,6 @@
 // The compressed member: compressing a file before it is stored, and
 // collecting a member's compressed parts before decoding them on close.
-#include "compeng/lz_member.h"
+#include "stream/lz_member.h"
 
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 #include "compeng/compeng.h"
 #include "compeng/job_io.h"
 #include "compeng/lh5.h"
-#include "compeng/temp_names.h"
+#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
 

@@ -1,4 +1,4 @@
-#include "compeng/temp_names.h"
+#include "stream/temp_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
-#include "pass/file_removal.h"
+#include "stream/file_removal.h"
 #include "osdep/temp_names.h"
 
 MemberTempName lz_temp_path;

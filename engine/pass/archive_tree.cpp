@@ -1,5 +1,5 @@
 // The pass that gathers an archive's members into a tree.
-#include "tree/archive_tree.h"
+#include "pass/archive_tree.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,13 +1,13 @@
 // The copying member: data read straight from another archive's stream.
-#include "compeng/copy_member.h"
+#include "stream/copy_member.h"
 
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "compeng/job_io.h"
-#include "compeng/temp_names.h"
+#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 
 COPYTARMEMBER::~COPYTARMEMBER() {
     // The source stream is the archive's: the base must not close it.

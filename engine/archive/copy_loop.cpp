@@ -1,4 +1,4 @@
-#include "pass/copy_loop.h"
+#include "archive/copy_loop.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/progress_meter.h"
 #include "core/questions.h"
 #include "osdep/file_io.h"
 
@@ -94,6 +95,7 @@ int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockRe
                 engine_state->error = ERR_WRITE;
                 break;
             }
+            progress_meter_advance(blocks[i].bytes);
         }
     }
     // An archive that ends inside the data leaves the target short.

@@ -1,0 +1,10 @@
+// Starting the engine: the core's settings, then the archive layer's own
+// set-up. The lowest layer that knows every piece being set up holds it.
+#pragma once
+
+struct EngineState;
+
+// engine_reset (with the read buffer's reset among its steps), then
+// registers the archive classes afresh (Unix tar is probed first, RIRAZO
+// second) and takes the signature lines from the message table.
+EngineState* engine_init();

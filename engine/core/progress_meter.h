@@ -1,0 +1,14 @@
+// The progress display of a long run on the console: bytes done of the
+// total, the percentage and the rate, redrawn in place on one line. The
+// console shows it only on a terminal, so it never reaches a file or pipe.
+#pragma once
+
+#include <cstdint>
+
+// Starts a run of total bytes (0 when unknown). The display waits a moment
+// before it first shows, so short runs print nothing.
+void progress_meter_start(uint64_t total);
+// Bytes of the run moved just now.
+void progress_meter_advance(uint64_t bytes);
+// Ends the run and takes the line away.
+void progress_meter_finish();
