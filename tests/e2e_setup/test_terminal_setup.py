@@ -70,7 +70,8 @@ class Terminal:
 
 PATH = r"Path: "
 WELCOME_BUTTONS = r"\[C\]ontinue  E\[x\]it \? "
-YES_NO = r"\[Y\]es  \[N\]o \? "
+# Questions that take answers for all offer them too.
+YES_NO = r"\[Y\]es  (Yes to \[a\]ll  )?\[N\]o(  No to a\[l\]l)? \? "
 OK = r"\[O\]K \? "
 DONE = r"(did not complete!|is complete!)"
 

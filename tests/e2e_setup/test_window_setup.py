@@ -70,7 +70,8 @@ def wait_for(display, proc, wanted):
     while time.monotonic() < end:
         for i, (name, size) in enumerate(wanted):
             for wid, got in windows(display, name):
-                if size is None or got == size:
+                # A dialog may grow taller than its size to hold a long text.
+                if size is None or (got[0] == size[0] and size[1] <= got[1] <= size[1] * 2):
                     return i, wid
         if proc.poll() is not None:
             return None, None
@@ -129,6 +130,9 @@ def answer_boxes_until_done(display, proc, answer_key, screenshot=None):
             return boxes, wid
         if screenshot and boxes == 0:
             shot(display, screenshot)
+        if screenshot and boxes == 6:
+            # Past half of the payload: the bar under the log is part filled.
+            shot(display, screenshot + "-bar")
         boxes += 1
         press(display, wid, answer_key if i == 0 else "Return")
         # The box is gone before the next one is looked for.
