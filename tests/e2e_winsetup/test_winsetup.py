@@ -119,8 +119,9 @@ class Install:
                 break
             self.seen.add(wid)
             if i == len(BOXES):
-                if size == self.welcome_size:
-                    # The progress dialog has the welcome dialog's size.
+                if size[0] == self.welcome_size[0]:
+                    # The progress dialog has the welcome dialog's width (and
+                    # the bar under its log).
                     if shots and self.boxes == 0:
                         s.shot(SCREENS, shots + "-progress")
                     continue
@@ -131,6 +132,9 @@ class Install:
                 break
             if shots and self.boxes == 0:
                 s.shot(SCREENS, shots + "-box")
+            if shots and self.boxes == 1:
+                # Past the first files: the bar under the log is part filled.
+                s.shot(SCREENS, shots + "-bar")
             self.boxes += 1
             s.press(wid, answer_key if i == 0 else "Return")
             s.wait_gone(wid, BOXES[i])
@@ -190,10 +194,11 @@ def install_again(session, target):
     log = session.host_path("C:\\register-again.log")
     run = Install(session, "C:\\vexlor-setup.exe", "C:\\register-again.log")
     check(run.welcome(target), "%s: the welcome dialog takes the path" % case)
-    # "n" to every question about an existing file: nothing is skipped, and
-    # the changed file gets the product's bytes again.
-    status = run.through_to_end("n", shots="again")
-    check(run.boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, run.boxes))
+    # "No to all" at the questions about existing files: nothing is skipped,
+    # the changed file gets the product's bytes again, and each kind of
+    # question comes once instead of once per file.
+    status = run.through_to_end("l", shots="again")
+    check(1 <= run.boxes <= 3, "%s: one box per kind of question (%d)" % (case, run.boxes))
     check(run.done, "%s: completion dialog shown" % case)
     run.check_status(case, status, 0)
     check_installed(case, session.host_path(target))
@@ -287,6 +292,45 @@ def input_dialog(session):
         check(got == wanted, "%s: answer %r (got %r)" % (case, wanted, got))
 
 
+def unattended_install_and_uninstall(session):
+    case = "unattended"
+    target = "C:\\Program Files\\Vexlor"
+    log = session.host_path("C:\\register-silent.log")
+    env = {"VEXLOR_REGISTER_LOG": "C:\\register-silent.log"}
+    # /D= takes the rest of the line: it comes last.
+    proc = session.start("C:\\vexlor-setup.exe", "--log", "C:\\silent.log", "/S", "/D=" + target,
+                         env=env)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: exit status 0 (got %s)" % (case, status))
+    check(not session.windows(CAPTION), "%s: no window" % case)
+    with open(session.host_path("C:\\silent.log"), errors="replace") as f:
+        text = f.read()
+    check("Extracting from" in text and "is complete!" in text, "%s: the log file" % case)
+    check_installed(case, session.host_path(target))
+    check_link(case, session, target)
+    check(registrations(log) == 1, "%s: DllRegisterServer called once (%d)" % (case, registrations(log)))
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VEXLOR"
+    status, out = session.run("reg", "query", key)
+    check(status == 0 and b"--uninstall" in out, "%s: the uninstall entry (%r)" % (case, out[-200:]))
+
+    # The uninstall the entry runs, without questions.
+    mine = os.path.join(session.host_path(target), "mine.txt")
+    with open(mine, "w") as f:
+        f.write("mine\n")
+    proc = session.start("C:\\vexlor-setup.exe", "--uninstall", target, "--yes", env=env)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: uninstall exit status 0 (got %s)" % (case, status))
+    left = sorted(os.listdir(session.host_path(target)))
+    check(left == ["mine.txt"], "%s: only the user's file is left (%s)" % (case, left))
+    check(not os.path.exists(os.path.join(session.programs_folder() or "", "Vexlor.lnk")),
+          "%s: the link is removed" % case)
+    with open(log) as f:
+        unregistered = sum(1 for line in f if line.strip() == "DllUnregisterServer")
+    check(unregistered == 1, "%s: DllUnregisterServer called once (%d)" % (case, unregistered))
+    status, _ = session.run("reg", "query", key)
+    check(status != 0, "%s: the uninstall entry is gone" % case)
+
+
 def on_deadline(signum, frame):
     raise TimeoutError("the Wine test ran past its deadline")
 
@@ -307,6 +351,7 @@ def main():
         qxeng_smoke(session)
         target = fresh_install(session)
         install_again(session, target)
+        unattended_install_and_uninstall(session)
         broken_archive_beside(session)
         exit_button(session)
         input_dialog(session)
