@@ -94,7 +94,7 @@ int parse_verb_options(int argc, char** argv, const char* letters, CommonOptions
 void answer_policy_questions(bool yes) {
     const int32_t word = yes ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = word;
-    skip_error_policy = readonly_delete_policy = word;
+    skip_error_policy = readonly_delete_policy = recovery_policy = word;
     if (yes) archive_overwrite_policy = word;
 }
 
@@ -124,11 +124,14 @@ int check_archive_output(const CommonOptions& options, const char* archive) {
     if (stdout_is_terminal())
         return verb_usage_error(options, "an archive is not written to a terminal; redirect the standard output");
     console_data_to_stderr(true);
+    use_binary_mode(stdout);
     return 0;
 }
 
 void note_archive_input(const char* archive) {
-    if (std::strcmp(archive, "-") == 0) console_answers_from_terminal(true);
+    if (std::strcmp(archive, "-") != 0) return;
+    console_answers_from_terminal(true);
+    use_binary_mode(stdin);
 }
 
 RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {

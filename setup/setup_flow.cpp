@@ -8,6 +8,7 @@
 #include "archive/tar_member.h"
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
 #include "message_box.h"
@@ -157,7 +158,22 @@ std::string with_commas(uint64_t n) {
 
 }  // namespace
 
+bool program_carries_archive(const std::string& executable_path) {
+    // The formats recognise their signatures only once the engine is set up.
+    if (!sig_primary) engine_init();
+    const int32_t saved_error = engine_state->error;
+    TARFILE* archive = taropen(executable_path.c_str(), OPEN_READ, engine_state->new_kind);
+    engine_state->error = saved_error;
+    if (!archive) return false;
+    tar_close(archive);
+    return true;
+}
+
 std::string setup_archive_path(const std::string& executable_path) {
+    // An installer that carries its product installs that, whatever lies
+    // beside it: a file dropped into the folder it is started from must not
+    // replace the product (and with it the library that is loaded and run).
+    if (program_carries_archive(executable_path)) return executable_path;
     std::string dir(executable_path.size() + 1, '\0');
     dirsplit(executable_path.c_str(), &dir[0], nullptr);
     dir.resize(std::strlen(dir.c_str()));
@@ -223,13 +239,16 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
                const RunSettings& settings) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
-    const std::string archive = setup_archive_path(executable_path);
     engine_init();
     reset_extract_state();
     apply_overwrite_rule(settings.overwrite);
+    const std::string archive = setup_archive_path(executable_path);
     // The engine keeps its reference until the process ends.
     SetupHost* host = new SetupHost(&ui);
     set_host(host);
+    // A damaged member is passed over without a question: the run then
+    // ends as not complete, since the damage is reported.
+    recovery_policy = POLICY_ALL | POLICY_YES;
     con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
     InstallPass pass;
     pass.ui = &ui;
@@ -245,6 +264,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     // be written, data that does not decode): the engine counts those.
     const int32_t failures_before = extract_failures();
     extract_payload(archive, pass);
+    finish_extract_pass();
     const int32_t error = engine_state->error;
     if (pass.recording) {
         std::error_code ec;

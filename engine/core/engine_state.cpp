@@ -33,6 +33,7 @@ int32_t newer_policy;
 int32_t skip_error_policy;
 int32_t archive_overwrite_policy;
 int32_t readonly_delete_policy;
+int32_t recovery_policy;
 int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
@@ -40,6 +41,7 @@ PathWalker* path_walker = nullptr;
 char rename_to[256];
 int32_t newer_than;
 int32_t member_selector;
+int32_t lz_search_kind;
 std::vector<std::string> select_list;
 
 static int standard_output_is_file() {
@@ -64,6 +66,7 @@ int engine_reset() {
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
+    recovery_policy = 0;
     no_bell = 0;
     short_headers = 0;
     lower_names = 0;
@@ -71,6 +74,7 @@ int engine_reset() {
     rename_to[0] = '\0';
     newer_than = 0;
     member_selector = 0;
+    lz_search_kind = 0;
 
     select_list = std::vector<std::string>();
     s.stdout_is_file = standard_output_is_file();

@@ -35,3 +35,7 @@ int stderr_is_terminal();
 // carries data (an archive read from "-"): /dev/tty, or CONIN$ on Windows.
 // Null when the process has no terminal.
 void* open_terminal_input();
+// Puts a standard stream (stdin or stdout) into binary mode: an archive read
+// from or written to it must pass byte for byte (Windows would otherwise
+// turn line ends around). Nothing to do on POSIX.
+void use_binary_mode(void* stream);

@@ -11,6 +11,7 @@
 #include "osdep/current_dir.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
+#include "osdep/reserved_names.h"
 
 namespace {
 // Room for intermediate paths: the results still have to fit PATH_BUF.
@@ -85,9 +86,20 @@ bool has_parent_component(const std::string& s) {
     return false;
 }
 
+// The system's separator, and a run of separators as one: an empty name
+// between two ("a//b") names no directory, and Windows refuses to make or
+// enter a directory spelled with a trailing separator.
 void use_own_separator(std::string& s) {
-    for (char& c : s)
-        if (is_path_separator(c)) c = PATH_SEP;
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (!is_path_separator(c)) {
+            out += c;
+        } else if (out.empty() || out.back() != PATH_SEP) {
+            out += PATH_SEP;
+        }
+    }
+    s.swap(out);
 }
 
 // Checks the part to append and appends it; reports what it refuses.
@@ -100,6 +112,20 @@ int append_checked(char* dest, size_t cap, const char* member, std::string part)
     if (HAS_DRIVES && part.find(':') != std::string::npos) {
         eng_printf("Skipping %s: its name is not a path under the destination directory.\n", member);
         return MAGIC_SKIP;
+    }
+    if (SYSTEM_RESERVES_DEVICE_NAMES) {
+        // A device name would open the device (or stop the run at a
+        // question), never write the member: refused by name, the run goes on.
+        for (size_t start = 0; start <= part.size();) {
+            size_t end = start;
+            while (end < part.size() && !is_path_separator(part[end])) ++end;
+            if (is_reserved_device_name(part.c_str() + start, end - start)) {
+                eng_printf("Skipping %s: Windows reserves the name \"%s\".\n", member,
+                           part.substr(start, end - start).c_str());
+                return MAGIC_SKIP;
+            }
+            start = end + 1;
+        }
     }
     use_own_separator(part);
     std::vector<char> buf(cap);
@@ -274,12 +300,15 @@ int build_path_dirs(const char* path) {
         if (!is_path_separator(dir[j])) continue;
         if (HAS_DRIVES && j == 2 && dir[1] == ':') continue;  // the drive's root
         if (j == 0) continue;
+        if (is_path_separator(dir[j - 1])) continue;  // an empty name: no directory of its own
         std::string prefix(dir.data(), j);
         if (build_dir(prefix.c_str()) != 0) {
             eng_printf("Error constructing ==> %s\n", prefix.c_str());
             return 1;
         }
     }
+    // A trailing separator names the directory before it.
+    while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':')) dir[--len] = '\0';
     if (len > 0 && build_dir(dir.data()) != 0) {
         eng_printf("Error constructing ==> %s\n", dir.data());
         return 1;

@@ -49,7 +49,9 @@ int64_t position(FILE* f) { return qx_lseek(stream_fd(f), 0, SEEK_CUR); }
 
 int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining,
                       int32_t length) {
-    if (engine_state->verbose && !f_stdio_) {
+    // With the archive on the standard output the console puts these lines
+    // on the standard error.
+    if (engine_state->verbose) {
         eng_list(" a %s ", printable_name(member->name).c_str());
         print_range(offset, remaining, length);
     }

@@ -29,3 +29,5 @@ int stderr_is_terminal() { return isatty(STDERR_FILENO) ? 1 : 0; }
 void* open_terminal_input() { return std::fopen("/dev/tty", "r"); }
 
 int stdout_is_terminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }
+
+void use_binary_mode(void*) {}

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 
@@ -19,3 +20,5 @@ int stderr_is_terminal() { return _isatty(_fileno(stderr)) ? 1 : 0; }
 void* open_terminal_input() { return std::fopen("CONIN$", "r"); }
 
 int stdout_is_terminal() { return _isatty(_fileno(stdout)) ? 1 : 0; }
+
+void use_binary_mode(void* stream) { _setmode(_fileno(static_cast<std::FILE*>(stream)), _O_BINARY); }

@@ -1,0 +1,130 @@
+"""The command line as a user of tar and lhasa meets it: what goes to the
+standard output (data, listings), what to the standard error (every
+diagnostic and question), and the exit status, one row per case. Every row
+runs against the native program and, where Wine and the Windows build are
+there, against qxeng.exe under Wine."""
+import concurrent.futures
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import qxeng_programs  # noqa: E402
+
+EMPTY = ""
+ANY = None
+
+# name, arguments, standard input (bytes, or a file of the work directory),
+# status, stdout pattern, stderr pattern. A pattern is a regular expression
+# searched for; EMPTY wants nothing at all, ANY takes whatever comes. Paths
+# are relative: they read the same for both programs.
+CASES = [
+    ("version", ["--version"], b"", 0, r"^qxeng \d+\.\d+", EMPTY),
+    ("help of one verb", ["x", "--help"], b"", 0, r"^usage: qxeng x ", EMPTY),
+    ("unknown verb", ["frobnicate"], b"", 2, EMPTY,
+     r"^qxeng: unknown verb 'frobnicate' \(see 'qxeng --help'\)\n$"),
+    ("unknown option", ["l", "-Z", "t.rz"], b"", 2, EMPTY,
+     r"^qxeng: l: unknown option '-Z' \(see 'qxeng l --help'\)\n$"),
+    ("option without its value", ["x", "t.rz", "-s"], b"", 2, EMPTY, r"^qxeng: x: option -s wants a value"),
+    ("no archive", ["x"], b"", 2, EMPTY, r"^qxeng: x: no archive given"),
+    ("-y with -n", ["x", "-y", "-n", "t.rz"], b"", 2, EMPTY, r"exclude each other"),
+    ("listing", ["l", "t.rz"], b"", 0, r"\d \S*a\.txt\n", EMPTY),
+    ("long listing", ["l", "-v", "t.rz"], b"", 0, r"^kind .*ratio.*check.*name\nfile .*a\.txt\n", EMPTY),
+    ("listing from the standard input", ["l", "--", "-"], "t.rz", 0, r"a\.txt", EMPTY),
+    ("tree", ["t", "t.rz"], b"", 0, r"t\.rz", EMPTY),
+    ("names escaped", ["l", "esc.rz"], b"", 0, r"e\\033\[31mx\.txt", EMPTY),
+    ("missing archive", ["l", "missing.rz"], b"", 1, EMPTY,
+     r"^qxeng: missing\.rz Unable to open file: No such file or directory\.\n$"),
+    ("directory as archive", ["l", "sub"], b"", 1, EMPTY, r"^qxeng: sub Unable to open file: \w.*\.\n$"),
+    ("-q keeps errors", ["x", "-q", "missing.rz"], b"", 1, EMPTY, r"Unable to open file"),
+    ("x is quiet", ["x", "t.rz", "out1"], b"", 0, EMPTY, EMPTY),
+    ("x -v member lines", ["x", "-v", "t.rz", "out2"], b"", 0, r" x \S*a\.txt\tWriting 3 bytes\n", EMPTY),
+    ("pattern that selects nothing", ["x", "-s", "nothere", "t.rz", "out3"], b"", 1, EMPTY,
+     r"qxeng: nothere: no member matches this pattern\."),
+    ("pattern with a separator", ["x", "-v", "-s", "sub/b.txt", "t.rz", "out4"], b"", 0, r"b\.txt", EMPTY),
+    ("question on stderr", ["x", "t.rz", "old"], b"n\n", 0, EMPTY, r"^Target old.a\.txt .* \? \[\(y\)/n/Y/N\]"),
+    ("file to add not found", ["a", "new.rz", "a.txt", "nothere.txt"], b"", 1, EMPTY, r"nothere\.txt"),
+    ("archive to stdout: member lines on stderr", ["a", "-v", "-", "a.txt"], b"", 0, r"^RIRAZO", r" a a\.txt"),
+]
+
+
+def fail(notes, text):
+    notes.append(text)
+    print("FAIL: " + text)
+
+
+def matches(pattern, text):
+    if pattern is ANY:
+        return True
+    if pattern == EMPTY:
+        return text == ""
+    return re.search(pattern, text, re.M) is not None
+
+
+def prepare(work):
+    with open(os.path.join(work, "a.txt"), "wb") as f:
+        f.write(b"hi\n")
+    os.makedirs(os.path.join(work, "sub"))
+    with open(os.path.join(work, "sub", "b.txt"), "wb") as f:
+        f.write(b"b\n")
+    native = qxeng_programs.native()
+    r = native.run(["a", "t.rz", "a.txt", "sub"], cwd=work)
+    assert r.returncode == 0, r.stderr
+    # A stored name with an escape sequence in it, made on POSIX.
+    esc = os.path.join(work, "esc")
+    os.makedirs(esc)
+    with open(os.path.join(esc, "e\x1b[31mx.txt"), "wb") as f:
+        f.write(b"e\n")
+    r = native.run(["a", os.path.join("..", "esc.rz"), "."], cwd=esc)
+    assert r.returncode == 0, r.stderr
+    # The target of the question row exists already.
+    os.makedirs(os.path.join(work, "old"))
+    with open(os.path.join(work, "old", "a.txt"), "wb") as f:
+        f.write(b"older\n")
+
+
+def check(program, work, case):
+    name, args, stdin, status, out_pattern, err_pattern = case
+    if isinstance(stdin, str):
+        with open(os.path.join(work, stdin), "rb") as f:
+            stdin = f.read()
+    r = program.run(args, cwd=work, input=stdin)
+    out = r.stdout.decode("latin-1")
+    err = r.stderr.decode("latin-1")
+    where = "%s [%s]" % (name, program.name)
+    problems = []
+    if r.returncode != status:
+        problems.append("%s: status %d, wanted %d\nstdout: %r\nstderr: %r"
+                        % (where, r.returncode, status, out[:400], err[:400]))
+    if not matches(out_pattern, out):
+        problems.append("%s: stdout %r does not match %r" % (where, out[:400], out_pattern))
+    if not matches(err_pattern, err):
+        problems.append("%s: stderr %r does not match %r" % (where, err[:400], err_pattern))
+    if "\x1b" in out + err:
+        problems.append("%s: a raw escape character reached the output" % where)
+    return problems
+
+
+def main():
+    notes = []
+    for program in qxeng_programs.programs():
+        work = tempfile.mkdtemp(prefix="qx_cli_%s_" % program.name)
+        try:
+            prepare(work)
+            # The rows touch files of their own: they run side by side, which
+            # keeps the slow start of each Windows program short in total.
+            with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+                for problems in pool.map(lambda case: check(program, work, case), CASES):
+                    for p in problems:
+                        fail(notes, p)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    if notes:
+        sys.exit(1)
+    print("command line channels and statuses: ok")
+
+
+if __name__ == "__main__":
+    main()
