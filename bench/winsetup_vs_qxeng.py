@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e_winsetup"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "winsetup"))
 import wine_session  # noqa: E402
 from wine_session import CAPTION  # noqa: E402
 

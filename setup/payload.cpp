@@ -115,7 +115,6 @@ Payload read_payload(const std::string& archive_path) {
     engine_init();
     auto* host = new SilentHost;
     set_host(host);
-    reset_reported_errors();
     std::snprintf(tar_path, sizeof tar_path, "%s", archive_path.c_str());
     engine_state->go_on = 1;
     PayloadWalk walk(payload);

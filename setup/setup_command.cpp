@@ -4,6 +4,7 @@
 #include <random>
 #include <system_error>
 
+#include "core/process_exit.h"
 #include "payload.h"
 #include "product_info.h"
 #include "setup_flow.h"
@@ -84,33 +85,41 @@ int setup_command(const std::vector<std::string>& args, const std::string& execu
         }
         out = log.file;
     }
-    switch (options.action) {
-    case SetupAction::Help:
-        std::fputs(setup_usage("setup").c_str(), out);
-        return SETUP_COMPLETE;
-    case SetupAction::Version:
-        std::fputs(setup_version().c_str(), out);
-        return SETUP_COMPLETE;
-    case SetupAction::List: {
-        const Payload payload = read_payload(setup_archive_path(executable_path));
-        if (payload.has_product) std::fprintf(out, "Product: %s\n", payload.product.name.c_str());
-        std::fputs(payload_listing(payload).c_str(), out);
-        if (!payload.readable) std::fprintf(err, "setup: the payload cannot be read whole\n");
-        return payload.readable ? SETUP_COMPLETE : SETUP_NOT_COMPLETE;
-    }
-    case SetupAction::Check:
-        return check_payload(executable_path, out);
-    case SetupAction::Uninstall: {
-        std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
-                                                         : interactive();
-        const Payload payload = read_payload(setup_archive_path(executable_path));
-        if (payload.has_product) use_product(payload.product);
-        return uninstall(*ui, services, options.target, options.unattended, out, executable_path);
-    }
-    default: {
-        std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
-                                                         : interactive();
-        return setup_main(*ui, services, executable_path, options);
-    }
+    // The flow turns the engine giving up during the extraction into a run
+    // that did not complete; anywhere else (reading the payload's headers)
+    // it is the same, and never a success, whatever status was asked for.
+    try {
+        switch (options.action) {
+        case SetupAction::Help:
+            std::fputs(setup_usage("setup").c_str(), out);
+            return SETUP_COMPLETE;
+        case SetupAction::Version:
+            std::fputs(setup_version().c_str(), out);
+            return SETUP_COMPLETE;
+        case SetupAction::List: {
+            const Payload payload = read_payload(setup_archive_path(executable_path));
+            if (payload.has_product) std::fprintf(out, "Product: %s\n", payload.product.name.c_str());
+            std::fputs(payload_listing(payload).c_str(), out);
+            if (!payload.readable) std::fprintf(err, "setup: the payload cannot be read whole\n");
+            return payload.readable ? SETUP_COMPLETE : SETUP_NOT_COMPLETE;
+        }
+        case SetupAction::Check:
+            return check_payload(executable_path, out);
+        case SetupAction::Uninstall: {
+            std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
+                                                             : interactive();
+            const Payload payload = read_payload(setup_archive_path(executable_path));
+            if (payload.has_product) use_product(payload.product);
+            return uninstall(*ui, services, options.target, options.unattended, out, executable_path);
+        }
+        default: {
+            std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
+                                                             : interactive();
+            return setup_main(*ui, services, executable_path, options);
+        }
+        }
+    } catch (const ExitRequest& request) {
+        if (!request.reason().empty()) std::fprintf(err, "setup: %s\n", request.reason().c_str());
+        return SETUP_NOT_COMPLETE;
     }
 }

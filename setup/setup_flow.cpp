@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/process_exit.h"
 #include "core/tmsg.h"
 #include "message_box.h"
 #include "osdep/disk_space.h"
@@ -231,47 +232,68 @@ std::string space_question(const std::string& directory, uint64_t needed, uint64
            " bytes are free. Continue ?";
 }
 
-bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory) {
-    return run_setup(ui, executable_path, directory, RunSettings{});
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
+               int* exit_status) {
+    return run_setup(ui, executable_path, directory, RunSettings{}, exit_status);
 }
 
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
-               const RunSettings& settings) {
+               const RunSettings& settings, int* exit_status) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
-    engine_init();
-    reset_extract_state();
-    apply_overwrite_rule(settings.overwrite);
     const std::string archive = setup_archive_path(executable_path);
-    // The engine keeps its reference until the process ends.
-    SetupHost* host = new SetupHost(&ui);
-    set_host(host);
-    // A damaged member is passed over without a question: the run then
-    // ends as not complete, since the damage is reported.
-    recovery_policy = POLICY_ALL | POLICY_YES;
-    con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+    if (exit_status) *exit_status = 0;
     InstallPass pass;
     pass.ui = &ui;
     pass.destination = directory;
     pass.total = settings.total_bytes;
     pass.recording = settings.record;
-    if (pass.recording) {
-        load_record(directory, pass.record);
+    // What was made before the engine gave up is still recorded, so that an
+    // uninstall can take it away again.
+    // Only a record read first is written back: one written before would
+    // drop what an earlier installation noted.
+    bool record_loaded = false;
+    const auto keep_record = [&]() {
         std::error_code ec;
-        if (!fs::exists(directory, ec)) pass.record.add_directory("");
+        if (record_loaded && fs::is_directory(directory, ec)) save_record(directory, pass.record);
+    };
+    try {
+        engine_init();
+        apply_overwrite_rule(settings.overwrite);
+        // The engine keeps its reference until the process ends.
+        SetupHost* host = new SetupHost(&ui);
+        set_host(host);
+        // A damaged member is passed over without a question: the run then
+        // ends as not complete, since the damage is reported.
+        recovery_policy = POLICY_ALL | POLICY_YES;
+        con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+        if (pass.recording) {
+            load_record(directory, pass.record);
+            std::error_code ec;
+            if (!fs::exists(directory, ec)) pass.record.add_directory("");
+            record_loaded = true;
+        }
+        // The pass goes on past a member it had to skip (a target that cannot
+        // be written, data that does not decode): the engine counts those.
+        const int32_t failures_before = extract_failures();
+        extract_payload(archive, pass);
+        finish_extract_pass();
+        const int32_t error = engine_state->error;
+        keep_record();
+        return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
+               host->errors_reported() == 0 && !host->cancelled();
+    } catch (const ExitRequest& request) {
+        keep_record();
+        // The engine gave up on the run (a full disk, no memory, a question
+        // that cannot be gone past): the user still learns why, and the
+        // installation is not complete, whatever status the engine chose.
+        if (!request.reason().empty()) {
+            const std::string line = "qxeng: " + request.reason() + "\n";
+            eng_message(ERROR_CAPTION, line.c_str());
+        }
+        if (exit_status) *exit_status = request.status() != 0 ? request.status() : 1;
+        return false;
     }
-    // The pass goes on past a member it had to skip (a target that cannot
-    // be written, data that does not decode): the engine counts those.
-    const int32_t failures_before = extract_failures();
-    extract_payload(archive, pass);
-    finish_extract_pass();
-    const int32_t error = engine_state->error;
-    if (pass.recording) {
-        std::error_code ec;
-        if (fs::is_directory(directory, ec)) save_record(directory, pass.record);
-    }
-    return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
-           host->errors_reported() == 0 && !host->cancelled();
 }
 
 int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path) {

@@ -12,7 +12,8 @@ class SetupUi;
 
 // The whole flow on ui, with the shortcut and the registration made through
 // services. 0 when the installation completed or the user left at the
-// welcome dialog; 1 when it did not complete.
+// welcome dialog; 1 when it did not complete, also when the engine gave up
+// on the run (whatever status it chose: a script reads 2 as a usage error).
 int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path);
 // The same with the command line's choices: a target skips the welcome
 // dialog, the overwrite rule answers the questions about existing files.
@@ -29,9 +30,13 @@ struct RunSettings {
 // Unpacks the archive into directory with the progress console and the host
 // in place. True when the installation completed: the pass ended without an
 // error, no member failed, no error was reported and no question was given up.
-bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory);
+// When the engine gave up on the run, its reason has been shown, false is
+// returned and *exit_status (when given) is the status it gave up with
+// (never 0); otherwise *exit_status is 0.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
-               const RunSettings& settings);
+               int* exit_status = nullptr);
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
+               const RunSettings& settings, int* exit_status = nullptr);
 
 // The executable itself when it carries an archive of its own (appended to
 // it); otherwise "vexlor.tar" beside it when that file exists (a bare setup
