@@ -25,6 +25,7 @@ from wine_session import CAPTION  # noqa: E402
 
 FILES = 3402
 DEADLINE = 600
+RUNS = 2
 
 
 def make_product(root, sample):
@@ -92,7 +93,8 @@ def main():
     setup_exe = os.path.join(build_win, "bin", "setup.exe")
     qxeng_exe = os.path.join(build_win, "bin", "qxeng.exe")
     sample = os.path.join(build_win, "setup", "sample", "stage", "product")
-    for need in (qxeng, setup_exe, qxeng_exe, sample):
+    small = os.path.join(build_win, "bin", "vexlor-setup.exe")
+    for need in (qxeng, setup_exe, qxeng_exe, sample, small):
         if not os.path.exists(need):
             print("not built: " + need)
             return 1
@@ -120,23 +122,47 @@ def main():
         session = wine_session.WineSession()
         for name, path in (("qxeng.exe", qxeng_exe), ("big.rz", archive), ("big-setup.exe", installer)):
             shutil.copy(path, session.host_path("C:\\" + name))
-        # A first run of each program, so that Wine's start-up is not in the figures.
+        # A first run of each program, so that Wine's start-up (the window
+        # libraries of the setup program above all) is not in the figures.
         session.run("C:\\qxeng.exe", "--help")
+        # What a desktop gives and the virtual display lacks: a window
+        # manager (without one, Wine waits two seconds for each window it
+        # hides to be withdrawn, so windows are left to Wine itself), and the
+        # desktop's own processes kept running between programs (a program
+        # that keeps a window open holds them).
+        subprocess.run([session.wine, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v",
+                        "Managed", "/d", "N", "/f"], env=session.env, capture_output=True,
+                       timeout=wine_session.STEP_DEADLINE)
+        session.start("notepad")
+        # The prefix's first program with windows, links and registry
+        # entries starts slowly once (some ten seconds): a whole small
+        # installation is made first.
+        shutil.copy(small, session.host_path("C:\\small-setup.exe"))
+        session.start("C:\\small-setup.exe", "--log", "C:\\warm.log", "/S",
+                      "/D=C:\\warm").wait(DEADLINE)
 
-        t_x, (status, _) = timed(lambda: session.run("C:\\qxeng.exe", "x", "C:\\big.rz", "C:\\out-x"))
-        print("qxeng.exe x:             %6.2f s (status %s)" % (t_x, status))
-
-        t_silent, status = timed(lambda: session.start(
-            "C:\\big-setup.exe", "--log", "C:\\silent.log", "/S", "/D=C:\\out-silent").wait(DEADLINE))
-        print("setup /S /D=:            %6.2f s (status %s)  %.2f x qxeng.exe x" % (
-            t_silent, status, t_silent / t_x))
-
-        t_window, status = windowed_install(session, "C:\\big-setup.exe", "C:\\out-window")
-        if t_window is None:
-            print("setup with dialogs: the welcome dialog did not come (status %s)" % status)
-        else:
-            print("setup with dialogs:      %6.2f s (status %s)  %.2f x qxeng.exe x" % (
-                t_window, status, t_window / t_x))
+        # The best of a few runs each: the machine may be shared.
+        best = {}
+        for run in range(RUNS):
+            t, (status, _) = timed(lambda: session.run(
+                "C:\\qxeng.exe", "x", "C:\\big.rz", "C:\\out-x%d" % run))
+            print("qxeng.exe x:             %6.2f s (status %s)" % (t, status))
+            best["x"] = min(best.get("x", t), t)
+            t, status = timed(lambda: session.start(
+                "C:\\big-setup.exe", "--log", "C:\\silent%d.log" % run, "/S",
+                "/D=C:\\out-silent%d" % run).wait(DEADLINE))
+            print("setup /S /D=:            %6.2f s (status %s)" % (t, status))
+            best["silent"] = min(best.get("silent", t), t)
+            t, status = windowed_install(session, "C:\\big-setup.exe", "C:\\out-window%d" % run)
+            if t is None:
+                print("setup with dialogs: the welcome dialog did not come (status %s)" % status)
+                continue
+            print("setup with dialogs:      %6.2f s (status %s)" % (t, status))
+            best["window"] = min(best.get("window", t), t)
+        print("best: qxeng.exe x %.2f s" % best["x"])
+        for key, label in (("silent", "setup /S /D="), ("window", "setup with dialogs")):
+            if key in best:
+                print("best: %s %.2f s, %.2f x qxeng.exe x" % (label, best[key], best[key] / best["x"]))
         return 0
     finally:
         if session:

@@ -52,18 +52,17 @@ std::vector<std::string> fields(const std::string& line) {
 }  // namespace
 
 bool InstallRecord::has_file(const std::string& path) const {
-    for (const RecordedFile& f : files)
-        if (f.path == path) return true;
-    return false;
+    const auto at = index_.find(path);
+    return at != index_.end() && at->second < files.size() && files[at->second].path == path;
 }
 
 void InstallRecord::add_file(const RecordedFile& file) {
-    for (RecordedFile& f : files) {
-        if (f.path == file.path) {
-            f = file;
-            return;
-        }
+    const auto at = index_.find(file.path);
+    if (at != index_.end() && at->second < files.size() && files[at->second].path == file.path) {
+        files[at->second] = file;
+        return;
     }
+    index_[file.path] = files.size();
     files.push_back(file);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The record's file name inside the installation directory.
@@ -32,6 +33,11 @@ public:
     // The record's text, and the record read back from it.
     std::string text() const;
     static InstallRecord parse(const std::string& text);
+
+private:
+    // Where each path is in files: a product of thousands of files is
+    // recorded in time that grows with their number, not its square.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // dir joined with the record's name.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "archive/archive_ops.h"
 #include "archive/tar_member.h"
@@ -60,6 +61,9 @@ struct InstallPass {
     uint64_t done = 0;
     bool recording = false;
     InstallRecord record;
+    // Directories (relative) known to be there: each is asked of the file
+    // system once a run, not once for every file below it.
+    std::unordered_set<std::string> known_dirs;
 };
 
 // The target path extract_member will use, or empty when it refuses the name.
@@ -101,8 +105,12 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
             existed = path_exists(target.c_str()) != 0;
             for (fs::path p = fs::path(rel).parent_path(); !p.empty(); p = p.parent_path()) {
+                std::string d = p.generic_string();
+                // Its parents were looked at when it was.
+                if (pass->known_dirs.count(d)) break;
                 std::error_code ec;
-                if (!fs::exists(fs::path(pass->destination) / p, ec)) new_dirs.push_back(p.generic_string());
+                if (fs::exists(fs::path(pass->destination) / p, ec)) pass->known_dirs.insert(d);
+                else new_dirs.push_back(std::move(d));
             }
         }
     }
@@ -110,16 +118,19 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     const int result = extract_member(nullptr, archive, member, ctx);
     if (pass->recording && !rel.empty()) {
         std::error_code ec;
-        for (const std::string& d : new_dirs)
-            if (fs::is_directory(fs::path(pass->destination) / d, ec)) pass->record.add_directory(d);
+        for (const std::string& d : new_dirs) {
+            if (fs::is_directory(fs::path(pass->destination) / d, ec)) {
+                pass->record.add_directory(d);
+                pass->known_dirs.insert(d);
+            }
+        }
         const bool ours = !existed || pass->record.has_file(rel);
         const fs::path full(target);
-        if (ours && extract_failures() == failures && fs::is_regular_file(fs::symlink_status(full, ec))) {
-            const auto size = fs::file_size(full, ec);
-            FileStatus st;
-            if (!ec && file_status(target.c_str(), &st) == 0)
-                pass->record.add_file({rel, static_cast<int64_t>(size), st.mtime});
-        }
+        FileStatus st;
+        // A link the payload made is not followed: it is not a file of ours.
+        if (ours && extract_failures() == failures && !fs::is_symlink(fs::symlink_status(full, ec)) &&
+            file_status(target.c_str(), &st) == 0 && st.is_regular)
+            pass->record.add_file({rel, st.size, st.mtime});
     }
     pass->done += bytes;
     pass->ui->progress(pass->done, pass->total);

@@ -1,6 +1,7 @@
 #include "setup_integration.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +34,38 @@ bool unchanged(const fs::path& file, const RecordedFile& f) {
     FileStatus st;
     if (file_status(file.string().c_str(), &st) != 0) return false;
     return static_cast<int64_t>(size) == f.size && st.mtime == f.mtime;
+}
+
+// The record lies in a directory others may write to: a path it names is
+// used only when it stays inside the installation directory, and only when
+// no directory on the way there was turned into a link since (removing
+// through one would remove a file elsewhere). Empty when it is not to be
+// touched.
+fs::path inside(const fs::path& dir, const std::string& rel) {
+    if (!rel.empty() && !is_inner_path(rel)) return {};
+    fs::path at = dir;
+    std::error_code ec;
+    const fs::path relative = fs::path(rel).lexically_normal();
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        if (part->empty() || *part == ".") continue;
+        at /= *part;
+        // The last part may be a link of the product's own; it is removed
+        // as a link, never followed.
+        if (std::next(part) != relative.end() && fs::is_symlink(fs::symlink_status(at, ec)))
+            return {};
+    }
+    return at.make_preferred();
+}
+
+// The shortcut the record names, when it is one the installer can have made:
+// a file of the system's shortcut folder.
+bool is_shortcut_file(SetupServices& services, const std::string& path) {
+    const std::string folder_file = services.shortcut_file(nullptr, "x");
+    if (folder_file.empty() || path.empty()) return false;
+    const fs::path folder = fs::path(folder_file).parent_path().lexically_normal();
+    const fs::path shortcut = fs::path(path).lexically_normal();
+    std::error_code ec;
+    return shortcut.parent_path() == folder && !fs::is_directory(fs::symlink_status(shortcut, ec));
 }
 
 }  // namespace
@@ -68,16 +101,29 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
     const fs::path dir(directory);
     std::error_code ec;
     // The library goes while it is still there to be asked.
-    if (!record.library.empty() && fs::exists(dir / record.library, ec)) {
+    if (!record.library.empty() && !inside(dir, record.library).empty() &&
+        fs::exists(dir / record.library, ec)) {
         if (services.unregister_server(directory.c_str(), record.library.c_str()) == 0)
             note(log, "Unregistered " + record.library);
     }
     if (!record.shortcut.empty()) {
-        if (fs::remove(record.shortcut, ec)) note(log, "Removed " + record.shortcut);
+        if (!is_shortcut_file(services, record.shortcut))
+            note(log, "Kept " + record.shortcut + " (not in the shortcut folder)");
+        else if (fs::remove(record.shortcut, ec))
+            note(log, "Removed " + record.shortcut);
     }
-    if (!record.uninstall_key.empty()) services.remove_uninstall_entry(record.uninstall_key);
+    // A key name of our making holds no separator: one that does would reach
+    // another program's entry.
+    if (!record.uninstall_key.empty() && record.uninstall_key.find('\\') == std::string::npos &&
+        record.uninstall_key.find('/') == std::string::npos)
+        services.remove_uninstall_entry(record.uninstall_key);
     for (const RecordedFile& f : record.files) {
-        const fs::path file = (dir / fs::path(f.path)).make_preferred();
+        const fs::path file = inside(dir, f.path);
+        if (file.empty() || f.path.empty()) {
+            note(log, "Kept " + f.path + " (not inside " + directory + ")");
+            ++failures;
+            continue;
+        }
         if (!fs::exists(fs::symlink_status(file, ec))) continue;
         // The uninstaller that runs cannot remove itself (on Windows): it
         // stays, and with it the directory.
@@ -115,7 +161,8 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
         return a.size() > b.size();
     });
     for (const std::string& d : dirs) {
-        const fs::path p = fs::path(d.empty() ? dir : dir / d).make_preferred();
+        const fs::path p = inside(dir, d);
+        if (p.empty()) continue;
         if (fs::is_directory(p, ec) && fs::is_empty(p, ec) && fs::remove(p, ec))
             note(log, "Removed " + p.string());
         else if (fs::exists(p, ec))

@@ -15,8 +15,11 @@ constexpr unsigned char DELETE_CHAR = 127;
 // characters the oldest lines go, so that a line costs the same however
 // long the log is. What stays fills the control many times over.
 constexpr int LOG_KEEP_MAX = 48 * 1024;
-// The log is put on the screen at a line's end this often, not at every line.
-constexpr ULONGLONG REFRESH_MS = 50;
+// The log is put on the screen at a line's end this often, not at every line:
+// each time costs the control a layout and a paint (some tens of
+// milliseconds under Wine), so that five times a second keeps it live at a
+// small part of the extraction's time.
+constexpr ULONGLONG REFRESH_MS = 200;
 constexpr int BAR_STEPS = 1000;
 
 INT_PTR CALLBACK progress_proc(HWND dialog, UINT message, WPARAM, LPARAM) {
@@ -116,8 +119,14 @@ void ProgressDialog::put_typed() {
 
 void ProgressDialog::set_bar(uint64_t done, uint64_t total) {
     if (!bar_ || total == 0) return;
-    const uint64_t step = done >= total ? BAR_STEPS : done * BAR_STEPS / total;
+    const int step = done >= total ? BAR_STEPS : static_cast<int>(done * BAR_STEPS / total);
+    // The bar may paint itself at once when moved: it is moved as often as
+    // the log is put on the screen, not for every file, and always at the end.
+    const ULONGLONG now = GetTickCount64();
+    if (step == bar_step_ || (step < BAR_STEPS && now - last_bar_ < REFRESH_MS)) return;
     SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(step), 0);
+    bar_step_ = step;
+    last_bar_ = now;
 }
 
 void ProgressDialog::flush() {

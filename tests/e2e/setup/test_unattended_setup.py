@@ -80,6 +80,42 @@ def unattended_install_and_uninstall():
     home.cleanup()
 
 
+def tampered_record_stays_inside():
+    """The record lies in the installation directory, where others may
+    write: a path in it that leads outside (by "..", by an absolute
+    shortcut, or through a directory swapped for a link) removes nothing
+    there."""
+    case = "tampered record"
+    home = e2e.UserHome("tampered")
+    target = os.path.join(home.root, "inst")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%s)" % (case, err))
+    outside = os.path.join(home.root, "outside.txt")
+    with open(outside, "w") as f:
+        f.write("not the product's\n")
+    victim = os.path.join(home.data, "applications", "Other.desktop")
+    with open(victim, "w") as f:
+        f.write("[Desktop Entry]\n")
+    # The product's data folder swapped for a link to a folder of the same files.
+    elsewhere = os.path.join(home.root, "elsewhere")
+    shutil.move(os.path.join(target, "data"), elsewhere)
+    os.symlink(elsewhere, os.path.join(target, "data"))
+    before = sorted(os.listdir(elsewhere))
+    st = os.stat(outside)
+    with open(os.path.join(target, RECORD), "a") as f:
+        f.write("file\t%d\t%d\t../outside.txt\n" % (st.st_size, int(st.st_mtime)))
+        f.write("shortcut\t%s\n" % os.path.join(home.root, "outside.txt"))
+    status, out, _ = run(e2e.INSTALLER, "--uninstall", target, "--yes", home=home)
+    e2e.check(status == 1, "%s: what was refused makes the uninstall incomplete (%d)" % (case, status))
+    e2e.check(os.path.isfile(outside), "%s: a file outside is left" % case)
+    e2e.check(os.path.isfile(victim), "%s: another desktop entry is left" % case)
+    e2e.check(sorted(os.listdir(elsewhere)) == before and before,
+              "%s: nothing removed through the link (%s)" % (case, os.listdir(elsewhere)))
+    e2e.check(not os.path.exists(os.path.join(target, "README.TXT")),
+              "%s: the files inside are still removed" % case)
+    home.cleanup()
+
+
 def listing_check_and_extract():
     case = "list/check/extract"
     home = e2e.UserHome("payload")
@@ -227,6 +263,7 @@ def own_product():
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
+    tampered_record_stays_inside()
     listing_check_and_extract()
     damaged_header_is_final()
     tilde_at_the_terminal()
