@@ -16,6 +16,9 @@ namespace {
 constexpr char CARRIAGE_RETURN = 13;
 // Often enough to look live, seldom enough to cost nothing.
 constexpr auto REFRESH_EVERY = std::chrono::milliseconds(40);
+// Past this many characters the oldest lines go, so that a line costs the
+// same however long the log is; what stays fills the view many times over.
+constexpr int LOG_KEEP_MAX = 64 * 1024;
 
 // The frame's close request is swallowed: the dialog stays while it works.
 void ignore_close(Fl_Widget*, void*) {}
@@ -31,6 +34,8 @@ ProgressWindow::ProgressWindow() : buffer_(std::make_unique<Fl_Text_Buffer>()) {
     view_->buffer(buffer_.get());
     view_->textfont(DIALOG_FONT);
     view_->textsize(DIALOG_FONT_SIZE);
+    // A long path wraps at the view's edge: the file name stays in sight.
+    view_->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
     const PixelRect b = pixels(BAR);
     bar_ = new Fl_Progress(b.x, b.y, b.w, b.h);
     bar_->minimum(0);
@@ -65,6 +70,12 @@ void ProgressWindow::progress(uint64_t done, uint64_t total) {
 
 void ProgressWindow::flush() {
     if (!pending_.empty()) {
+        const int length = buffer_->length();
+        if (length + static_cast<int>(pending_.size()) > LOG_KEEP_MAX) {
+            // The older half goes, from a line's start, so that no line is cut.
+            const int cut = buffer_->line_end(length / 2) + 1;
+            if (cut > 0 && cut <= length) buffer_->remove(0, cut);
+        }
         buffer_->append(pending_.c_str());
         pending_.clear();
         view_->insert_position(buffer_->length());

@@ -23,6 +23,9 @@ public:
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     void send_char(char c) override;
+    // A tab's gap is a space here, so that a name and what follows it stay
+    // apart in the log.
+    void skip_columns(int) override { pending_ += ' '; }
     // The bar at done of total bytes.
     void progress(uint64_t done, uint64_t total);
     // Puts what has arrived on the screen.

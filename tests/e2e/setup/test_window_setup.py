@@ -190,6 +190,22 @@ def install_again(display, home, target):
     e2e.check(home.registrations() == 1, "%s: registered once" % case)
 
 
+def install_again_yes_to_all(display, home, target):
+    case = "window: yes to all"
+    changed = os.path.join(target, "docs", "manual.txt")
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    proc = start(display, home)
+    welcome_and_continue(display, proc, target)
+    # "Yes to all" (skip) at each kind of question: one box a kind, not one a file.
+    boxes, done = answer_boxes_until_done(display, proc, "a", screenshot="progress-yes-all")
+    e2e.check(1 <= boxes <= 3, "%s: one box for each kind of question (%d)" % (case, boxes))
+    status = finish_done(display, proc, done, "done-yes-all") if done else proc.wait(timeout=DEADLINE)
+    check_status(case, home, status, 0)
+    with open(changed) as f:
+        e2e.check(f.read() == "my own notes\n", "%s: the skipped file is kept" % case)
+
+
 def exit_button(display):
     case = "window: exit"
     home = e2e.UserHome("win-exit")
@@ -233,6 +249,7 @@ def main():
     try:
         home, target = fresh_install(display)
         install_again(display, home, target)
+        install_again_yes_to_all(display, home, target)
         home.cleanup()
         exit_button(display)
         uncreatable_directory(display)
