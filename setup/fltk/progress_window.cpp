@@ -65,7 +65,7 @@ void ProgressWindow::send_char(char c) {
 
 void ProgressWindow::progress(uint64_t done, uint64_t total) {
     if (total == 0) return;
-    bar_->value(static_cast<float>(done >= total ? 1.0 : static_cast<double>(done) / total));
+    bar_->value(static_cast<float>(done >= total ? 1.0 : static_cast<double>(done) / static_cast<double>(total)));
 }
 
 void ProgressWindow::flush() {
