@@ -82,8 +82,9 @@ def registrations(log):
 class Install:
     """One run of a setup program from the welcome dialog to its end."""
 
-    def __init__(self, session, program, log):
+    def __init__(self, session, program, log, caption=CAPTION):
         self.session = session
+        self.caption = caption
         self.output = os.path.join(session.root, "setup-output.txt")
         self.proc = session.start(program, env={"VEXLOR_REGISTER_LOG": log},
                                   output=self.output)
@@ -92,7 +93,7 @@ class Install:
 
     def welcome(self, target, shots=None, empty_first=False):
         s = self.session
-        _, wid, self.welcome_size = s.wait_for(self.proc, [CAPTION])
+        _, wid, self.welcome_size = s.wait_for(self.proc, [self.caption])
         if wid is None:
             return False
         if shots:
@@ -101,12 +102,14 @@ class Install:
             # Continue with the path still empty: the dialog stays, and the
             # path typed next still reaches it.
             s.press(wid, "Return")
-        s.type_text(wid, target)
+        # No path typed: Enter takes the one the dialog offers.
+        if target:
+            s.type_text(wid, target)
         if shots:
             s.shot(SCREENS, shots + "-path")
         s.press(wid, "Return")
         self.seen = {wid}
-        return s.wait_gone(wid, CAPTION)
+        return s.wait_gone(wid, self.caption)
 
     def through_to_end(self, answer_key, shots=None):
         """Answers every box (answer_key for questions, Return for error
@@ -114,7 +117,7 @@ class Install:
         status of the program."""
         s = self.session
         while True:
-            i, wid, size = s.wait_for(self.proc, BOXES + [CAPTION], other_than=self.seen)
+            i, wid, size = s.wait_for(self.proc, BOXES + [self.caption], other_than=self.seen)
             if i is None:
                 break
             self.seen.add(wid)
@@ -331,6 +334,37 @@ def unattended_install_and_uninstall(session):
     check(status != 0, "%s: the uninstall entry is gone" % case)
 
 
+# Longer than the completion dialog's line: the dialog grows to show it whole.
+ACME_DIR = "C:\\Acme Tools\\Version 2 with a longer folder name\\program files"
+
+
+def own_product(session):
+    """An installer of one's own product, built by qxeng.exe sfx --name: its
+    dialogs, link, registration and uninstall entry are the product's."""
+    case = "own product"
+    shutil.copy(PLAIN_SETUP, session.host_path("C:\\setup.exe"))
+    status, out = session.run("C:\\qxeng.exe", "sfx", "--name", "Acme Tools", "--shortcut",
+                              "vrdriv.exe", "--register", "vexlor.dll", "--dir", ACME_DIR,
+                              "C:\\setup.exe", "C:\\sample.tar", "C:\\acme-setup.exe")
+    if not check(status == 0, "%s: qxeng.exe sfx --name (%r)" % (case, out[-300:])):
+        return
+    log = session.host_path("C:\\register-acme.log")
+    run = Install(session, "C:\\acme-setup.exe", "C:\\register-acme.log",
+                  caption="^Acme Tools Setup$")
+    check(run.welcome("", shots="own"), "%s: the welcome dialog names the product" % case)
+    status = run.through_to_end("y", shots="own")
+    check(run.done, "%s: completion dialog under the product's caption" % case)
+    run.check_status(case, status, 0)
+    check_installed(case, session.host_path(ACME_DIR))
+    folder = session.programs_folder() or ""
+    check(os.path.isfile(os.path.join(folder, "Acme Tools.lnk")), "%s: Acme Tools.lnk" % case)
+    check(not os.path.exists(os.path.join(folder, "Vexlor.lnk")), "%s: no Vexlor.lnk" % case)
+    check(registrations(log) == 1, "%s: its library registered once (%d)" % (case, registrations(log)))
+    status, out = session.run(
+        "reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Acme Tools")
+    check(status == 0 and b"Acme Tools" in out, "%s: its uninstall entry (%r)" % (case, out[-200:]))
+
+
 def on_deadline(signum, frame):
     raise TimeoutError("the Wine test ran past its deadline")
 
@@ -352,6 +386,7 @@ def main():
         target = fresh_install(session)
         install_again(session, target)
         unattended_install_and_uninstall(session)
+        own_product(session)
         broken_archive_beside(session)
         exit_button(session)
         input_dialog(session)
