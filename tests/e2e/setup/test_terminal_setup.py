@@ -22,9 +22,9 @@ DEADLINE = 60
 
 
 class Terminal:
-    def __init__(self, program, env, preexec_fn=None):
+    def __init__(self, program, env, preexec_fn=None, args=()):
         self.master, slave = pty.openpty()
-        self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+        self.proc = subprocess.Popen([program, *args], stdin=slave, stdout=slave, stderr=slave,
                                      env=env, close_fds=True, preexec_fn=preexec_fn)
         os.close(slave)
         self.text = ""

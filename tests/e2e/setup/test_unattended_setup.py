@@ -80,6 +80,41 @@ def unattended_install_and_uninstall():
     home.cleanup()
 
 
+def uninstall_asks_at_the_terminal():
+    """Without --yes the uninstall asks about each file changed since it was
+    installed: kept after No, removed after Yes."""
+    case = "uninstall asks"
+    home = e2e.UserHome("uninstall-asks")
+    target = os.path.join(home.root, "inst")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%s)" % (case, err))
+    kept = os.path.join(target, "docs", "manual.txt")
+    dropped = os.path.join(target, "docs", "licence.txt")
+    for path in (kept, dropped):
+        with open(path, "w") as f:
+            f.write("edited\n")
+    term = tty.Terminal(e2e.INSTALLER, home.env(), args=["--uninstall", target])
+    answers = {}
+    # The directory itself is the last one looked at; it keeps the file kept.
+    last = re.escape("Kept %s (not empty)" % target)
+    while True:
+        start = term.seen
+        if term.expect(tty.YES_NO, last) != 0:
+            break
+        asked = term.text[start:term.seen]
+        name = "manual.txt" if "manual.txt" in asked else "licence.txt"
+        answers[name] = answers.get(name, 0) + 1
+        term.send("n" if name == "manual.txt" else "y")
+    status = term.wait()
+    e2e.check(answers == {"manual.txt": 1, "licence.txt": 1},
+              "%s: one question for each changed file (%s)" % (case, answers))
+    e2e.check(status == 0, "%s: exit status 0 (got %d)" % (case, status))
+    e2e.check(os.path.isfile(kept), "%s: the file answered No is kept" % case)
+    e2e.check(not os.path.exists(dropped), "%s: the file answered Yes is removed" % case)
+    e2e.check(not os.path.exists(os.path.join(target, "README.TXT")), "%s: the rest removed" % case)
+    home.cleanup()
+
+
 def tampered_record_stays_inside():
     """The record lies in the installation directory, where others may
     write: a path in it that leads outside (by "..", by an absolute
@@ -264,6 +299,7 @@ def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
     tampered_record_stays_inside()
+    uninstall_asks_at_the_terminal()
     listing_check_and_extract()
     damaged_header_is_final()
     tilde_at_the_terminal()
