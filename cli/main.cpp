@@ -70,8 +70,14 @@ constexpr UsageText USAGE[] = {
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"
      "      each name is one argument, never shell text: to a shell, hand it over\n"
      "      as \"$1\" ($$ is a literal $): 'sh -c \"echo \\\"$$1\\\"\" sh $p'\n"},
-    {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT",
-     "      write OUT: the setup PROGRAM followed by ARCHIVE\n"},
+    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT",
+     "      write OUT: the setup PROGRAM followed by ARCHIVE\n"
+     "      --name NAME         an installer of the product NAME, which the setup program\n"
+     "                          names in its dialogs\n"
+     "      --shortcut RELPATH  the program its shortcut starts (inside the installation)\n"
+     "      --register RELPATH  the library it registers\n"
+     "      --dir DEFAULT       the installation directory it offers\n"
+     "      --icon RELPATH      the shortcut's icon\n"},
 };
 
 constexpr const char* COMMON_OPTIONS =
