@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "archive/archive_lock.h"
 #include "archive/tar_member.h"
 #include "osdep/platform.h"
 
@@ -106,6 +107,8 @@ public:
     // failed): until then an archive that was there before is whole.
     char write_temp[PATH_BUF] = {};
     bool abandoned = false;
+    // Held on the archive this one replaces, until it is in place.
+    ArchiveLock write_lock;
     std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.

@@ -93,6 +93,9 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
         // What opening it for writing would have refused: the new file must
         // not take the place of a directory or of a file nobody may change.
         errno = stat_is_dir(path) ? EISDIR : EACCES;
+    } else if (!(flags & MODE_NO_ASK) && !a->write_lock.acquire(path)) {
+        // Another run writes it and the turn could not be waited for.
+        errno = EBUSY;
     } else {
         const int fd = create_sibling_temp(path, a->write_temp, sizeof a->write_temp);
         if (fd >= 0) {

@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "archive/archive_lock.h"
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "core/engine_state.h"
@@ -109,6 +111,13 @@ void reset_update_context(UPDATECONTEXT& c) {
 int tar_update(const char* archive_path, const char** names, int32_t change) {
     UPDATECONTEXT& c = update_context;
     reset_update_context(c);
+    // Held until the new archive is in place: a second run that changes
+    // this archive meanwhile would lose this one's change, or it ours.
+    ArchiveLock lock;
+    if (std::strcmp(archive_path, "-") != 0 && !lock.acquire(archive_path)) {
+        eng_printf("qxeng: %s is left unchanged.\n", archive_path);
+        return 1;
+    }
     c.change = change;
     SavedSettings saved;
     std::snprintf(tar_path, sizeof tar_path, "%s", archive_path);
