@@ -1,12 +1,15 @@
 // qxeng: the archive engine on the command line. With no host registered the
 // engine prints to the console: diagnostics and questions on the standard
 // error, listings on the standard output.
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "archive/engine_init.h"
+#include "archive/packed_archive.h"
 #include "core/engine.h"
 #include "verbs.h"
 
@@ -92,7 +95,9 @@ void print_usage() {
         std::printf("  %s\n%s", text.c_str(), u.details);
     }
     std::printf("\n%s  -h, --help  this text (qxeng VERB --help: that verb's)\n"
-                "  --version   the program's version\n%s",
+                "  --version   the program's version\n"
+                "  --unpack-limit N  a gzip or compress layer inside another may unpack to\n"
+                "              N times its size (default 16; the outermost: the room in TEMP)\n%s",
                 COMMON_OPTIONS, FOOTER);
 }
 
@@ -151,6 +156,32 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The bound on packed archives applies to every verb that reads one:
+    // taken here, before the verb's own options.
+    std::vector<char*> args(argv, argv + argc);
+    for (size_t i = 2; i < args.size() && std::strcmp(args[i], "--") != 0;) {
+        const char* value = nullptr;
+        size_t used = 0;
+        if (std::strcmp(args[i], "--unpack-limit") == 0) {
+            if (i + 1 >= args.size()) return usage_error("--unpack-limit wants a number");
+            value = args[i + 1];
+            used = 2;
+        } else if (std::strncmp(args[i], "--unpack-limit=", 15) == 0) {
+            value = args[i] + 15;
+            used = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long long ratio = std::strtoull(value, &end, 10);
+        if (!*value || *end || ratio < 1 || value[0] == '-')
+            return usage_error("--unpack-limit wants a whole number of at least 1");
+        set_unpack_ratio(ratio);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + used));
+    }
+    args.push_back(nullptr);
     engine_init();
-    return verb->run(argc - 1, argv + 1);
+    return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
 }

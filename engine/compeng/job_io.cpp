@@ -1,9 +1,6 @@
-#include "compeng/job_io.h"
+#include "compeng/lh5_job.h"
 
-#include "compeng/lh5.h"
-#include "compeng/progress_tick.h"
-
-int job_read(void* buf, int n, FILE* file) {
+int Lh5Job::job_read(void* buf, int n, FILE* file) {
     if (n <= 0 || !file) return 0;
     const int got = static_cast<int>(std::fread(buf, 1, static_cast<size_t>(n), file));
     progress_bytes += got;
@@ -11,7 +8,7 @@ int job_read(void* buf, int n, FILE* file) {
     return got;
 }
 
-void job_write(const void* buf, int n, FILE* file) {
+void Lh5Job::job_write(const void* buf, int n, FILE* file) {
     if (n <= 0) return;
     progress_bytes += n;
     progress_tick();

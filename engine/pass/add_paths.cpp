@@ -75,12 +75,6 @@ bool is_the_archive(const char* found_name, const char* path) {
 
 // The file at path is the one the archive is being written into (the
 // standard output included, when it is redirected into the tree).
-bool is_archive_stream(const TARFILE* archive, const char* path) {
-    if (!archive || !archive->file) return false;
-    FileIdentity stream, found;
-    return fd_identity(stream_fd(archive->file), &stream) == 0 && path_identity(path, &found) == 0 &&
-           same_file(stream, found);
-}
 
 // Failures that concern one file alone: nothing of it reached the archive,
 // or its part was completed, so the archive is sound and the walk goes on.
@@ -100,6 +94,13 @@ void report_path_errno(const char* prefix, const char* name, int err) {
 }
 
 }  // namespace
+
+bool is_archive_stream(const TARFILE* archive, const char* path) {
+    if (!archive || !archive->file) return false;
+    FileIdentity stream, found;
+    return fd_identity(stream_fd(archive->file), &stream) == 0 && path_identity(path, &found) == 0 &&
+           same_file(stream, found);
+}
 
 int32_t add_failures() { return failures; }
 int32_t members_added() { return added; }

@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+class TARFILE;
 class TARMEMBER;
 struct dta;
+
+// Whether path is the file archive's stream is writing into: the new
+// archive is written under a name of its own until it is complete, and a
+// walk may meet it under that name.
+bool is_archive_stream(const TARFILE* archive, const char* path);
 
 // Fills member from a search record: name = prefix joined with the found
 // name, sizes, DOS date and time, attributes, nm1 0 and the broken-down

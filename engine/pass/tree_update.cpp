@@ -49,34 +49,24 @@ TREENODE* member_node(TREEROOT& root, const char* name, const std::string& store
 // Removes the nodes below node whose full name matches pattern (a matched
 // directory goes with everything in it); returns how many.
 int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
-    int removed = 0;
-    std::vector<TREENODE*> children;
-    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
-    for (TREENODE* child : children) {
-        if (wildcard_match(pattern, child->path_to(&root).c_str())) {
-            node->remove_child(child);
-            ++removed;
-        } else {
-            removed += remove_matching(root, child, pattern);
-        }
-    }
-    return removed;
+    int below = 0;
+    const int here = node->remove_children_if([&](TREENODE* child) {
+        if (wildcard_match(pattern, child->path_to(&root).c_str())) return true;
+        below += remove_matching(root, child, pattern);
+        return false;
+    });
+    return here + below;
 }
 
 // Removes the file nodes below node whose name part the selection patterns
 // select; returns how many.
 int remove_selected(TREENODE* node) {
-    int removed = 0;
-    std::vector<TREENODE*> children;
-    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
-    for (TREENODE* child : children) {
-        removed += remove_selected(child);
-        if (!child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr)) {
-            node->remove_child(child);
-            ++removed;
-        }
-    }
-    return removed;
+    int below = 0;
+    const int here = node->remove_children_if([&](TREENODE* child) {
+        below += remove_selected(child);
+        return !child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr);
+    });
+    return here + below;
 }
 
 bool holds_member(const TREENODE* node) {
@@ -162,7 +152,7 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     const char* path = member->name;
-    if (same_file(path, c.path) || same_file(path, c.temp_path)) {
+    if (same_file(path, c.path) || same_file(path, c.temp_path) || is_archive_stream(target, path)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", path);
         return WALK_GO_ON;
     }

@@ -96,14 +96,9 @@ def refused(work):
     cases = [
         ("a symbolic link member", "link.tar",
          tar_bytes([file_info("x.txt", b"x\n"), link_info("to-x", "x.txt")]), "to-x is a link"),
-        ("names that differ only in case", "case.tar",
-         tar_bytes([file_info("Read.me", b"upper\n"), file_info("read.me", b"lower\n")]),
-         "differs only in case"),
         ("a file and a directory of one name", "both.tar",
          tar_bytes([file_info("d/f", b"f\n"), file_info("d", b"file d\n")]), "is a file and also a directory"),
     ]
-    if os.sep != "/":
-        cases = cases[:1] + cases[2:]
     for what, name, blob, report in cases:
         t.write(work.path(name), blob)
         status, out = work.qxeng("u", name, "add.txt")
@@ -120,11 +115,32 @@ def refused(work):
         t.fail("a packed archive: not reported:\n" + out)
 
 
+def case_pairs(work):
+    """Names that differ only in case are two files on POSIX (the Linux
+    headers hold such pairs); on Windows they are one, and the update is
+    refused rather than losing one of them."""
+    blob = tar_bytes([file_info("Read.me", b"upper\n"), file_info("read.me", b"lower\n")])
+    t.write(work.path("case.tar"), blob)
+    if os.sep != "/":
+        status, out = work.qxeng("u", "case.tar", "add.txt")
+        t.expect_unchanged(work, "a case pair", work.path("case.tar"), blob, status, out)
+        return
+    work.ok("a case pair", "u", "case.tar", "add.txt")
+    got = {n: d for n, (m, d) in members(work.path("case.tar")).items()}
+    if got != {"Read.me": b"upper\n", "read.me": b"lower\n", "add.txt": t.read(work.path("add.txt"))}:
+        t.fail("a case pair: members %s" % sorted(got))
+    work.ok("a case pair, one removed", "d", "case.tar", "read.me")
+    got = sorted(members(work.path("case.tar")))
+    if got != ["Read.me", "add.txt"]:
+        t.fail("a case pair, one removed: members %s" % got)
+
+
 def main():
     work = t.Work()
     try:
         replace_add_remove(work)
         refused(work)
+        case_pairs(work)
     finally:
         work.close()
     print("ok")
