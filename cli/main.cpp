@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     // The bound on packed archives applies to every verb that reads one:
     // taken here, before the verb's own options.
     std::vector<char*> args(argv, argv + argc);
+    uint64_t unpack_limit = 0;
     for (size_t i = 2; i < args.size() && std::strcmp(args[i], "--") != 0;) {
         const char* value = nullptr;
         size_t used = 0;
@@ -177,11 +178,18 @@ int main(int argc, char** argv) {
         const unsigned long long ratio = std::strtoull(value, &end, 10);
         if (!*value || *end || ratio < 1 || value[0] == '-')
             return usage_error("--unpack-limit wants a whole number of at least 1");
-        set_unpack_ratio(ratio);
+        unpack_limit = ratio;
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
                    args.begin() + static_cast<std::ptrdiff_t>(i + used));
     }
     args.push_back(nullptr);
-    engine_init();
-    return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
+    // The engine never ends the process: where it must give up on the run it
+    // unwinds to here with the status to exit with.
+    try {
+        engine_init();
+        if (unpack_limit) set_unpack_ratio(unpack_limit);
+        return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
+    } catch (const ExitRequest& request) {
+        return request.status();
+    }
 }

@@ -21,6 +21,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
+#include "osdep/file_names.h"
 #include "pass/add_paths.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
@@ -42,7 +43,7 @@ bool same_file(const char* a, const char* b) {
 // The node that holds the member stored under name, or null.
 TREENODE* member_node(TREEROOT& root, const char* name, const std::string& stored) {
     TREENODE* node = root.walk(name, false);
-    if (!node || node == &root || !same_stored_name(node->path_to(&root), stored)) return nullptr;
+    if (!node || node == &root || !same_file_name(node->path_to(&root), stored)) return nullptr;
     return node;
 }
 
@@ -193,7 +194,7 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
             update_failure(c, path, "is a directory in the archive");
             return WALK_GO_ON;
         }
-        if (!same_stored_name(existing->path_to(&c.root), stored)) {
+        if (!same_file_name(existing->path_to(&c.root), stored)) {
             update_failure(c, path, "differs only in case from a member of the archive");
             return WALK_GO_ON;
         }
