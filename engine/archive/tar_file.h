@@ -118,6 +118,11 @@ public:
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
     int64_t base_offset = 0;
+    // On a stream that cannot be read back (the standard output) the last
+    // trailer written waits here until the next header or the end, so that
+    // the end flag still goes into it.
+    bool holds_trailer = false;
+    std::string held_trailer;
 
     static const ArchiveClass class_record;
 };
@@ -127,3 +132,6 @@ public:
 
 // Descriptor of an archive stream.
 int stream_fd(FILE* stream);
+// Writes the trailer the archive holds back, if any. false when it could
+// not be written.
+bool write_held_trailer(TARFILE* archive);

@@ -88,6 +88,7 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     set_text(a->path, path);
     if (f_stdio_) {
         a->file = stdout;
+        a->holds_trailer = true;
     } else if (path_exists(path) &&
                (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
         // What opening it for writing would have refused: the new file must
@@ -169,7 +170,7 @@ void finish_created_archive(TARFILE* a, bool written) {
 
 int tar_close(TARFILE* a) {
     if (!a) return 0;
-    bool written = true;
+    bool written = write_held_trailer(a);
     if (a->file) {
         if (a->file != stdin && a->file != stdout)
             written = std::fclose(a->file) == 0;

@@ -58,34 +58,58 @@ bool put_name(char* block, const char* name) {
     return false;
 }
 
-}  // namespace
+size_t padded_blocks(size_t bytes) { return (bytes + TAR_BLOCK - 1) / TAR_BLOCK; }
 
-int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
-    if (!out) return TAR_BLOCK;
-    ArchiveBlock block = make_archive_block(TAR_BLOCK, "unixtar");
-    char* b = block.get();
-    std::memset(b, 0, TAR_BLOCK);
-    char name[PATH_BUF];
-    clean_name(m->name, name);
-    if (!put_name(b, name)) {
-        // Cutting the name would store a different file: refuse the member.
-        eng_printf("Name too long for a tar header: %s\n", name);
-        engine_state->error = ERR_OVERFLOW;
-        out->reset();
-        return 0;
-    }
+// The name GNU tar gives the header of a long-name record.
+constexpr const char* GNU_LONG_LINK = "././@LongLink";
+
+// Fills the numeric fields, the type and the checksum of header block b;
+// name, when given, goes into the name field.
+void fill_header(char* b, const char* name, unsigned long long size, unsigned long long mtime,
+                 char typeflag) {
+    if (name) std::memcpy(b, name, std::strlen(name));
     put_octal(b + 100, "%6llo ", TAR_FILE_MODE, 8);
     put_octal(b + 108, "%6llo ", 0, 8);
     put_octal(b + 116, "%6llo ", 0, 8);
-    put_octal(b + 124, "%11llo ", m->size < 0 ? 0u : static_cast<unsigned long long>(m->size), 12);
-    const int64_t mtime = TARTIME2unixtime(&m->time);
-    put_octal(b + 136, "%11llo ", mtime < 0 ? 0u : static_cast<unsigned long long>(mtime), 12);
+    put_octal(b + 124, "%11llo ", size, 12);
+    put_octal(b + 136, "%11llo ", mtime, 12);
+    b[156] = typeflag;
     std::memset(b + TAR_CHKSUM_OFF, ' ', TAR_CHKSUM_LEN);
-    b[156] = b[157] = 0;
     const int64_t sum = tar_checksum(reinterpret_cast<unsigned char*>(b), true);
     put_octal(b + TAR_CHKSUM_OFF, "%6llo ", static_cast<unsigned long long>(sum < 0 ? 0 : sum), 8);
+}
+
+}  // namespace
+
+int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
+    char name[PATH_BUF];
+    clean_name(m->name, name);
+    char probe[TAR_BLOCK] = {};
+    // A name that fits neither the name field nor the ustar split goes
+    // whole into a GNU long-name record before the header, as GNU tar
+    // writes it and every tar reads it.
+    const bool long_name = !put_name(probe, name);
+    const size_t name_blocks = long_name ? padded_blocks(std::strlen(name) + 1) : 0;
+    const int32_t total = static_cast<int32_t>((long_name ? 1 + name_blocks : 0) + 1) * TAR_BLOCK;
+    if (!out) return total;
+    ArchiveBlock block = make_archive_block(static_cast<size_t>(total), "unixtar");
+    char* b = block.get();
+    std::memset(b, 0, static_cast<size_t>(total));
+    if (long_name) {
+        const size_t len = std::strlen(name);
+        fill_header(b, GNU_LONG_LINK, static_cast<unsigned long long>(len + 1), 0, 'L');
+        std::memcpy(b + TAR_BLOCK, name, len);
+        b += (1 + name_blocks) * TAR_BLOCK;
+        // The header's own field holds what fits; readers take the record's.
+        std::memcpy(b, name, TAR_NAME_LEN);
+    } else {
+        put_name(b, name);
+    }
+    const int64_t mtime = TARTIME2unixtime(&m->time);
+    fill_header(b, nullptr, m->size < 0 ? 0u : static_cast<unsigned long long>(m->size),
+                mtime < 0 ? 0u : static_cast<unsigned long long>(mtime), '\0');
     *out = std::move(block);
-    return TAR_BLOCK;
+    return total;
 }
 
 int32_t UNIXTARFILE::constru_tail(TARMEMBER* m, int32_t, ArchiveBlock* out) {

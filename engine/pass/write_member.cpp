@@ -209,6 +209,8 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
             fresh_volume = false;
         } else {
             write_member_part(p, m, offset, remaining, length);
+            // A name the format cannot hold was refused, by name, already.
+            if (engine_state->error == ERR_OVERFLOW) return 0;
             if (engine_state->error != ERR_NONE) return fail(m, ERR_NONE);
         }
         remaining -= length;

@@ -2,6 +2,7 @@
 // collecting a member's compressed parts before decoding them on close.
 #include "stream/lz_member.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "archive/tar_file.h"
@@ -43,7 +44,31 @@ int LZTARMEMBER::open_source() {
         std::fclose(source);
         return 0;
     }
-    const int coded = encode_into(*this, source, file, size);
+    int coded = encode_into(*this, source, file, size);
+    if (coded == ENCODE_SHORT_INPUT) {
+        // The file held less than its size said (it shrank, or it is one
+        // of the files whose size is only a guess): the member is what
+        // could be read, coded again at that size.
+        const int64_t got = qx_ftell(source);
+        std::fclose(file);
+        temp_discard(lz_temp_path);
+        file = got >= 0 && qx_fseek(source, 0, SEEK_SET) == 0 ? temp_create(lz_temp_path) : nullptr;
+        if (!file) {
+            std::fclose(source);
+            return 0;
+        }
+        size = static_cast<int32_t>(got);
+        coded = encode_into(*this, source, file, size);
+        if (coded == ENCODE_SHORT_INPUT) {
+            // Still changing: no size can be trusted.
+            std::fclose(source);
+            std::fclose(file);
+            temp_discard(lz_temp_path);
+            file = nullptr;
+            errno = EAGAIN;
+            return 0;
+        }
+    }
     std::fclose(source);
     size_of_file = size;
     qx_fseek(file, 0, SEEK_END);

@@ -65,17 +65,28 @@ TEST_F(UnixTarTest, LongNameGoesToTheUstarPrefix) {
     EXPECT_EQ(r.names[0], dir + "/" + file);
 }
 
-TEST_F(UnixTarTest, NameThatFitsNoHeaderIsRefused) {
+// A name that no header field holds, not even split across the ustar
+// prefix, goes whole into a GNU long-name record before the header.
+TEST_F(UnixTarTest, NameThatFitsNoHeaderGoesIntoALongNameRecord) {
     UNIXTARFILE a;
     TARMEMBER m;
-    fill_member(&m, {std::string(150, 'z'), "x"});  // no "/" to split at
+    const std::string name(150, 'z');  // no "/" to split at
+    fill_member(&m, {name, "x"});
     ArchiveBlock head;
-    ScriptedConsole console;
-    ConsoleScope scope(&console);
-    EXPECT_EQ(a.constru_head(&m, 1, &head), 0);
-    EXPECT_FALSE(head);
-    EXPECT_EQ(engine_state->error, ERR_OVERFLOW);
-    EXPECT_NE(console.output.find("Name too long"), std::string::npos);
+    ASSERT_EQ(a.constru_head(&m, 1, nullptr), 3 * 512) << "the length without the bytes is the same";
+    ASSERT_EQ(a.constru_head(&m, 1, &head), 3 * 512);
+    const std::string h(head.get(), 3 * 512);
+    EXPECT_EQ(h.substr(0, 14), std::string("././@LongLink\0", 14));
+    EXPECT_EQ(h[156], 'L');
+    EXPECT_EQ(std::strtol(h.substr(124, 12).c_str(), nullptr, 8), 151);
+    EXPECT_EQ(std::strtol(h.substr(148, 6).c_str(), nullptr, 8), signed_sum(h.substr(0, 512)));
+    EXPECT_EQ(h.substr(512, 151), name + '\0');
+    EXPECT_EQ(std::strtol(h.substr(1024 + 148, 6).c_str(), nullptr, 8), signed_sum(h.substr(1024)));
+    EXPECT_EQ(engine_state->error, ERR_NONE);
+    // And it reads back whole, with the member after it.
+    WalkResult r = walk_bytes(h + pad512("x") + std::string(1024, '\0'));
+    EXPECT_EQ(r.names, (std::vector<std::string>{name}));
+    EXPECT_EQ(r.sizes, (std::vector<int32_t>{1}));
 }
 
 TEST_F(UnixTarTest, WriterOutputReadsBack) {

@@ -116,20 +116,37 @@ def too_large():
         t.cleanup(work)
 
 
-def name_too_long_for_tar():
+def names_the_formats_cannot_hold():
+    # A tar header takes any name: one that fits no field goes into a GNU
+    # long-name record. A RIRAZO name is a header line of its own: a line
+    # break or more than 254 characters are refused, by name, and the rest
+    # is added.
     work = t.workdir()
     try:
         long_name = "L" * 150  # one component: no ustar split can hold it
         t.make_tree(os.path.join(work, "src"), {long_name: b"long\n", "ok.txt": b"ok\n"})
         status, out = t.qxeng(["a", "-t", "out.tar", "src"], cwd=work)
-        if status == 0:
-            t.fail("tar name too long: exit status 0:\n" + out)
-        if long_name not in out:
-            t.fail("tar name too long: not reported by name:\n" + out)
+        if status != 0:
+            t.fail("long tar name: exit status %d:\n%s" % (status, out))
         status, listing = t.run(["tar", "-tf", "out.tar"], cwd=work)
-        if status != 0 or listing.split() != ["src/ok.txt"]:
-            t.fail("tar name too long: the archive lists %r (status %d)" % (listing, status))
-        print("ok: a name a tar header cannot hold is refused by name, the rest is added")
+        if status != 0 or sorted(listing.split()) != ["src/" + long_name, "src/ok.txt"]:
+            t.fail("long tar name: the archive lists %r (status %d)" % (listing, status))
+        print("ok: a name longer than a tar header field goes into a long-name record")
+
+        shutil.rmtree(os.path.join(work, "src"))
+        refused = {"line\nfeed": b"lf\n", "carriage\rreturn": b"cr\n", "M" * 251: b"long\n"}
+        t.make_tree(os.path.join(work, "src"), dict(refused, **{"ok.txt": b"ok\n", "N" * 250: b"fits\n"}))
+        status, out = t.qxeng(["a", "out.rz", "src"], cwd=work)
+        if status != 1:
+            t.fail("RIRAZO names: exit status %d, not 1:\n%s" % (status, out))
+        for name in ("src/line\\nfeed", "src/carriage\\rreturn", "src/" + "M" * 251):
+            if "qxeng: %s: " % name not in out or "not added" not in out:
+                t.fail("RIRAZO names: %r not refused by name:\n%s" % (name, out))
+        status, listing = t.qxeng(["l", "out.rz"], cwd=work)
+        names = sorted(line.split()[-1] for line in listing.splitlines() if line.strip())
+        if status != 0 or names != ["src/" + "N" * 250, "src/ok.txt"]:
+            t.fail("RIRAZO names: the archive lists %r (status %d):\n%s" % (names, status, listing))
+        print("ok: names a RIRAZO header cannot hold are refused by name, the rest reads back")
     finally:
         t.cleanup(work)
 
@@ -140,7 +157,7 @@ def main():
     failing_write()
     too_large()
     if shutil.which("tar"):
-        name_too_long_for_tar()
+        names_the_formats_cannot_hold()
 
 
 if __name__ == "__main__":

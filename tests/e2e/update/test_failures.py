@@ -1,6 +1,6 @@
 """Updates that fail leave the archive exactly as it was and no temporary
 archive behind: a path that finds nothing, a file that cannot be read once
-the writing has begun, a name the tar format cannot hold, an archive whose
+the writing has begun, a name the RIRAZO format cannot hold, an archive whose
 directory takes no new file, a damaged or missing archive. The archive's
 own file among the paths is passed by."""
 
@@ -66,12 +66,12 @@ def before_writing(work):
 def while_writing(work):
     # Members before and after the failing one are written into the
     # temporary archive; the original must not see any of it.
-    before = fresh(work, "ar.tar", "-t")
-    long_name = "src/" + "n" * 120
-    t.write(work.path(long_name), b"the tar header has no room for this name\n")
-    failing(work, "a name too long for tar", "ar.tar", before, ["u", "ar.tar", "src/b.txt", long_name],
-            "Name too long")
-    os.remove(work.path(long_name))
+    before = fresh(work)
+    broken_name = "src/line\nbreak.txt"
+    t.write(work.path(broken_name), b"a RIRAZO header has no room for this name\n")
+    failing(work, "a name RIRAZO cannot hold", "ar.rz", before, ["u", "ar.rz", "src/b.txt", broken_name],
+            "which a RIRAZO header cannot hold")
+    os.remove(work.path(broken_name))
 
     prefix = t.as_other_user()
     if prefix is None:
