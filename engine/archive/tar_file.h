@@ -111,6 +111,9 @@ public:
     // failed): until then an archive that was there before is whole.
     char write_temp[PATH_BUF] = {};
     bool abandoned = false;
+    // A volume of a set written side by side: complete, it waits for the
+    // rest of the set before it takes its name (archive/volume_set.h).
+    bool held_for_set = false;
     // Held on the archive this one replaces, until it is in place.
     ArchiveLock write_lock;
     std::vector<HeaderCopy> members;  // header copies, in writing order

@@ -11,6 +11,7 @@
 #include "archive/read_buffer.h"
 #include "archive/rirazo.h"
 #include "archive/unix_tar.h"
+#include "archive/volume_set.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/file_attrs.h"
@@ -149,6 +150,10 @@ namespace {
 // may rightly be empty, when every member was removed.
 void finish_created_archive(TARFILE* a, bool written) {
     const bool wanted = !a->abandoned && written && (!a->members.empty() || (a->mode & MODE_NO_ASK));
+    if (wanted && a->held_for_set) {
+        hold_volume(a);
+        return;
+    }
     if (wanted) {
         const int err = replace_file(a->write_temp, a->path);
         if (err == 0) {

@@ -53,6 +53,7 @@ MemberTempName copy_temp_path;
 InTransit in_transit;
 int32_t failed_members = 0;
 std::vector<FileIdentity> links_made;
+std::vector<HeldVolume> held_volumes;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
 int32_t added_members = 0;
@@ -99,6 +100,7 @@ int engine_reset() {
     in_transit = InTransit{};
     failed_members = 0;
     links_made.clear();
+    held_volumes.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;
     added_members = 0;

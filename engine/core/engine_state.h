@@ -101,6 +101,16 @@ extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // archive pointed it.
 extern std::vector<FileIdentity> links_made;
 
+// Writing volumes side by side: each full volume, complete under a name of
+// its own beside its real one, waits here until the whole set is written,
+// so that a set that fails leaves every file of those names as it was.
+struct HeldVolume {
+    std::string temp;  // where it is, a registered temporary file
+    std::string path;  // the volume's name
+    FileIdentity id;
+};
+extern std::vector<HeldVolume> held_volumes;
+
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.
 extern int32_t add_failed_paths;
