@@ -3,6 +3,7 @@
 // short asks whether to try again wherever it happens.
 #include <cstring>
 
+#include "archive/check_values.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
 #include "core/printable.h"
@@ -65,6 +66,8 @@ bool reread_shorter(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t
         qx_fseek(member->file, 0, SEEK_SET) != 0)
         return false;
     member->size = member->size_of_file = static_cast<int32_t>(got);
+    // The whole file's check value is of what it holds now.
+    member->meta.has_file_crc = stream_crc32(member->file, got, &member->meta.file_crc);
     engine_state->error = ERR_NONE;
     return true;
 }
@@ -93,7 +96,7 @@ int write_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t rema
         return 0;
     }
     // Without its data a header would only break the archive.
-    if (!member->file) {
+    if (!member->file && length != 0) {
         engine_state->error = ERR_OPEN;
         return 0;
     }
@@ -102,6 +105,8 @@ int write_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t rema
         return 0;
     }
     member->hdr_pos = position(out);
+    // The check value of the part goes into its header, before its bytes.
+    member->meta.has_part_crc = member->part_check(length, &member->meta.part_crc);
 
     ArchiveBlock head;
     int32_t head_len = archive->constru_head(member, length, &head);

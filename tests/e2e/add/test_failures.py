@@ -116,11 +116,9 @@ def too_large():
         t.cleanup(work)
 
 
-def names_the_formats_cannot_hold():
-    # A tar header takes any name: one that fits no field goes into a GNU
-    # long-name record. A RIRAZO name is a header line of its own: a line
-    # break or more than 254 characters are refused, by name, and the rest
-    # is added.
+def name_too_long_for_tar():
+    """A name no ustar header can hold (one component of 150) goes through a
+    pax record: GNU tar lists it whole, beside the other file."""
     work = t.workdir()
     try:
         long_name = "L" * 150  # one component: no ustar split can hold it
@@ -129,11 +127,20 @@ def names_the_formats_cannot_hold():
         if status != 0:
             t.fail("long tar name: exit status %d:\n%s" % (status, out))
         status, listing = t.run(["tar", "-tf", "out.tar"], cwd=work)
-        if status != 0 or sorted(listing.split()) != ["src/" + long_name, "src/ok.txt"]:
+        files = sorted(n for n in listing.split() if not n.endswith("/"))
+        if status != 0 or files != ["src/" + long_name, "src/ok.txt"]:
             t.fail("long tar name: the archive lists %r (status %d)" % (listing, status))
-        print("ok: a name longer than a tar header field goes into a long-name record")
+        print("ok: a name no tar header field can hold goes into a pax record")
+    finally:
+        t.cleanup(work)
 
-        shutil.rmtree(os.path.join(work, "src"))
+
+def names_rirazo_cannot_hold():
+    """A RIRAZO name is a header line of its own: a line break or more than
+    254 characters are refused, by name, and the rest is added and reads
+    back."""
+    work = t.workdir()
+    try:
         refused = {"line\nfeed": b"lf\n", "carriage\rreturn": b"cr\n", "M" * 251: b"long\n"}
         t.make_tree(os.path.join(work, "src"), dict(refused, **{"ok.txt": b"ok\n", "N" * 250: b"fits\n"}))
         status, out = t.qxeng(["a", "out.rz", "src"], cwd=work)
@@ -144,6 +151,7 @@ def names_the_formats_cannot_hold():
                 t.fail("RIRAZO names: %r not refused by name:\n%s" % (name, out))
         status, listing = t.qxeng(["l", "out.rz"], cwd=work)
         names = sorted(line.split()[-1] for line in listing.splitlines() if line.strip())
+        names = [n for n in names if not n.endswith("/")]
         if status != 0 or names != ["src/" + "N" * 250, "src/ok.txt"]:
             t.fail("RIRAZO names: the archive lists %r (status %d):\n%s" % (names, status, listing))
         print("ok: names a RIRAZO header cannot hold are refused by name, the rest reads back")
@@ -156,8 +164,9 @@ def main():
     path_matching_nothing()
     failing_write()
     too_large()
+    names_rirazo_cannot_hold()
     if shutil.which("tar"):
-        names_the_formats_cannot_hold()
+        name_too_long_for_tar()
 
 
 if __name__ == "__main__":

@@ -49,7 +49,7 @@ class StandardOutputIsTheArchive(unittest.TestCase):
                     self.assertIn(b"typo", r.stderr)
                     self.assertIn(b"fifo is not a regular file", r.stderr)
                     write(s.path("got.rz"), data)
-                    names = sorted(n for n, _, _ in rz.members_of(s.path("got.rz")))
+                    names = sorted(n for n, _, _ in rz.members_of(s.path("got.rz")) if not n.endswith(b"/"))
                     self.assertEqual(names, [b"src/a.txt", b"src/b.txt"])
                     self.assertTrue(data.endswith(b" 0001\0\r\n"), data[-16:])
                     # A reader meets the end and asks for no further volume.
