@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/tar_member.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
@@ -77,8 +78,11 @@ int visit(Walk& w, const std::string& search, const std::string& search_dir, boo
           const std::string& pattern, int32_t depth) {
     dta* found = current_dta();
     if (!(found->attr & FA_DIREC)) {
-        // A search naming one entry is only ever used for directories.
-        if (names_entry || pattern.empty() || !name_matches(pattern, found->name)) return 1;
+        // A search naming one entry is only ever used for directories, and
+        // finds a link to one where links are kept as links: that link is
+        // what was named.
+        const bool named_link = names_entry && (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK;
+        if (!named_link && (names_entry || pattern.empty() || !name_matches(pattern, found->name))) return 1;
         found->visit = 0;
         ++w.count;
         return w.routine(w.data, search_dir.c_str(), found) == WALK_STOP ? 0 : 1;

@@ -166,16 +166,24 @@ def main():
             if make([QXENG, "u", "t.tar", "src/x755"]):
                 extract_and_compare("qxeng u t.tar / x -p", [QXENG, "x", "-p", "../t.tar"])
             extract_and_compare("qxeng a -t / x -p", [QXENG, "x", "-p", "../t.tar"])
+            if shutil.which("tar"):
+                extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
+            if shutil.which("bsdtar"):
+                extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
+        # u adds directories with their own entries (an empty one, one of
+        # mode 0700) and links as links.
+        added = ["d", "empty", "ln dir", "ln dangling"]
+        if make([QXENG, "a", "part.rz", "src/f600"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added]):
+            part = {k: v for k, v in want.items()
+                    if k == "f600" or any(k == n or k.startswith(n + "/") for n in added)}
+            extract_and_compare("qxeng u adding directories and links / x -p", [QXENG, "x", "-p", "../part.rz"],
+                                expected=part)
         without = {k: v for k, v in want.items() if k != "f444 read only"}
         for archive in ("t.rz", "t.tar"):
             shutil.copy(os.path.join(work, archive), os.path.join(work, "d-" + archive))
             if make([QXENG, "d", "d-" + archive, "src/f444 read only"]):
                 extract_and_compare("qxeng d %s / x -p" % archive, [QXENG, "x", "-p", "../d-" + archive],
                                     expected=without)
-            if shutil.which("tar"):
-                extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
-            if shutil.which("bsdtar"):
-                extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
         # -h follows the links to files; the link to a directory stays a
         # link, the dangling one is refused by name (and the run fails).
         status, out = run([QXENG, "a", "-h", "h.rz", "src"], work, MAKE_ZONE)
