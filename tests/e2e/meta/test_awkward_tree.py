@@ -184,6 +184,33 @@ def main():
             if make([QXENG, "d", "d-" + archive, "src/f444 read only"]):
                 extract_and_compare("qxeng d %s / x -p" % archive, [QXENG, "x", "-p", "../d-" + archive],
                                     expected=without)
+        # A hard link stored before a directory that holds its target comes
+        # back from u after the target (the rewritten archive groups members
+        # by directory), so it is still made.
+        hl = os.path.join(work, "hl")
+        os.makedirs(os.path.join(hl, "x"))
+        os.makedirs(os.path.join(hl, "y"))
+        for name, data in (("x/1", b"x one\n"), ("y/1", b"y one\n")):
+            with open(os.path.join(hl, name), "wb") as f:
+                f.write(data)
+        os.link(os.path.join(hl, "y", "1"), os.path.join(hl, "x", "2"))
+        with open(os.path.join(hl, "new"), "wb") as f:
+            f.write(b"new\n")
+        for option in ([], ["-t"]):
+            label = "qxeng u keeps a hard link after its target" + (" (tar)" if option else "")
+            status, out = run([QXENG, "a"] + option + ["hl.ar", "x/1", "y/1", "x/2"], hl, MAKE_ZONE)
+            status2, out2 = run([QXENG, "u", "hl.ar", "new"], hl, MAKE_ZONE)
+            dest = os.path.join(work, "out")
+            shutil.rmtree(dest, ignore_errors=True)
+            os.mkdir(dest)
+            status3, out3 = run([QXENG, "x", "../hl/hl.ar"], dest, EXTRACT_ZONE)
+            ok = status == status2 == status3 == 0 and os.path.isfile(os.path.join(dest, "x", "2")) and \
+                os.path.samefile(os.path.join(dest, "x", "2"), os.path.join(dest, "y", "1"))
+            if not ok:
+                failures.append("%s: %s%s%s" % (label, out, out2, out3))
+            os.remove(os.path.join(hl, "hl.ar"))
+            print("checked: " + label)
+
         # -h follows the links to files; the link to a directory stays a
         # link, the dangling one is refused by name (and the run fails).
         status, out = run([QXENG, "a", "-h", "h.rz", "src"], work, MAKE_ZONE)
