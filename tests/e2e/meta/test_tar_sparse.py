@@ -1,5 +1,5 @@
 """GNU sparse members in every format GNU tar writes (old GNU, pax 0.0, 0.1
-and 1.0): qxeng x gives back the files byte for byte (a 1 MiB file with two
+and 1.0): qxeng v reads them whole, qxeng x gives back the files byte for byte (a 1 MiB file with two
 pieces of data, a 2 MiB hole with a tail, one without holes), and after
 qxeng u the archive still extracts the same in GNU tar."""
 
@@ -60,6 +60,10 @@ def main():
             if status != 0:
                 failures.append("%s: GNU tar: %s" % (label, out))
                 continue
+            # v decodes all of it; a tar member has no check values to compare.
+            status, out = run([QXENG, "v", "s.tar"], work)
+            if status != 0 or "0 failed, 3 without check values" not in out:
+                failures.append("%s: v (%d):\n%s" % (label, status, out))
             dest = os.path.join(work, "out")
             shutil.rmtree(dest, ignore_errors=True)
             os.mkdir(dest)
