@@ -211,8 +211,9 @@ def main():
             os.remove(os.path.join(hl, "hl.ar"))
             print("checked: " + label)
 
-        # -h follows the links to files; the link to a directory stays a
-        # link, the dangling one is refused by name (and the run fails).
+        # -h follows the links, to files and to directories (whose contents
+        # are stored again under the link's name); the dangling one is
+        # refused by name (and the run fails).
         status, out = run([QXENG, "a", "-h", "h.rz", "src"], work, MAKE_ZONE)
         if status == 0 or "ln dangling" not in out:
             failures.append("qxeng a -h: a dangling link not refused (%d):\n%s" % (status, out))
@@ -223,6 +224,10 @@ def main():
         followed["ln file"] = dict(f600, **{"same file as f600": True})
         followed["ln abs"] = {"type": stat.S_IFREG, "mode": 0o644, "data": OUTSIDE,
                               "mtime": int(os.stat(abs_target(src)).st_mtime)}
+        del followed["ln dir"]
+        for k, v in want.items():
+            if k == "d" or k.startswith("d/"):
+                followed["ln dir" + k[1:]] = v
         HARD["ln file"] = "f600"
         dest = os.path.join(work, "out")
         shutil.rmtree(dest, ignore_errors=True)
@@ -233,6 +238,18 @@ def main():
         for p in differences(followed, got) + ([] if status == 0 else ["exit status %d:\n%s" % (status, out)]):
             failures.append("qxeng a -h / x: %s" % p)
         print("checked: qxeng a -h / x")
+
+        # A link back up the tree is not followed round and round.
+        loop = os.path.join(work, "loop")
+        os.makedirs(os.path.join(loop, "in"))
+        with open(os.path.join(loop, "in", "a.txt"), "wb") as f:
+            f.write(b"a\n")
+        os.symlink("..", os.path.join(loop, "in", "back"))
+        status, out = run([QXENG, "a", "-h", "loop.rz", "loop"], work, MAKE_ZONE)
+        status2, listing = run([QXENG, "l", "loop.rz"], work, MAKE_ZONE)
+        if status != 0 or "a link back into a directory above it" not in out or listing.count("a.txt") != 1:
+            failures.append("qxeng a -h, a link in a circle (%d):\n%s%s" % (status, out, listing))
+        print("checked: qxeng a -h with a link in a circle")
 
         if shutil.which("tar"):
             # Owners as root: numbers and names from the archive.
