@@ -127,17 +127,17 @@ def damaged_payload():
     home = e2e.UserHome("tty-damaged")
     with open(e2e.INSTALLER, "rb") as f:
         blob = bytearray(f.read())
-    # The program's own bytes may hold the signature's text too (a debug or
-    # sanitizer build keeps more strings): the archive is where it parses.
-    members, start = None, bytes(blob).find(rirazo.SIGNATURE)
-    while start > 0 and members is None:
+    # The program may hold the signature's text itself: the archive starts at
+    # the first one from which whole members run to the end.
+    entries, start = None, bytes(blob).find(rirazo.SIGNATURE)
+    while start > 0 and entries is None:
         try:
-            members = rirazo.parse(bytes(blob), start)
+            entries = rirazo.parse(bytes(blob), start)
         except ValueError:
             start = bytes(blob).find(rirazo.SIGNATURE, start + 1)
-    if not e2e.check(members, "%s: the installer holds an archive" % case):
+    if not e2e.check(entries, "%s: the installer holds an archive" % case):
         return
-    largest = max(members, key=lambda e: len(e.data))
+    largest = max(entries, key=lambda e: len(e.data))
     blob[largest.end - 10 - len(largest.data) // 2] ^= 0x10
     program = os.path.join(home.root, "damaged-setup")
     with open(program, "wb") as f:
