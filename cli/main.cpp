@@ -2,12 +2,14 @@
 // engine prints to the console: diagnostics and questions on the standard
 // error, listings on the standard output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "core/process_exit.h"
 #include "verbs.h"
 
 #ifndef QX_VERSION
@@ -106,6 +108,15 @@ void print_verb_usage(const char* verb) {
     if (std::strchr(u->synopsis, '[')) std::printf("\n%s", COMMON_OPTIONS);
 }
 
+// The engine ends a run early with status 0 where a question it cannot go
+// on past was answered no (or memory ran out for its message table): for the
+// command line the run did not do what was asked, which is status 1.
+[[noreturn]] void run_ended_early(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status == 0 ? 1 : status);
+}
+
 bool is_help(const char* word) {
     return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0;
 }
@@ -152,5 +163,6 @@ int main(int argc, char** argv) {
         }
     }
     engine_init();
+    set_exit_hook(run_ended_early);
     return verb->run(argc - 1, argv + 1);
 }

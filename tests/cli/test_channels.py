@@ -5,8 +5,10 @@ runs against the native program and, where Wine and the Windows build are
 there, against qxeng.exe under Wine."""
 import concurrent.futures
 import os
+import pty
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -46,6 +48,7 @@ CASES = [
     ("pattern with a separator", ["x", "-v", "-s", "sub/b.txt", "t.rz", "out4"], b"", 0, r"b\.txt", EMPTY),
     ("question on stderr", ["x", "t.rz", "old"], b"n\n", 0, EMPTY, r"^Target old.a\.txt .* \? \[\(y\)/n/Y/N\]"),
     ("file to add not found", ["a", "new.rz", "a.txt", "nothere.txt"], b"", 1, EMPTY, r"nothere\.txt"),
+    ("declined question ends the run", ["a", "t2.rz", "a.txt"], b"n\n", 1, EMPTY, r"^t2\.rz exists, overwrite \? "),
     ("archive to stdout: member lines on stderr", ["a", "-v", "-", "a.txt"], b"", 0, r"^RIRAZO", r" a a\.txt"),
 ]
 
@@ -79,6 +82,7 @@ def prepare(work):
         f.write(b"e\n")
     r = native.run(["a", os.path.join("..", "esc.rz"), "."], cwd=esc)
     assert r.returncode == 0, r.stderr
+    shutil.copy(os.path.join(work, "t.rz"), os.path.join(work, "t2.rz"))
     # The target of the question row exists already.
     os.makedirs(os.path.join(work, "old"))
     with open(os.path.join(work, "old", "a.txt"), "wb") as f:
@@ -107,8 +111,39 @@ def check(program, work, case):
     return problems
 
 
+def archive_to_terminal(notes):
+    """An archive is not written to a terminal: with the standard output on
+    one, "a -" refuses before it writes anything."""
+    program = qxeng_programs.native()
+    work = tempfile.mkdtemp(prefix="qx_cli_tty_")
+    try:
+        with open(os.path.join(work, "a.txt"), "wb") as f:
+            f.write(b"hi\n")
+        leader, follower = pty.openpty()
+        try:
+            p = subprocess.run(program.argv + ["a", "-", "a.txt"], cwd=work, stdout=follower,
+                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        finally:
+            os.close(follower)
+        os.set_blocking(leader, False)
+        try:
+            shown = os.read(leader, 4096)
+        except (BlockingIOError, OSError):
+            shown = b""
+        os.close(leader)
+        if p.returncode != 2:
+            fail(notes, "archive to a terminal: status %d, wanted 2" % p.returncode)
+        if b"not written to a terminal" not in p.stderr:
+            fail(notes, "archive to a terminal: %r" % p.stderr)
+        if b"RIRAZO" in shown:
+            fail(notes, "archive to a terminal: the archive reached the terminal")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     notes = []
+    archive_to_terminal(notes)
     for program in qxeng_programs.programs():
         work = tempfile.mkdtemp(prefix="qx_cli_%s_" % program.name)
         try:
