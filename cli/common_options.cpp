@@ -94,7 +94,7 @@ int parse_verb_options(int argc, char** argv, const char* letters, CommonOptions
 void answer_policy_questions(bool yes) {
     const int32_t word = yes ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = word;
-    skip_error_policy = readonly_delete_policy = word;
+    skip_error_policy = readonly_delete_policy = recovery_policy = word;
     if (yes) archive_overwrite_policy = word;
 }
 

@@ -38,6 +38,8 @@ int run_extract(int argc, char** argv) {
         RunProgress progress(options, size_of_file(archive));
         tar_dispatch(tar_path, names, flags, nullptr);
     }
+    // The archive ended inside a member split over volumes.
+    finish_extract_pass();
 
     return pass_exit_status("member", "extracted");
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "core/engine.h"
+#include "core/engine_state.h"
+#include "archive/archive_ops.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/pass_driver.h"
@@ -31,7 +33,22 @@ private:
 
 }  // namespace
 
+bool program_carries_archive(const std::string& executable_path) {
+    // The formats recognise their signatures only once the engine is set up.
+    if (!sig_primary) engine_init();
+    const int32_t saved_error = engine_state->error;
+    TARFILE* archive = taropen(executable_path.c_str(), OPEN_READ, engine_state->new_kind);
+    engine_state->error = saved_error;
+    if (!archive) return false;
+    tar_close(archive);
+    return true;
+}
+
 std::string setup_archive_path(const std::string& executable_path) {
+    // An installer that carries its product installs that, whatever lies
+    // beside it: a file dropped into the folder it is started from must not
+    // replace the product (and with it the library that is loaded and run).
+    if (program_carries_archive(executable_path)) return executable_path;
     std::string dir(executable_path.size() + 1, '\0');
     dirsplit(executable_path.c_str(), &dir[0], nullptr);
     dir.resize(std::strlen(dir.c_str()));
@@ -55,16 +72,20 @@ std::string format_with_directory(const char* format, const std::string& directo
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
-    const std::string archive = setup_archive_path(executable_path);
     engine_init();
+    const std::string archive = setup_archive_path(executable_path);
     // The engine keeps its reference until the process ends.
     SetupHost* host = new SetupHost(&ui);
     set_host(host);
+    // A damaged member is passed over without a question: the run then
+    // ends as not complete, since the damage is reported.
+    recovery_policy = POLICY_ALL | POLICY_YES;
     con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
     // The pass goes on past a member it had to skip (a target that cannot
     // be written, data that does not decode): the engine counts those.
     const int32_t failures_before = extract_failures();
     tar_extract(archive.c_str(), directory.c_str());
+    finish_extract_pass();
     const int32_t error = engine_state->error;
     return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
            host->errors_reported() == 0 && !host->cancelled();

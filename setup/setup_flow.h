@@ -17,9 +17,12 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
 // error, no member failed, no error was reported and no question was given up.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory);
 
-// "vexlor.tar" beside the executable when that file exists, else the
-// executable itself (its appended archive).
+// The executable itself when it carries an archive of its own (appended to
+// it); otherwise "vexlor.tar" beside it when that file exists (a bare setup
+// program with its product beside it), else the executable.
 std::string setup_archive_path(const std::string& executable_path);
+// Whether the executable's file holds an archive the engine can read.
+bool program_carries_archive(const std::string& executable_path);
 
 // format with its one "%s" replaced by directory.
 std::string format_with_directory(const char* format, const std::string& directory);

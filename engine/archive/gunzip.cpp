@@ -25,7 +25,8 @@ struct Inflater {
 };
 }  // namespace
 
-int gunzip_fd(int in, int out) {
+int gunzip_fd(int in, int out, uint64_t limit) {
+    uint64_t written = 0;
     Inflater z;
     if (!z.init()) return ERR_INTERNAL;
     std::vector<unsigned char> inbuf(CHUNK), outbuf(CHUNK);
@@ -50,6 +51,8 @@ int gunzip_fd(int in, int out) {
         int rc = inflate(&z.zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return ERR_BAD_TAR;
         size_t produced = CHUNK - z.zs.avail_out;
+        if (produced > limit - written) return UNPACK_TOO_LARGE;
+        written += produced;
         if (produced && qx_write(out, outbuf.data(), produced) != static_cast<long>(produced))
             return ERR_WRITE;
         if (rc == Z_STREAM_END) ended = true;
@@ -59,6 +62,6 @@ int gunzip_fd(int in, int out) {
 
 #else
 
-int gunzip_fd(int, int) { return ERR_METHOD; }
+int gunzip_fd(int, int, uint64_t) { return ERR_METHOD; }
 
 #endif

@@ -71,8 +71,14 @@ private:
 
 class Output {
 public:
-    explicit Output(int fd) : fd_(fd) { buf_.reserve(CHUNK); }
+    Output(int fd, uint64_t limit) : fd_(fd), left_(limit) { buf_.reserve(CHUNK); }
+    bool too_large() const { return too_large_; }
     bool put(const unsigned char* p, size_t n) {
+        if (n > left_) {
+            too_large_ = true;
+            return false;
+        }
+        left_ -= n;
         for (size_t i = 0; i < n; ++i) {
             buf_.push_back(p[i]);
             if (buf_.size() == CHUNK && !flush()) return false;
@@ -88,12 +94,14 @@ public:
 
 private:
     int fd_;
+    uint64_t left_;
+    bool too_large_ = false;
     std::vector<unsigned char> buf_;
 };
 
 }  // namespace
 
-int uncompress_fd(int in, int out) {
+int uncompress_fd(int in, int out, uint64_t limit) {
     unsigned char head[3];
     if (qx_read(in, head, 3) != 3) return ERR_UNEXPECTED_EOF;
     const int max_bits = head[2] & BITS_MASK;
@@ -107,7 +115,7 @@ int uncompress_fd(int in, int out) {
     std::vector<unsigned char> stack(max_max_code + 1);
 
     CodeReader reader(in);
-    Output output(out);
+    Output output(out, limit);
     // At the widest code the table may fill completely.
     auto top_code = [&](int w) { return w == max_bits ? max_max_code : (1u << w) - 1; };
     int width = INIT_BITS;
@@ -128,7 +136,7 @@ int uncompress_fd(int in, int out) {
             if (code >= 256) return ERR_BAD_TAR;
             old_code = code;
             fin_char = static_cast<unsigned char>(code);
-            if (!output.put(&fin_char, 1)) return ERR_WRITE;
+            if (!output.put(&fin_char, 1)) return output.too_large() ? UNPACK_TOO_LARGE : ERR_WRITE;
             continue;
         }
         if (code == CLEAR && block_mode) {
@@ -153,7 +161,7 @@ int uncompress_fd(int in, int out) {
         fin_char = suffix[code];
         stack[sp++] = fin_char;
         for (size_t i = 0; i < sp / 2; ++i) std::swap(stack[i], stack[sp - 1 - i]);
-        if (!output.put(stack.data(), sp)) return ERR_WRITE;
+        if (!output.put(stack.data(), sp)) return output.too_large() ? UNPACK_TOO_LARGE : ERR_WRITE;
         if (free_ent < max_max_code) {
             prefix[free_ent] = static_cast<uint16_t>(old_code);
             suffix[free_ent] = fin_char;

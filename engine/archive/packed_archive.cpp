@@ -1,9 +1,12 @@
 #include "archive/packed_archive.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
+#include "osdep/disk_space.h"
 #include "osdep/file_io.h"
 #include "osdep/temp_names.h"
 
@@ -55,6 +58,29 @@ void set_name(char* dst, size_t cap, const char* src) {
     if (cap) std::snprintf(dst, cap, "%s", src);
 }
 
+uint64_t ratio = UNPACK_RATIO_DEFAULT;
+
+// The most that one layer may unpack to: what the temporary directory can
+// hold, and for an inner layer also the ratio times its packed size.
+uint64_t layer_limit(int layer, int fd) {
+    char dir[PATH_BUF] = "";
+    uint64_t limit = UINT64_MAX;
+    if (temp_directory(dir, sizeof dir) == 0) {
+        char probe[PATH_BUF];
+        std::snprintf(probe, sizeof probe, "%s/%s", dir, TEMP_TEMPLATE_PACKED);
+        limit = disk_free_bytes(probe, nullptr);
+    }
+    if (layer > 0) {
+        const int64_t packed = qx_fd_size(fd);
+        if (packed >= 0) {
+            const uint64_t p = static_cast<uint64_t>(packed);
+            const uint64_t bound = p > UINT64_MAX / ratio ? UINT64_MAX : p * ratio;
+            if (bound < limit) limit = bound;
+        }
+    }
+    return limit;
+}
+
 }  // namespace
 
 int packed_method(int fd) {
@@ -81,11 +107,14 @@ int packed_method(int fd) {
     return method;
 }
 
-int unpack_archive(int in, int out, int method) {
+void set_unpack_ratio(uint64_t r) { ratio = r ? r : 1; }
+uint64_t unpack_ratio() { return ratio; }
+
+int unpack_archive(int in, int out, int method, uint64_t limit) {
     if (qx_lseek(in, 0, SEEK_SET) < 0) return ERR_METHOD;
     switch (method) {
-        case PACK_DEFLATE: return gunzip_fd(in, out);
-        case PACK_COMPRESS: return uncompress_fd(in, out);
+        case PACK_DEFLATE: return gunzip_fd(in, out, limit);
+        case PACK_COMPRESS: return uncompress_fd(in, out, limit);
         default: return ERR_METHOD;
     }
 }
@@ -118,10 +147,20 @@ FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size
             return stream;
         }
         TempFile next;
-        int code = next.create() ? unpack_archive(fd, next.fd, method) : ERR_OPEN;
+        const uint64_t limit = layer_limit(layer, fd);
+        int code = next.create() ? unpack_archive(fd, next.fd, method, limit) : ERR_OPEN;
         std::fclose(stream);
         current.fd = -1;
         current.discard();
+        if (code == UNPACK_TOO_LARGE) {
+            eng_printf("Unpacking stopped at %llu bytes: %s\n",
+                       static_cast<unsigned long long>(limit),
+                       layer == 0 ? "the temporary directory has no more room"
+                                  : "a packed layer inside another unpacks to more than its bound");
+            errno = EFBIG;
+            engine_state->error = ERR_ERRNO;
+            return nullptr;
+        }
         if (code != 0) {
             engine_state->error = code;
             return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 enum PackMethod : int {
@@ -23,9 +24,21 @@ int packed_method(int fd);
 // or its packed data is corrupt (error code set, no temporary file left).
 FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size_t cap);
 // Unpacks the method-packed data of descriptor in (from its start) onto
-// descriptor out. 0 on success, else the error code: 4 data ends early,
-// 3 corrupt data, 7 a method that cannot be unpacked.
-int unpack_archive(int in, int out, int method);
+// descriptor out, writing at most limit bytes. 0 on success, else the error
+// code: 4 data ends early, 3 corrupt data, 7 a method that cannot be
+// unpacked, UNPACK_TOO_LARGE the output would pass the limit.
+int unpack_archive(int in, int out, int method, uint64_t limit);
 // The two unpackers behind unpack_archive.
-int gunzip_fd(int in, int out);
-int uncompress_fd(int in, int out);
+int gunzip_fd(int in, int out, uint64_t limit);
+int uncompress_fd(int in, int out, uint64_t limit);
+
+// Not an engine error code: open_archive_file reports it as "File too large".
+constexpr int UNPACK_TOO_LARGE = -2;
+// A packed layer inside another may unpack to at most this many times its
+// own packed size (the outermost layer is bounded by the free space of the
+// temporary directory only): a small file packed again and again cannot
+// fill the disk.
+constexpr uint64_t UNPACK_RATIO_DEFAULT = 16;
+// Raises (or lowers, never below 1) the ratio for the rest of the process.
+void set_unpack_ratio(uint64_t ratio);
+uint64_t unpack_ratio();

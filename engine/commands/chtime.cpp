@@ -1,17 +1,33 @@
 // chtime: a file's time from the current member, with the date or the time
 // of day replaced.
+#include <cerrno>
 #include <ctime>
+#include <string>
 
 #include "archive/archive_times.h"
 #include "archive/tar_member.h"
 #include "commands/builtins.h"
 #include "commands/dispatcher.h"
 #include "commands/option_parser.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
 #include "osdep/dos_dates.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_times.h"
 
+namespace {
+void report_out_of_range(int option, const char* text) {
+    const int saved = engine_state->error;
+    const std::string what = std::string("chtime -") + static_cast<char>(option) + " " + text;
+    errno = ERANGE;
+    engine_state->error = ERR_ERRNO;
+    report_error(what.c_str());
+    engine_state->error = saved;
+}
+}  // namespace
+
 int chtime(int count, char** words) {
+    bool refused = false;
     struct tm date = {};
     struct tm time_of_day = {};
     bool have_date = false;
@@ -27,8 +43,16 @@ int chtime(int count, char** words) {
         } else if (c == 't' && opt_state.optarg && parse_time(opt_state.optarg, nullptr, &parsed)) {
             time_of_day = parsed;
             have_time = true;
+        } else if ((c == 'd' || c == 't') && opt_state.optarg &&
+                   date_field_out_of_range(opt_state.optarg)) {
+            // Unlike a text that is no date at all, a number too large for
+            // its field is surely a mistake: the file is left alone and the
+            // run says that it did not do what it was asked.
+            refused = true;
+            report_out_of_range(c, opt_state.optarg);
         }
     }
+    if (refused) return 1;
     if (!have_date && !have_time) return 0;
     if (opt_state.optind >= count) return 0;
     const char* path = words[opt_state.optind];

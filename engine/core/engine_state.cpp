@@ -33,6 +33,7 @@ int32_t newer_policy;
 int32_t skip_error_policy;
 int32_t archive_overwrite_policy;
 int32_t readonly_delete_policy;
+int32_t recovery_policy;
 int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
@@ -64,6 +65,7 @@ int engine_reset() {
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
+    recovery_policy = 0;
     no_bell = 0;
     short_headers = 0;
     lower_names = 0;

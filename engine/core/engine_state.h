@@ -43,6 +43,9 @@ extern int32_t newer_policy;
 extern int32_t skip_error_policy;
 extern int32_t archive_overwrite_policy;
 extern int32_t readonly_delete_policy;
+// Whether to read on after a damaged member: with POLICY_ALL the question
+// is not asked (-y / -n; the setup program reads on).
+extern int32_t recovery_policy;
 
 extern int32_t no_bell;
 extern int32_t short_headers;

@@ -20,11 +20,14 @@ int64_t file_time_to_seconds(uint64_t file_time);
 // receives the position after the last character taken.
 long parse_number(const char* text, const char** end, int base);
 // hh[:mm[:ss]] with an optional "am"/"pm". True when a number was found;
-// stores tm_hour, tm_min, tm_sec.
+// stores tm_hour, tm_min, tm_sec. A field above 99999 makes it false.
 bool parse_time(const char* text, const char** end, struct tm* out);
 // mm-dd[-yy] or mm-yyyy. True when a number was found; stores tm_mon,
-// tm_mday, tm_year.
+// tm_mday, tm_year. A field above 99999 makes it false.
 bool parse_date(const char* text, const char** end, struct tm* out);
 // A time then a date, or a date then a time, on the same text; true when
 // either was found.
 bool parse_date_time(const char* text, const char** end, struct tm* out);
+// True when text holds a decimal number too large for any date or time
+// field: the reason a date or time that looks like one was refused.
+bool date_field_out_of_range(const char* text);

@@ -273,6 +273,10 @@ int ask_skip_unopened(const char* path) {
 
 int32_t extract_failures() { return failed_members; }
 
+void finish_extract_pass() {
+    if (part_left_in_transit()) ++failed_members;
+}
+
 void reset_extract_state() {
     failed_members = 0;
     cannot_stat_all = 0;

@@ -29,3 +29,6 @@ int32_t extract_failures();
 // Puts the count and the extraction's own answers for all back to their
 // start values.
 void reset_extract_state();
+// The end of an extraction (after the last volume): a member split over
+// volumes whose last part never came counts as failed.
+void finish_extract_pass();

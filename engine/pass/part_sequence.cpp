@@ -69,4 +69,12 @@ void note_part(const TARMEMBER* member, const char* path, bool written) {
     in_transit.next = static_cast<int64_t>(member->start_from) + (member->size > 0 ? member->size : 0);
 }
 
+bool part_left_in_transit() {
+    const InTransit pending = in_transit;
+    in_transit = {};
+    if (!pending.active || !pending.written) return false;
+    eng_printf("qxeng: %s is not complete: the archive ends inside it.\n", pending.path.c_str());
+    return true;
+}
+
 void reset_part_sequence() { in_transit = {}; }

@@ -10,6 +10,7 @@
 
 #include "archive/archive_ops.h"
 #include "archive/read_buffer.h"
+#include "archive/rirazo.h"
 #include "archive/volume_names.h"
 #include "core/engine_host.h"
 #include "core/engine_state.h"
@@ -42,11 +43,97 @@ bool at_end(TARFILE* a) {
     return size >= 0 && tar_tell(a) >= size;
 }
 
+// Only RIRAZO members start with a signature line that reading can look
+// for again; a Unix tar holds nothing to resynchronise at.
+bool can_resync(TARFILE* a) { return dynamic_cast<RIRAZOFILE*>(a) != nullptr; }
+
+// What a reader reports when a member's header is damaged: a bad
+// signature, a numbers line that does not parse, a line too long.
+bool is_header_damage(int code) {
+    return code == ERR_BAD_SIGNATURE || code == ERR_BAD_TAR || code == ERR_OVERFLOW;
+}
+
+// Where the header being read began, while the walk reads one; -1 between
+// headers.
+int64_t header_at = -1;
+// The name of the member handed to the routine, while it works on it (a
+// copy: a fault unwinds the walk's records before it is caught).
+std::string member_in_hand;
+
+bool ask_read_on(const char* question) {
+    if (recovery_policy & POLICY_ALL) return (recovery_policy & POLICY_YES) != 0;
+    return ask_confirm(question, nullptr) != 0;
+}
+
+// The damaged member's name as far as it can be read: the line after its
+// signature line, with anything unprintable shown as "?". Empty when there
+// is none.
+std::string name_after(TARFILE* a, int64_t header_pos) {
+    char buf[2 * RIRAZO_LINE_MAX];
+    if (tar_lseek(a, header_pos, SEEK_SET) < 0) return "";
+    const long n = tar_read(buf, 1, sizeof buf, a, "");
+    long i = 0;
+    while (i < n && buf[i] != '\n') ++i;
+    std::string name;
+    for (++i; i < n && buf[i] != '\r' && buf[i] != '\n' && name.size() < RIRAZO_LINE_MAX; ++i) {
+        const unsigned char c = static_cast<unsigned char>(buf[i]);
+        name += c >= 0x20 && c != 0x7F ? static_cast<char>(c) : '?';
+    }
+    return i < n ? name : "";
+}
+
+// How a damaged member is named in its report.
+std::string damaged_label(TARFILE* a, int64_t header_pos, const char* known_name) {
+    std::string name = known_name && *known_name ? known_name : name_after(a, header_pos);
+    if (name.empty()) {
+        char where[64];
+        std::snprintf(where, sizeof where, "member at file location %lld",
+                      static_cast<long long>(header_pos));
+        name = where;
+    }
+    return name;
+}
+
+// Reports the member whose header at header_pos is damaged, by name, and
+// asks whether to read on; on yes the archive is resynchronised at the next
+// signature after the damaged header's start, so that no member after it is
+// lost. True when the walk may go on.
+bool read_on_after_damage(TARFILE* a, int64_t header_pos, const char* known_name) {
+    const int code = engine_state->error;
+    const std::string name = damaged_label(a, header_pos, known_name);
+    engine_state->error = code;
+    report_error(name.c_str());
+    char question[128];
+    std::snprintf(question, sizeof question,
+                  "Error was encountered at file location %lld, try to proceed ? [y/N]",
+                  static_cast<long long>(header_pos));
+    if (!ask_read_on(question)) return false;
+    if (tar_lseek(a, header_pos + 1, SEEK_SET) < 0 || !tar_recover(a)) {
+        // Nothing intact follows: what was reported stands.
+        engine_state->error = ERR_EOF;
+        return false;
+    }
+    eng_printf("Error recovery successful. Continuing from %lld.\n",
+               static_cast<long long>(tar_tell(a)));
+    engine_state->error = ERR_NONE;
+    return true;
+}
+
 // Asks whether to go on after a fault; true when the archive was
 // resynchronised and the walk may run again.
 bool recover_after_fault(const EngineFault& fault) {
     TARFILE* a = gtar_tp;
     if (!a || !a->file || at_end(a)) return false;
+    // A header line too long for its buffer: the member it belongs to is
+    // named once the walk has been resynchronised past it.
+    std::string damaged = member_in_hand;
+    member_in_hand.clear();
+    if (header_at >= 0 && engine_state->error == ERR_OVERFLOW && can_resync(a)) {
+        const int64_t fault_pos = tar_tell(a);
+        damaged = damaged_label(a, header_at, nullptr);
+        tar_lseek(a, fault_pos, SEEK_SET);
+        engine_state->error = ERR_OVERFLOW;
+    }
     char question[512];
     if (engine_state->error == ERR_OVERFLOW) {
         std::snprintf(question, sizeof question,
@@ -57,9 +144,12 @@ bool recover_after_fault(const EngineFault& fault) {
         std::snprintf(question, sizeof question, "%s, try to proceed ? [y/N]",
                       fault_text(fault.code));
     }
-    if (!ask_confirm(question, nullptr) || !tar_recover(a)) return false;
+    if (!ask_read_on(question) || !tar_recover(a)) return false;
     eng_printf("Error recovery successful. Continuing from %lld.\n",
                static_cast<long long>(tar_tell(a)));
+    // The damage was passed over, not mended: the run says so.
+    report_error(damaged.c_str());
+    engine_state->error = ERR_NONE;
     return true;
 }
 
@@ -72,7 +162,10 @@ void guarded_walk(const char* name, const char** names, member_routine routine, 
             tar_members(name, names, routine, flags, op, end_state, ctx);
             return;
         } catch (const EngineFault& fault) {
-            if (!recover_after_fault(fault)) {
+            const bool go_on = recover_after_fault(fault);
+            header_at = -1;
+            member_in_hand.clear();
+            if (!go_on) {
                 tar_end_pass(flags);
                 return;
             }
@@ -109,8 +202,19 @@ int tar_dispatch(const char* name, const char** names, uint32_t flags, TAROPERAT
     return tar_volumes(name ? name : tar_path, names, routine_for_flags(flags), flags, op);
 }
 
+namespace {
+int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
+                 void* op);
+}
+
 int tar_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
                 void* op) {
+    return walk_volumes(name, names, routine, flags, op);
+}
+
+namespace {
+int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
+                 void* op) {
     current_volume = first_volume;
     int32_t end_state = 0;
     char volume[PATH_BUF];
@@ -142,9 +246,13 @@ int tar_volumes(const char* name, const char** names, member_routine routine, ui
         end_state = STATE_LAST_SEEN;
         pass_ctx ctx{names, flags, name};
         guarded_walk(name, names, routine, flags, op, &end_state, &ctx);
+        // A volume whose walk ended at damage it could not read past does
+        // not go on: the next volume would only be asked for in vain.
+        if (is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
     return 0;
 }
+}  // namespace
 
 int tar_members(const char*, const char**, member_routine routine, uint32_t flags, void* op,
                 int32_t* end_state, pass_ctx* ctx) {
@@ -158,14 +266,33 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
         return 0;
     }
     r.scratch->copy_header(*r.plain);
-    while (gtar_tp && tar_next_header(gtar_tp, r.scratch.get())) {
+    const bool reading = (flags & PASS_OPEN_MASK) == PASS_READ;
+    for (;;) {
+        if (!gtar_tp) break;
+        header_at = reading && gtar_tp->file ? tar_tell(gtar_tp) : -1;
+        const bool got = tar_next_header(gtar_tp, r.scratch.get()) != 0;
+        const int64_t header_pos = header_at;
+        header_at = -1;
+        if (!got) {
+            // A damaged header of a member that is followed by others: the
+            // reader can look for the next one.
+            if (reading && is_header_damage(engine_state->error) && can_resync(gtar_tp) &&
+                !at_end(gtar_tp) &&
+                read_on_after_damage(gtar_tp, header_pos,
+                                     engine_state->error == ERR_BAD_TAR ? r.scratch->name : nullptr))
+                continue;
+            break;
+        }
         TARMEMBER* target = (r.scratch->nm1 & ~NM1_KIND_MASK) ? r.compressed.get() : r.plain.get();
         target->copy_header(*r.scratch);
         if ((flags & PASS_OPEN_MASK) == PASS_READ && !selected_file(nullptr, nullptr, target)) {
             tar_skip_member(gtar_tp, target);
             continue;
         }
-        if (routine(op, gtar_tp, target, ctx)) {
+        member_in_hand = target->name;
+        const int stop = routine(op, gtar_tp, target, ctx);
+        member_in_hand.clear();
+        if (stop) {
             engine_state->go_on = 0;
             break;
         }

@@ -11,6 +11,7 @@
 #include "osdep/current_dir.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
+#include "osdep/reserved_names.h"
 
 namespace {
 // Room for intermediate paths: the results still have to fit PATH_BUF.
@@ -111,6 +112,20 @@ int append_checked(char* dest, size_t cap, const char* member, std::string part)
     if (HAS_DRIVES && part.find(':') != std::string::npos) {
         eng_printf("Skipping %s: its name is not a path under the destination directory.\n", member);
         return MAGIC_SKIP;
+    }
+    if (SYSTEM_RESERVES_DEVICE_NAMES) {
+        // A device name would open the device (or stop the run at a
+        // question), never write the member: refused by name, the run goes on.
+        for (size_t start = 0; start <= part.size();) {
+            size_t end = start;
+            while (end < part.size() && !is_path_separator(part[end])) ++end;
+            if (is_reserved_device_name(part.c_str() + start, end - start)) {
+                eng_printf("Skipping %s: Windows reserves the name %s.\n", member,
+                           part.substr(start, end - start).c_str());
+                return MAGIC_SKIP;
+            }
+            start = end + 1;
+        }
     }
     use_own_separator(part);
     std::vector<char> buf(cap);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "osdep/paths.h"
+#include "osdep/reserved_names.h"
 
 namespace {
 
@@ -171,3 +172,19 @@ TEST(Separators, BothCount) {
 }
 
 }  // namespace
+
+TEST(ReservedDeviceNames, TheRuleOnEveryBuild) {
+    struct Case {
+        const char* name;
+        bool reserved;
+    } cases[] = {
+        {"CON", true},      {"con", true},       {"aux.txt", true},   {"Nul.tar.gz", true},
+        {"PRN", true},      {"COM1", true},      {"lpt9.log", true},  {"com5 .txt", true},
+        {"name.", true},    {"name ", true},     {"COM0", false},     {"COM10", false},
+        {"LPT", false},     {"console", false},  {"auxiliary.txt", false}, {"xcon", false},
+        {".", false},       {"..", false},       {"", false},         {".con", false},
+        {"a.b", false},     {"CON1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_reserved_device_name(c.name, std::strlen(c.name)), c.reserved) << c.name;
+}

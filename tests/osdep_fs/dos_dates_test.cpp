@@ -89,6 +89,11 @@ TEST(ParseTime, Forms) {
         {" 08:09", true, 8, 9, 0, 6},     {"7", true, 7, 0, 0, 1},
         {"1-30", false, 0, 0, 0, 0},      {"1:30x", false, 0, 0, 0, 0},
         {"1:30pmx", false, 0, 0, 0, 0},   {"noon", false, 0, 0, 0, 0},
+        // Fields too large to carry into hours without overflow are refused.
+        {"99999:99999:99999", true, 101693, 25, 39, 17},
+        {"99999999999999999999:6000", false, 0, 0, 0, 0},
+        {"1:99999999999999999999", false, 0, 0, 0, 0},
+        {"100000pm", false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         struct tm tm {};
@@ -111,6 +116,7 @@ TEST(ParseDate, Forms) {
         {"8-15-96", true, 7, 15, 96},  {"08-15-1996", true, 7, 15, 96}, {"8-1996", true, 7, 1, 96},
         {"12-31-2005", true, 11, 31, 105}, {"8-15", true, 7, 15, -1},   {"8-15 x", true, 7, 15, -1},
         {"8/15/96", false, 0, 0, 0},   {"8-x", false, 0, 0, 0},        {"x", false, 0, 0, 0},
+        {"1-2-99999999999999999999", false, 0, 0, 0}, {"4294967297-1", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         struct tm tm {};
@@ -121,6 +127,13 @@ TEST(ParseDate, Forms) {
         EXPECT_EQ(tm.tm_mday, c.mday) << c.text;
         EXPECT_EQ(tm.tm_year, c.year) << c.text;
     }
+}
+
+TEST(ParseDate, FieldOutOfRangeIsTold) {
+    EXPECT_TRUE(date_field_out_of_range("1-2 99999999999999999999:6000"));
+    EXPECT_TRUE(date_field_out_of_range("100000"));
+    EXPECT_FALSE(date_field_out_of_range("12-31-2005 23:59:59"));
+    EXPECT_FALSE(date_field_out_of_range("noon"));
 }
 
 TEST(ParseDateTime, EitherOrder) {

@@ -42,9 +42,11 @@ echo "$out" | grep -q 'Error was encountered at file location 368, try to procee
 echo "$out" | grep -q 'qxeng: Buffer overflow.' || note "report: $out"
 echo "$out" | grep -q ' c$' && note "member after the damage listed after no"
 
-# Yes resynchronises at the next member.
+# Yes resynchronises at the next member; the damaged one is named, and the
+# run, which lost it, does not end as a success.
 out=$(echo y | "$QXENG" l bad.rz 2>&1); rc=$?
-[ $rc -eq 0 ] || note "recovered pass gave status $rc"
+[ $rc -eq 1 ] || note "recovered pass gave status $rc"
+echo "$out" | grep -q 'qxeng: nnnnn*n Buffer overflow.' || note "damaged member not named: $out"
 echo "$out" | grep -q 'Error recovery successful. Continuing from 415.' || note "recovery line: $out"
 echo "$out" | grep -q ' c$' || note "member after the damage missing: $out"
 

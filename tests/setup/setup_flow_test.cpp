@@ -41,6 +41,24 @@ TEST(SetupArchivePath, TarBesideTheProgramIsTaken) {
     EXPECT_EQ(setup_archive_path(exe), (dir.path() / "vexlor.tar").string());
 }
 
+TEST(SetupArchivePath, ProgramWithItsOwnArchiveIgnoresTheTarBeside) {
+    // An installer that carries its product: a vexlor.tar dropped beside it
+    // by anyone who can write to that folder must not replace it.
+    TempDir dir;
+    const std::string exe = (dir.path() / "setup").string();
+    const std::string program =
+        "RIRAZO DATA FILE!! VER 1.00 <<<>>>\r\na.txt\r\n1 3 13 1 1 24576 8911 32 0\r\nx"
+        "1 0001\r\n";
+    {
+        std::FILE* f = std::fopen(exe.c_str(), "wb");
+        std::fwrite(program.data(), 1, program.size(), f);
+        std::fclose(f);
+    }
+    touch(dir.path() / "vexlor.tar");
+    EXPECT_TRUE(program_carries_archive(exe));
+    EXPECT_EQ(setup_archive_path(exe), exe);
+}
+
 TEST(SetupArchivePath, DirectoryOfThatNameIsNoArchive) {
     TempDir dir;
     const std::string exe = (dir.path() / "setup").string();

@@ -94,4 +94,30 @@ TEST_F(SetupMain, GivenUpAtTheEngineQuestionIsNotComplete) {
     EXPECT_FALSE(fs::exists(dir / "register.log"));
 }
 
+TEST_F(SetupMain, DamagedMemberIsPassedOverWithoutAQuestionAndTheRunIsNotComplete) {
+    // Three members, the second with its signature spoilt.
+    std::string archive;
+    const char* names[] = {"one.txt", "two.txt", "three.txt"};
+    for (int i = 0; i < 3; ++i) {
+        std::string sig = "RIRAZO DATA FILE!! VER 1.00 <<<>>>";
+        if (i == 1) sig[2] = 'r';
+        archive += sig + "\r\n" + names[i] + "\r\n1 3 13 2 2 24576 8911 32 0\r\nx" +
+                   std::to_string(i) + "2 " + (i == 2 ? "0001" : "0000") + "\r\n";
+    }
+    std::ofstream(dir / "cd" / "vexlor.tar", std::ios::binary) << archive;
+    const std::string target = (dir / "inst").string();
+    ui.welcome_answer = target;
+    ui.buttons = {BUTTON_OK};
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 1);
+    for (const auto& box : ui.boxes)
+        EXPECT_EQ(box.text.find("try to proceed"), std::string::npos) << box.text;
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("two.txt Bad signature"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_EQ(read_file(fs::path(target) / "one.txt"), "x0");
+    EXPECT_FALSE(fs::exists(fs::path(target) / "two.txt"));
+    EXPECT_EQ(read_file(fs::path(target) / "three.txt"), "x2");
+    EXPECT_EQ(ui.done_headline, FAILED_HEADLINE);
+    EXPECT_FALSE(fs::exists(dir / "register.log"));
+}
+
 }  // namespace
