@@ -70,7 +70,8 @@ def overwrite_question(work):
             now = f.read()
         if (now != b"old contents") != replaced:
             t.fail("overwrite %s %r: archive %s" % (options, answer, "kept" if replaced else "replaced"))
-        if status != 0:
+        # Kept by a "no": nothing was added, which the status says.
+        if status != (0 if replaced else 1):
             t.fail("overwrite %s %r: exit status %d:\n%s" % (options, answer, status, out))
         if replaced and names(archive) != ["src/a.txt"]:
             t.fail("overwrite %s %r: the new archive holds %s" % (options, answer, names(archive)))
