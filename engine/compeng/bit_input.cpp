@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/progress_meter.h"
+
 BitInput bit_input;
 
 namespace {
@@ -13,6 +15,7 @@ bool load_chunk() {
     size_t want = packed_size < BIT_CHUNK ? packed_size : BIT_CHUNK;
     size_t got = std::fread(bit_input.chunk, 1, want, in_file);
     packed_size -= static_cast<uint32_t>(got);
+    progress_meter_advance(got);
     if (got < want) {
         // The file is shorter than the member says: what is missing reads
         // as zero bits and shows up as an overrun if it is needed.

@@ -2,11 +2,13 @@
 
 #include "compeng/lh5.h"
 #include "compeng/progress_tick.h"
+#include "core/progress_meter.h"
 
 int job_read(void* buf, int n, FILE* file) {
     if (n <= 0 || !file) return 0;
     const int got = static_cast<int>(std::fread(buf, 1, static_cast<size_t>(n), file));
     progress_bytes += got;
+    progress_meter_advance(static_cast<uint64_t>(got));
     progress_tick();
     return got;
 }

@@ -20,6 +20,7 @@ constexpr auto REDRAW_EVERY = std::chrono::milliseconds(250);
 struct Meter {
     bool running = false;
     bool shown = false;
+    bool held = false;
     uint64_t total = 0;
     uint64_t done = 0;
     Clock::time_point started;
@@ -73,8 +74,10 @@ void progress_meter_start(uint64_t total) {
     meter.started = meter.drawn = Clock::now();
 }
 
+void progress_meter_hold(bool on) { meter.held = on; }
+
 void progress_meter_advance(uint64_t bytes) {
-    if (!meter.running) return;
+    if (!meter.running || meter.held) return;
     meter.done += bytes;
     const auto now = Clock::now();
     if (now - meter.started < FIRST_SHOWN_AFTER) return;

@@ -10,5 +10,9 @@
 void progress_meter_start(uint64_t total);
 // Bytes of the run moved just now.
 void progress_meter_advance(uint64_t bytes);
+// A compressed member's bytes are counted where the coder works on them
+// (the plain bytes it reads, the stored bytes it decodes); while it holds
+// them, their copies to and from temporary files count for nothing.
+void progress_meter_hold(bool on);
 // Ends the run and takes the line away.
 void progress_meter_finish();

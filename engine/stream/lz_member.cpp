@@ -1,6 +1,7 @@
 // The compressed member: compressing a file before it is stored, and
 // collecting a member's compressed parts before decoding them on close.
 #include "stream/lz_member.h"
+#include "core/progress_meter.h"
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "compeng/lh5.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -65,6 +67,7 @@ int LZTARMEMBER::open_source() {
     }
     size = static_cast<int32_t>(packed);
     nm1 |= NM1_COMPRESSED;
+    progress_meter_hold(true);  // the file's bytes were counted as they were coded
     return 1;
 }
 
@@ -72,11 +75,14 @@ int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
     progress_on = engine_state->verbose;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
+    // The collected bytes count when they are decoded.
+    if (file) progress_meter_hold(true);
     return file ? 1 : 0;
 }
 
 int LZTARMEMBER::close() {
     progress_on = engine_state->verbose;
+    progress_meter_hold(false);
     if (!file) return EOF;
     FILE* collected = file;
     file = nullptr;
