@@ -18,7 +18,6 @@
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
-#include "compeng/job_io.h"
 #include "core/console.h"
 #include "core/engine.h"
 
@@ -213,7 +212,6 @@ int time_stream(const char* path, const char* plain, const char* reps) {
 int main(int argc, char** argv) {
     engine_init();
     set_console_backend(&quiet);
-    progress_on = 0;
     if (argc == 3 && std::strcmp(argv[1], "--streams") == 0) return write_streams(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--time") == 0) return time_stream(argv[2], argv[3], argv[4]);
     static std::vector<Stream> all = streams();

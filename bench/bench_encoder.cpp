@@ -22,7 +22,6 @@
 
 #include "archive/engine_init.h"
 #include "compeng/encoder.h"
-#include "compeng/job_io.h"
 #include "core/console.h"
 #include "core/engine.h"
 
@@ -42,14 +41,15 @@ QuietConsole quiet;
 
 // One job from in (size bytes) onto out; returns the bytes written, or size
 // when the stream would not have been smaller.
-int64_t encode_job(FILE* in, FILE* out, int32_t size) {
-    COMPJOB job{in, out, size, 0, DICT_BITS, LH5_METHOD};
-    huf_alloc_tables();
-    lz_encode_alloc(LH5_METHOD);
-    lz_encode(&job);
-    lz_encode_free();
-    huf_free_tables();
-    return output_full ? size : job.packed_size;
+int64_t encode_job(FILE* in, FILE* out, int32_t size, int kind) {
+    COMPJOB params{in, out, size, 0, DICT_BITS, LH5_METHOD};
+    CoderSettings settings;
+    settings.lz_search_kind = kind;
+    Lh5Job job(settings);
+    job.huf_alloc_tables();
+    job.lz_encode_alloc(LH5_METHOD);
+    job.lz_encode(&params);
+    return job.output_full ? size : params.packed_size;
 }
 
 Bytes text_data(size_t n) {
@@ -75,12 +75,11 @@ Bytes own_binary() {
 }
 
 void BM_Encode(benchmark::State& state, const Bytes* data, int kind) {
-    lz_search_kind = kind;
     FILE* sink = std::fopen("/dev/null", "wb");
     int64_t coded = 0;
     for (auto _ : state) {
         FILE* in = fmemopen(const_cast<uint8_t*>(data->data()), data->size(), "rb");
-        coded = encode_job(in, sink, static_cast<int32_t>(data->size()));
+        coded = encode_job(in, sink, static_cast<int32_t>(data->size()), kind);
         std::fclose(in);
     }
     std::fclose(sink);
@@ -88,7 +87,7 @@ void BM_Encode(benchmark::State& state, const Bytes* data, int kind) {
     state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(data->size());
 }
 
-int encode_corpus(const char* list_path) {
+int encode_corpus(const char* list_path, int kind) {
     std::ifstream list(list_path);
     FILE* sink = std::fopen("/dev/null", "wb");
     int64_t files = 0, plain = 0, coded = 0;
@@ -102,7 +101,7 @@ int encode_corpus(const char* list_path) {
         std::rewind(in);
         if (size >= 0 && size < 0x7FFFFFFF) {
             const auto t0 = std::chrono::steady_clock::now();
-            coded += encode_job(in, sink, static_cast<int32_t>(size));
+            coded += encode_job(in, sink, static_cast<int32_t>(size), kind);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             plain += size;
             ++files;
@@ -120,10 +119,11 @@ int encode_corpus(const char* list_path) {
 int main(int argc, char** argv) {
     engine_init();
     set_console_backend(&quiet);
-    progress_on = 0;
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--corpus") == 0) {
-        if (argc == 4 && std::strcmp(argv[3], "trie") == 0) lz_search_kind = LZ_SEARCH_TRIE;
-        return encode_corpus(argv[2]);
+        int kind = LZ_SEARCH_CHAINS;
+        if (argc == 4 && std::strcmp(argv[3], "trie") == 0) kind = LZ_SEARCH_TRIE;
+        if (argc == 4 && std::strcmp(argv[3], "optimal") == 0) kind = LZ_SEARCH_OPTIMAL;
+        return encode_corpus(argv[2], kind);
     }
     static const Bytes text = text_data(4 << 20);
     static const Bytes noise = noise_data(1 << 20);
@@ -131,10 +131,10 @@ int main(int argc, char** argv) {
     static const Bytes binary = own_binary();
     const std::pair<const char*, const Bytes*> inputs[] = {
         {"text_4M", &text}, {"random_1M", &noise}, {"run_4M", &run}, {"own_binary", &binary}};
-    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE})
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE, LZ_SEARCH_OPTIMAL})
         for (const auto& input : inputs)
             benchmark::RegisterBenchmark(
-                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : "chains/") + input.first).c_str(),
+                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : kind == LZ_SEARCH_OPTIMAL ? "optimal/" : "chains/") + input.first).c_str(),
                 BM_Encode, input.second, kind)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // qxeng: the archive engine on the command line. With no host registered the
 // engine prints to the console: diagnostics and questions on the standard
 // error, listings on the standard output.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "archive/engine_init.h"
+#include "archive/packed_archive.h"
 #include "core/engine.h"
 #include "core/process_exit.h"
+#include "core/progress_meter.h"
 #include "verbs.h"
 
 #ifndef QX_VERSION
@@ -94,7 +97,9 @@ void print_usage() {
         std::printf("  %s\n%s", text.c_str(), u.details);
     }
     std::printf("\n%s  -h, --help  this text (qxeng VERB --help: that verb's)\n"
-                "  --version   the program's version\n%s",
+                "  --version   the program's version\n"
+                "  --unpack-limit N  a gzip or compress layer inside another may unpack to\n"
+                "              N times its size (default 16; the outermost: the room in TEMP)\n%s",
                 COMMON_OPTIONS, FOOTER);
 }
 
@@ -108,13 +113,21 @@ void print_verb_usage(const char* verb) {
     if (std::strchr(u->synopsis, '[')) std::printf("\n%s", COMMON_OPTIONS);
 }
 
+// A hook that was there before the program's own (a test harness that
+// keeps the process alive) still hears of the exit.
+ExitHook outer_exit_hook = nullptr;
+
 // The engine ends a run early with status 0 where a question it cannot go
 // on past was answered no (or memory ran out for its message table): for the
 // command line the run did not do what was asked, which is status 1.
 [[noreturn]] void run_ended_early(int status) {
+    const int ended = status == 0 ? 1 : status;
+    // The progress line goes before the process does.
+    progress_meter_finish();
+    if (outer_exit_hook) outer_exit_hook(ended);
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(status == 0 ? 1 : status);
+    std::exit(ended);
 }
 
 bool is_help(const char* word) {
@@ -162,7 +175,34 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The bound on packed archives applies to every verb that reads one:
+    // taken here, before the verb's own options.
+    std::vector<char*> args(argv, argv + argc);
+    for (size_t i = 2; i < args.size() && std::strcmp(args[i], "--") != 0;) {
+        const char* value = nullptr;
+        size_t used = 0;
+        if (std::strcmp(args[i], "--unpack-limit") == 0) {
+            if (i + 1 >= args.size()) return usage_error("--unpack-limit wants a number");
+            value = args[i + 1];
+            used = 2;
+        } else if (std::strncmp(args[i], "--unpack-limit=", 15) == 0) {
+            value = args[i] + 15;
+            used = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long long ratio = std::strtoull(value, &end, 10);
+        if (!*value || *end || ratio < 1 || value[0] == '-')
+            return usage_error("--unpack-limit wants a whole number of at least 1");
+        set_unpack_ratio(ratio);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + used));
+    }
+    args.push_back(nullptr);
     engine_init();
-    set_exit_hook(run_ended_early);
-    return verb->run(argc - 1, argv + 1);
+    ExitHook previous = set_exit_hook(run_ended_early);
+    if (previous != run_ended_early) outer_exit_hook = previous;
+    return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
 }

@@ -116,7 +116,12 @@ int run_add(int argc, char** argv) {
     }
 
     const int error = engine_state->error;
-    const int32_t failed = add_failures() + empty_paths;
+    int32_t failed = add_failures() + empty_paths;
+    if (members_added() == 0 && error == ERR_NONE) {
+        // An archive of nothing is no archive: any file of that name stays.
+        std::fprintf(stderr, "qxeng: nothing to add; %s is not written.\n", archive);
+        if (failed == 0) failed = 1;
+    }
     const int unmatched = report_unmatched_patterns("file");
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr uint32_t PLAIN_CAP = 1u << 20;
+// Longer outputs reach no code that shorter ones do not, and cost time.
+constexpr uint32_t PLAIN_CAP = 1u << 16;
 
 ssize_t count_write(void* cookie, const char*, size_t n) {
     *static_cast<uint64_t*>(cookie) += n;

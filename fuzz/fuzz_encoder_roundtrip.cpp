@@ -20,19 +20,22 @@
 namespace {
 
 // Codes plain with the chosen window; returns the stream and whether it was cut.
-std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, bool* cut) {
+std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, int kind, bool* cut) {
     FILE* in = fmemopen(const_cast<uint8_t*>(plain.data()), plain.empty() ? 1 : plain.size(), "rb");
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
     if (!in || !out) std::abort();
     COMPJOB job{in, out, static_cast<int32_t>(plain.size()), 0, dict_bits, LH5_METHOD};
-    huf_alloc_tables();
-    lz_encode_alloc(LH5_METHOD, dict_bits);
-    lz_encode(&job);
-    *cut = output_full != 0;
-    lz_encode_free();
-    huf_free_tables();
+    {
+        CoderSettings settings;
+        settings.lz_search_kind = kind;
+        Lh5Job coder(settings);
+        coder.huf_alloc_tables();
+        coder.lz_encode_alloc(LH5_METHOD, dict_bits);
+        coder.lz_encode(&job);
+        *cut = coder.output_full != 0;
+    }
     std::fclose(in);
     std::fclose(out);
     if (static_cast<size_t>(job.plain_size) != plain.size() || static_cast<size_t>(job.packed_size) != len) std::abort();
@@ -47,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_engine::quiet_engine();
     if (size < 1) return 0;
     const int dict_bits = (data[0] & 1) ? 12 : DICT_BITS;
-    lz_search_kind = (data[0] & 4) ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
+    const int kind = (data[0] & 4) ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
     std::vector<uint8_t> plain(data + 1, data + size);
     if (data[0] & 2) plain.insert(plain.end(), data + 1, data + size);
 
     bool cut = false;
-    const std::vector<uint8_t> packed = encode(plain, dict_bits, &cut);
+    const std::vector<uint8_t> packed = encode(plain, dict_bits, kind, &cut);
     if (cut || packed.size() >= plain.size()) {
         if (packed.size() != plain.size()) std::abort();
         return 0;

@@ -14,6 +14,8 @@
 #include "osdep/file_io.h"
 
 namespace {
+int write_errno = 0;
+
 struct FreeBlock {
     void operator()(char* p) const { std::free(p); }
 };
@@ -32,6 +34,7 @@ bool write_block(int fd, const char* data, size_t bytes) {
     for (;;) {
         long written = qx_write(fd, data + done, bytes - done);
         if (written >= 0 && static_cast<size_t>(written) == bytes - done) return true;
+        write_errno = written < 0 ? errno : ENOSPC;
         char question[256];
         if (written < 0)
             std::snprintf(question, sizeof question, "Unable to write %u bytes. %s, retry ? [y/N]",
@@ -60,6 +63,7 @@ long stream_read(void* dest, size_t size, size_t count, void* source, const char
 
 int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockReader reader) {
     engine_state->error = ERR_NONE;
+    write_errno = 0;
     if (count == 0) return 0;
     // The blocks go straight to the descriptor: what the stream still holds
     // must reach it first.
@@ -102,3 +106,5 @@ int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockRe
     if (source_ended && engine_state->error == ERR_NONE) engine_state->error = ERR_UNEXPECTED_EOF;
     return 0;
 }
+
+int copy_write_errno() { return write_errno; }

@@ -30,3 +30,6 @@ constexpr size_t COPY_BLOCKS_PER_FILL = 32; // blocks read before any is written
 // A source that ends early ends the copy with error 4. Always returns 0;
 // the outcome is in engine_state->error (0, 4 or 6).
 int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockReader reader);
+// The system's reason (errno) of the last failed write of tar_copy; 0 when
+// its last copy wrote everything.
+int copy_write_errno();

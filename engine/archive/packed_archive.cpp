@@ -8,6 +8,7 @@
 #include "core/output.h"
 #include "osdep/disk_space.h"
 #include "osdep/file_io.h"
+#include "osdep/fs_ops.h"
 #include "osdep/temp_names.h"
 
 namespace {
@@ -40,7 +41,7 @@ struct TempFile {
     void discard() {
         if (fd >= 0) qx_close(fd);
         fd = -1;
-        if (name[0]) std::remove(name);
+        if (name[0]) remove_file(name);
         name[0] = '\0';
     }
     ~TempFile() { discard(); }

@@ -80,12 +80,11 @@ int TARFILE::write_end() { return 0; }
 int TARFILE::member_class(int selector) { return selector; }
 
 int TARFILE::encode(FILE* in, FILE* out, int32_t length, TARMEMBER*) {
-    compeng_encode_member(in, out, length);
-    return 0;
+    return compeng_encode_member(in, out, length, run_coder_settings());
 }
 
 int TARFILE::decode(FILE* in, FILE* out, int32_t stored_len, int32_t file_len, TARMEMBER*) {
-    return compeng_decode_member(in, out, stored_len, file_len);
+    return compeng_decode_member(in, out, stored_len, file_len, run_coder_settings());
 }
 
 int TARFILE::spare() { return 0; }

@@ -101,6 +101,11 @@ public:
     char path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};   // decompressed copy being read; removed on close
     char tar_ext[8] = {};            // extension of an acceptable empty archive
+    // An archive being created is written under this name beside path, and
+    // takes path's place on close unless abandoned is set (a pass that
+    // failed): until then an archive that was there before is whole.
+    char write_temp[PATH_BUF] = {};
+    bool abandoned = false;
     std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.

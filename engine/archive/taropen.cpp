@@ -14,7 +14,11 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_io.h"
+#include "osdep/fs_ops.h"
+#include "osdep/sibling_temp.h"
+#include "osdep/temp_registry.h"
 
 namespace {
 
@@ -65,8 +69,14 @@ TARFILE* open_for_reading(const char* path, int32_t flags) {
     engine_state->error = ERR_BAD_SIGNATURE;
     std::fclose(stream);
     tar_reset_buffer();
-    if (unpacked[0]) std::remove(unpacked);
+    if (unpacked[0]) remove_file(unpacked);
     return nullptr;
+}
+
+void discard_write_temp(TARFILE* a) {
+    remove_file(a->write_temp);
+    temp_unregister(a->write_temp);
+    a->write_temp[0] = '\0';
 }
 
 TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
@@ -76,7 +86,25 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
-    a->file = f_stdio_ ? stdout : qx_fopen(path, "wb+");
+    if (f_stdio_) {
+        a->file = stdout;
+    } else if (path_exists(path) &&
+               (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
+        // What opening it for writing would have refused: the new file must
+        // not take the place of a directory or of a file nobody may change.
+        errno = stat_is_dir(path) ? EISDIR : EACCES;
+    } else {
+        const int fd = create_sibling_temp(path, a->write_temp, sizeof a->write_temp);
+        if (fd >= 0) {
+            temp_register(a->write_temp);
+            keep_permissions(path, a->write_temp);
+            a->file = qx_fdopen(fd, "wb+");
+            if (!a->file) {
+                qx_close(fd);
+                discard_write_temp(a.get());
+            }
+        }
+    }
     if (!a->file) {
         note_system_reason(ERR_OPEN);
         engine_state->error = ERR_OPEN;
@@ -109,17 +137,46 @@ TARFILE* taropen(const char* path, int32_t flags, int32_t new_kind) {
     }
 }
 
+namespace {
+
+// A created archive takes its name only when every write went through and
+// it holds something: one that selected nothing leaves any file of that
+// name alone. The update's own temporary archive (created without asking)
+// may rightly be empty, when every member was removed.
+void finish_created_archive(TARFILE* a, bool written) {
+    const bool wanted = !a->abandoned && written && (!a->members.empty() || (a->mode & MODE_NO_ASK));
+    if (wanted) {
+        const int err = replace_file(a->write_temp, a->path);
+        if (err == 0) {
+            temp_unregister(a->write_temp);
+            a->write_temp[0] = '\0';
+            return;
+        }
+        errno = err;
+        engine_state->error = ERR_ERRNO;
+        report_error(a->path);
+    } else if (!a->abandoned && !written) {
+        engine_state->error = ERR_WRITE;
+        report_error(a->path);
+    }
+    discard_write_temp(a);
+}
+
+}  // namespace
+
 int tar_close(TARFILE* a) {
     if (!a) return 0;
+    bool written = true;
     if (a->file) {
         if (a->file != stdin && a->file != stdout)
-            std::fclose(a->file);
+            written = std::fclose(a->file) == 0;
         else
-            std::fflush(a->file);
+            written = std::fflush(a->file) == 0;
         a->file = nullptr;
         tar_reset_buffer();
     }
-    if (a->temp_path[0]) std::remove(a->temp_path);
+    if (a->write_temp[0]) finish_created_archive(a, written);
+    if (a->temp_path[0]) remove_file(a->temp_path);
     if (gtar_tp == a) gtar_tp = nullptr;
     delete a;
     return 0;

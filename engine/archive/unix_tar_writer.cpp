@@ -99,9 +99,9 @@ int32_t UNIXTARFILE::constru_tail(TARMEMBER* m, int32_t, ArchiveBlock* out) {
 }
 
 int UNIXTARFILE::write_end() {
-    // An archive that holds no member stays empty: an empty file named .tar
-    // already reads as an empty archive.
-    if (!file || members.empty()) return 0;
+    // Even an archive without members ends in the two zero blocks: that is
+    // the empty archive every other tar reads.
+    if (!file) return 0;
     ArchiveBlock zeros = make_archive_block(TAR_BLOCK * TAR_END_BLOCKS, "unix tar blksize");
     std::memset(zeros.get(), 0, TAR_BLOCK * TAR_END_BLOCKS);
     zfwrite(zeros.get(), 1, TAR_BLOCK * TAR_END_BLOCKS, file, "unix lastbyte");

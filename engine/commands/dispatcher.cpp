@@ -1,4 +1,4 @@
-// Dispatch of one command line: built-ins by name prefix and entry kind, any
+// Dispatch of one command line: built-ins by their exact name and entry kind, any
 // other command started directly with its words.
 #include "commands/dispatcher.h"
 
@@ -64,7 +64,9 @@ bool kind_allowed(unsigned mask, int kind) {
 
 const BuiltinCommand* find_builtin(const char* first_word) {
     for (const BuiltinCommand& row : BUILTIN_COMMANDS)
-        if (std::strncmp(first_word, row.name, std::strlen(row.name)) == 0) return &row;
+        // Only the exact word: "rmdir", "rms.sh" and "touchstone" are
+        // programs of their own, and taking them for rm or touch destroys files.
+        if (std::strcmp(first_word, row.name) == 0) return &row;
     return nullptr;
 }
 

@@ -1,29 +1,26 @@
-#include "compeng/bit_input.h"
-
 #include <cstdio>
 
-#include "core/progress_meter.h"
-
-BitInput bit_input;
+#include "compeng/lh5_job.h"
 
 namespace {
 
 // Reads the next chunk, at most the remaining budget. False when no real
 // byte is left.
-bool load_chunk() {
-    if (packed_size == 0 || !in_file) return false;
-    size_t want = packed_size < BIT_CHUNK ? packed_size : BIT_CHUNK;
-    size_t got = std::fread(bit_input.chunk, 1, want, in_file);
-    packed_size -= static_cast<uint32_t>(got);
-    progress_meter_advance(got);
+bool load_chunk(Lh5Job& job) {
+    BitInput& in = job.bit_input;
+    if (job.packed_size == 0 || !job.in_file) return false;
+    const size_t want = job.packed_size < BIT_CHUNK ? job.packed_size : BIT_CHUNK;
+    const size_t got = std::fread(in.chunk, 1, want, job.in_file);
+    job.packed_size -= static_cast<uint32_t>(got);
+    if (job.coded_bytes && got > 0) job.coded_bytes(got);
     if (got < want) {
         // The file is shorter than the member says: what is missing reads
         // as zero bits and shows up as an overrun if it is needed.
-        bit_input.file_short = 1;
-        packed_size = 0;
+        in.file_short = 1;
+        job.packed_size = 0;
     }
-    bit_input.next = bit_input.chunk;
-    bit_input.end = bit_input.chunk + got;
+    in.next = in.chunk;
+    in.end = in.chunk + got;
     return got > 0;
 }
 
@@ -35,19 +32,19 @@ inline uint64_t load_be64(const uint8_t* p) {
 
 }  // namespace
 
-void bits_refill() {
+void Lh5Job::bits_refill() {
     BitInput& in = bit_input;
     if (in.end - in.next >= 8) {
         // Whole bytes only advance the cursor; the part of the next byte that
         // lands below count is the same bits that its own load will OR in.
         in.bits |= load_be64(in.next) >> in.count;
-        int bytes = (63 - in.count) >> 3;
+        const int bytes = (63 - in.count) >> 3;
         in.next += bytes;
         in.count += bytes * 8;
         return;
     }
     while (in.count <= 56) {
-        if (in.next == in.end && !load_chunk()) {
+        if (in.next == in.end && !load_chunk(*this)) {
             // Past the real data: zero bits, which are already below count.
             ++in.phantom;
             in.count += 8;
@@ -58,7 +55,7 @@ void bits_refill() {
     }
 }
 
-void bits_start_input() {
+void Lh5Job::bits_start_input() {
     bit_input.bits = 0;
     bit_input.count = 0;
     bit_input.phantom = 0;

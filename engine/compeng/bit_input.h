@@ -1,53 +1,22 @@
-// The decoder's bit reader. It hands out the compressed bits most
-// significant first from a byte budget (packed_size): once the budget is
-// spent, or the file ends before it, zero bits follow and the file is not
-// touched again. Bytes are taken from the file in chunks, never more than
-// the budget, and kept in a 64-bit buffer so that the next 16 bits (the
-// window the decoder looks at) are always there.
+// The decoder's bit reader state. It hands out the compressed bits most
+// significant first from a byte budget (the job's packed_size): once the
+// budget is spent, or the file ends before it, zero bits follow and the file
+// is not touched again. Bytes are taken from the file in chunks, never more
+// than the budget, and kept in a 64-bit buffer so that the next 16 bits (the
+// window the decoder looks at) are always there. The reading routines are
+// the job's (lh5_job.h).
 #pragma once
 
 #include <cstdint>
 
-#include "compeng/lh5.h"
-
-constexpr int BIT_CHUNK = 4096;
+constexpr int BIT_CHUNK = 16384;
 
 struct BitInput {
-    uint64_t bits;        // unconsumed bits, the next one at the top
-    int count;            // how many of them are valid; at least 16 between calls
-    uint32_t phantom;     // zero bytes supplied after the real data ran out
-    int file_short;       // the file ended before the budget was spent
-    const uint8_t* next;  // unread bytes of chunk
-    const uint8_t* end;
+    uint64_t bits = 0;          // unconsumed bits, the next one at the top
+    int count = 0;              // how many of them are valid; at least 16 between calls
+    uint32_t phantom = 0;       // zero bytes supplied after the real data ran out
+    int file_short = 0;         // the file ended before the budget was spent
+    const uint8_t* next = nullptr;  // unread bytes of chunk
+    const uint8_t* end = nullptr;
     uint8_t chunk[BIT_CHUNK];
 };
-
-extern BitInput bit_input;
-
-// Tops the buffer up to at least 56 valid bits.
-void bits_refill();
-
-// Resets the reader for a new job and fills the window.
-void bits_start_input();
-
-// The next 16 input bits.
-inline uint16_t bit_window() { return static_cast<uint16_t>(bit_input.bits >> 48); }
-
-// Consumes n (0..16) bits.
-inline void bits_fill(int n) {
-    bit_input.bits <<= n;
-    bit_input.count -= n;
-    if (bit_input.count < 16) bits_refill();
-}
-
-// Returns the next n (0..16) bits and consumes them; 0 for n = 0.
-inline uint16_t bits_get(int n) {
-    if (n <= 0) return 0;
-    uint16_t x = static_cast<uint16_t>(bit_input.bits >> (64 - n));
-    bits_fill(n);
-    return x;
-}
-
-// True when more bits were consumed than the input really held: the data
-// ended early (or was corrupt) and zero bits stood in for it.
-inline bool bits_overrun() { return static_cast<uint64_t>(bit_input.phantom) * 8 > static_cast<uint64_t>(bit_input.count); }

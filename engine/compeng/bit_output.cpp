@@ -1,17 +1,14 @@
 #include <cerrno>
 
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "core/process_exit.h"
 
-uint8_t bit_byte = 0;
-uint8_t bit_count = 8;
-
-void bits_start_output() {
+void Lh5Job::bits_start_output() {
     bit_count = 8;
     bit_byte = 0;
 }
 
-void bits_put_code(int n, uint16_t x) {
+void Lh5Job::bits_put_code(int n, uint16_t x) {
     // Only the leftmost n bits are the caller's; anything below them would
     // spill into the next code.
     x = n <= 0 ? 0 : n >= 16 ? x : static_cast<uint16_t>(x & (0xFFFFu << (16 - n)));
@@ -38,7 +35,7 @@ void bits_put_code(int n, uint16_t x) {
     bit_count = static_cast<uint8_t>(bit_count - n);
 }
 
-void bits_put(int n, uint16_t x) {
+void Lh5Job::bits_put(int n, uint16_t x) {
     if (n <= 0) return;
     bits_put_code(n, n >= 16 ? x : static_cast<uint16_t>(x << (16 - n)));
 }

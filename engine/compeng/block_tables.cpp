@@ -1,10 +1,11 @@
 // A block's three code-length tables.
-#include "compeng/bit_input.h"
 #include "compeng/decoder.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
-bool bad_lengths() {
+bool bad_lengths(Lh5Job& job) {
+    int& decode_fault = job.decode_fault;
     if (decode_fault == DECODE_OK) decode_fault = DECODE_BAD_TABLE;
     compeng_error("Decompression table bad.\n", "");
     return false;
@@ -12,12 +13,12 @@ bool bad_lengths() {
 
 }  // namespace
 
-bool huf_read_pt_len(int nn, int nbit, int special) {
+bool Lh5Job::huf_read_pt_len(int nn, int nbit, int special) {
     const int n = bits_get(nbit);
     if (n == 0) {
         // One symbol that takes no bits at all.
         const int c = bits_get(nbit);
-        if (c >= nn) return bad_lengths();
+        if (c >= nn) return bad_lengths(*this);
         for (int i = 0; i < nn; ++i) ppt_len[i] = 0;
         for (int i = 0; i < PT_TABLE_ENTRIES; ++i) pttable[i] = static_cast<uint16_t>(c);
         return true;
@@ -30,7 +31,7 @@ bool huf_read_pt_len(int nn, int nbit, int special) {
             // Lengths of 7 and more go on in unary: one more per 1 bit.
             for (uint16_t mask = 1u << 12; mask != 0 && (bit_window() & mask); mask >>= 1) ++c;
         }
-        if (c > MAX_CODE_BITS) return bad_lengths();
+        if (c > MAX_CODE_BITS) return bad_lengths(*this);
         bits_fill(c < 7 ? 3 : c - 3);
         ppt_len[i++] = static_cast<uint8_t>(c);
         if (i == special) {
@@ -45,16 +46,16 @@ bool huf_read_pt_len(int nn, int nbit, int special) {
     return true;
 }
 
-bool huf_read_c_len() {
+bool Lh5Job::huf_read_c_len() {
     const int n = bits_get(LIT_COUNT_BITS);
     if (n == 0) {
         const int c = bits_get(LIT_COUNT_BITS);
-        if (c >= LIT_SYMBOLS) return bad_lengths();
+        if (c >= LIT_SYMBOLS) return bad_lengths(*this);
         for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
         for (int i = 0; i < C_TABLE_ENTRIES; ++i) c_table[i] = static_cast<uint16_t>(c);
         return true;
     }
-    if (n > LIT_SYMBOLS) return bad_lengths();
+    if (n > LIT_SYMBOLS) return bad_lengths(*this);
     int i = 0;
     while (i < n) {
         int c = pttable[bit_window() >> (16 - PT_TABLE_BITS)];
@@ -64,7 +65,7 @@ bool huf_read_c_len() {
                 c = (bit_window() & mask) ? p_right[c] : p_left[c];
                 mask >>= 1;
             }
-            if (c >= LEN_SYMBOLS) return bad_lengths();
+            if (c >= LEN_SYMBOLS) return bad_lengths(*this);
         }
         bits_fill(ppt_len[c]);
         if (c > 2) {
@@ -73,7 +74,7 @@ bool huf_read_c_len() {
         }
         int run = c == 0 ? 1 : c == 1 ? bits_get(4) + 3 : bits_get(LIT_COUNT_BITS) + 20;
         // A run of zero lengths may not reach past the alphabet.
-        if (i + run > LIT_SYMBOLS) return bad_lengths();
+        if (i + run > LIT_SYMBOLS) return bad_lengths(*this);
         while (run-- > 0) p_len[i++] = 0;
     }
     while (i < LIT_SYMBOLS) p_len[i++] = 0;

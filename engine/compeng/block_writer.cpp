@@ -5,9 +5,6 @@
 
 #include "compeng/encoder.h"
 
-uint8_t* block_buf = nullptr;
-uint16_t block_buf_size = 0;
-
 namespace {
 
 constexpr uint16_t QUEUE_MIN_SIZE = 4096;
@@ -16,34 +13,30 @@ constexpr uint16_t QUEUE_MIN_SIZE = 4096;
 constexpr uint16_t GROUP_MARGIN = 24;
 constexpr int SYMBOL_COUNT_BITS = 16;
 
-uint16_t block_pos = 0;   // next free byte of block_buf
-uint16_t flag_pos = 0;    // flag byte of the current group of eight symbols
-uint16_t flag_mask = 0;   // bit of the current symbol in it; 0 before the first
-
-void clear_counts() {
-    for (int i = 0; i < LIT_SYMBOLS; ++i) c_freq[i] = 0;
-    for (int i = 0; i < POS_SYMBOLS; ++i) p_freq[i] = 0;
+void clear_counts(Lh5Job& job) {
+    for (int i = 0; i < LIT_SYMBOLS; ++i) job.c_freq[i] = 0;
+    for (int i = 0; i < POS_SYMBOLS; ++i) job.p_freq[i] = 0;
 }
 
-void huf_encode_char(int c) { bits_put_code(p_len[c], c_code[c]); }
+// An alphabet with a single used symbol (or none) is sent as a zero count
+// and that symbol; its symbols then take no bits at all.
+void put_single(Lh5Job& job, int count_bits, int symbol) {
+    job.bits_put(count_bits, 0);
+    job.bits_put(count_bits, static_cast<uint16_t>(symbol));
+}
 
-void huf_encode_pos(unsigned p) {
+}  // namespace
+
+void Lh5Job::huf_encode_char(int c) { bits_put_code(p_len[c], c_code[c]); }
+
+void Lh5Job::huf_encode_pos(unsigned p) {
     const int k = position_symbol(p);
     bits_put_code(ppt_len[k], pt_code[k]);
     // The bits below the leading one follow as they are.
     if (k > 1) bits_put(k - 1, static_cast<uint16_t>(p));
 }
 
-// An alphabet with a single used symbol (or none) is sent as a zero count
-// and that symbol; its symbols then take no bits at all.
-void put_single(int count_bits, int symbol) {
-    bits_put(count_bits, 0);
-    bits_put(count_bits, static_cast<uint16_t>(symbol));
-}
-
-}  // namespace
-
-uint8_t* huf_alloc_buf(uint16_t first_size) {
+uint8_t* Lh5Job::huf_alloc_buf(uint16_t first_size) {
     huf_free_buf();
     uint32_t size = first_size;
     while (size >= QUEUE_MIN_SIZE) {
@@ -57,21 +50,21 @@ uint8_t* huf_alloc_buf(uint16_t first_size) {
     return nullptr;
 }
 
-void huf_free_buf() {
+void Lh5Job::huf_free_buf() {
     std::free(block_buf);
     block_buf = nullptr;
     block_buf_size = 0;
 }
 
-void huf_encode_start() {
-    clear_counts();
+void Lh5Job::huf_encode_start() {
+    clear_counts(*this);
     flag_mask = 0;
     block_pos = 0;
     bits_start_output();
     block_buf[0] = 0;
 }
 
-void huf_output(uint16_t c, uint16_t p) {
+void Lh5Job::huf_output(uint16_t c, uint16_t p) {
     // Once the output is full nothing is queued any more: the queue was not
     // emptied, and a caller that goes on would run past its end.
     if (output_full) return;
@@ -96,7 +89,7 @@ void huf_output(uint16_t c, uint16_t p) {
     }
 }
 
-void huf_send_block() {
+void Lh5Job::huf_send_block() {
     int root = huf_make_tree(LIT_SYMBOLS, c_freq, p_len, c_code);
     // The root holds the sum of the counts; a lone symbol its own count.
     const uint16_t size = c_freq[root];
@@ -107,18 +100,18 @@ void huf_send_block() {
         if (root >= LEN_SYMBOLS)
             huf_write_pt_len(LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL);
         else
-            put_single(LEN_COUNT_BITS, root);
+            put_single(*this, LEN_COUNT_BITS, root);
         huf_write_c_len();
     } else {
         // One literal/length symbol: no code-length code is needed either.
-        put_single(LEN_COUNT_BITS, 0);
-        put_single(LIT_COUNT_BITS, root);
+        put_single(*this, LEN_COUNT_BITS, 0);
+        put_single(*this, LIT_COUNT_BITS, root);
     }
     root = huf_make_tree(POS_SYMBOLS, p_freq, ppt_len, pt_code);
     if (root >= POS_SYMBOLS)
         huf_write_pt_len(POS_SYMBOLS, POS_COUNT_BITS, -1);
     else
-        put_single(POS_COUNT_BITS, root);
+        put_single(*this, POS_COUNT_BITS, root);
 
     unsigned pos = 0;
     unsigned flags = 0;
@@ -134,10 +127,10 @@ void huf_send_block() {
         }
         if (output_full) break;
     }
-    clear_counts();
+    clear_counts(*this);
 }
 
-void huf_encode_end() {
+void Lh5Job::huf_encode_end() {
     if (output_full) return;
     huf_send_block();
     bits_put(7, 0);  // pushes out a partly filled last byte

@@ -1,8 +1,7 @@
 // The decoding entry: one member's compressed bytes into its plain bytes.
 #include "compeng/compeng.h"
 #include "compeng/decoder.h"
-#include "compeng/job_io.h"
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 
@@ -18,14 +17,17 @@ int decode_failed(int code, const char* text) {
 
 }  // namespace
 
-int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain) {
+int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain, const CoderSettings& settings) {
     if (packed < 0 || plain < 0) return decode_failed(ERR_BAD_TAR, "Compressed member sizes invalid:");
-    COMPJOB job{in, out, plain, packed, DICT_BITS, LH5_METHOD};
-    huf_alloc_tables();
-    if (progress_on) progress_start("", plain, "Uncompressing");
-    const int fault = lz_decode(&job);
-    progress_done("", "Uncompressed  ");
-    huf_free_tables();
+    COMPJOB params{in, out, plain, packed, DICT_BITS, LH5_METHOD};
+    int fault;
+    {
+        Lh5Job job(settings);
+        job.huf_alloc_tables();
+        if (job.progress_on) job.progress_start("", plain, "Uncompressing");
+        fault = job.lz_decode(&params);
+        job.progress_done("", "Uncompressed  ");
+    }
     switch (fault) {
     case DECODE_OK:
         return 0;

@@ -9,7 +9,6 @@
 
 #include "compeng/enc_chains.h"
 #include "compeng/encoder.h"
-#include "compeng/job_io.h"
 
 namespace {
 
@@ -24,66 +23,49 @@ constexpr int NICE_MATCH = 128;   // a match this long ends the search
 constexpr int LAZY_LIMIT = 32;    // a match this long is sent without looking one byte ahead
 constexpr int TEXT_SLACK = 2;     // the hash of the last byte reads two bytes past it
 
-struct ChainSearch {
-    int dict_size = 0;   // D: the longest distance is D - 1
-    int max_match = MAX_MATCH;
-    uint8_t* text = nullptr;    // [2D + max_match + slack]: the window and the bytes ahead
-    uint32_t* head = nullptr;   // [HASH_SLOTS] newest position + 1 per hash, 0 = none
-    uint32_t* prev = nullptr;   // [D] by position modulo D: the next older position + 1
-    int pos = 0;                // index in text of the current position
-    int filled = 0;             // bytes of text that hold input
-    uint32_t base = 0;          // input position of text[0]
-    FILE* source = nullptr;
-    uint32_t read_left = 0;
-    bool source_ended = false;
-    int read_total = 0;
-    int match_len = 0;          // longest match found at pos (0: none of 3 or more)
-    uint32_t match_from = 0;    // its source, as an input position
-};
-
-ChainSearch cs;
-
-int text_size() { return 2 * cs.dict_size + cs.max_match + TEXT_SLACK; }
+int text_size(const ChainSearch& cs) { return 2 * cs.dict_size + cs.max_match + TEXT_SLACK; }
 
 // Reads up to n bytes at dest; the first short read ends the input.
-int read_text(uint8_t* dest, int n) {
+int read_text(Lh5Job& job, uint8_t* dest, int n) {
+    ChainSearch& cs = job.cs;
     if (cs.source_ended) return 0;
     if (static_cast<uint32_t>(n) > cs.read_left) n = static_cast<int>(cs.read_left);
-    const int got = n > 0 ? job_read(dest, n, cs.source) : 0;
+    const int got = n > 0 ? job.job_read(dest, n, cs.source) : 0;
     cs.read_left -= static_cast<uint32_t>(got);
     if (got < n || cs.read_left == 0) cs.source_ended = true;
     cs.read_total += got;
     return got;
 }
 
-inline uint32_t hash_at(int i) {
+inline uint32_t hash_at(const ChainSearch& cs, int i) {
     const uint32_t key = cs.text[i] | (static_cast<uint32_t>(cs.text[i + 1]) << 8) |
                          (static_cast<uint32_t>(cs.text[i + 2]) << 16);
     return (key * 2654435761u) >> (32 - HASH_BITS);
 }
 
 // Links the current position into its chain.
-inline void insert_here() {
-    const uint32_t h = hash_at(cs.pos);
+inline void insert_here(ChainSearch& cs) {
+    const uint32_t h = hash_at(cs, cs.pos);
     const uint32_t at = cs.base + static_cast<uint32_t>(cs.pos);
     cs.prev[at & static_cast<uint32_t>(cs.dict_size - 1)] = cs.head[h];
     cs.head[h] = at + 1;
 }
 
 // One byte on; the window moves by D once the position reaches 2D.
-inline void advance() {
+inline void advance(Lh5Job& job) {
+    ChainSearch& cs = job.cs;
     if (++cs.pos < 2 * cs.dict_size) return;
     const int d = cs.dict_size;
     std::memmove(cs.text, cs.text + d, static_cast<size_t>(cs.filled - d));
     cs.filled -= d;
     cs.pos -= d;
     cs.base += static_cast<uint32_t>(d);
-    cs.filled += read_text(cs.text + cs.filled, 2 * d + cs.max_match - cs.filled);
+    cs.filled += read_text(job, cs.text + cs.filled, 2 * d + cs.max_match - cs.filled);
 }
 
 // The longest match at pos among the chain's newest candidates; only a
 // longer one replaces an earlier find, so ties keep the nearest source.
-void search_here() {
+void search_here(ChainSearch& cs) {
     cs.match_len = 0;
     int limit = cs.filled - cs.pos;  // never past the end of the input
     if (limit > cs.max_match) limit = cs.max_match;
@@ -93,7 +75,7 @@ void search_here() {
     const uint32_t reach = static_cast<uint32_t>(cs.dict_size - 1);
     int best = MIN_MATCH - 1;
     int tries = MAX_CHAIN;
-    for (uint32_t link = cs.head[hash_at(cs.pos)]; link != 0;) {
+    for (uint32_t link = cs.head[hash_at(cs, cs.pos)]; link != 0;) {
         const uint32_t from = link - 1;
         // Older links may name positions that have left the window (and
         // whose prev slots were reused): the chain ends there.
@@ -116,42 +98,45 @@ void search_here() {
 }
 
 // Steps onto the next position and finds its match (none past the input).
-inline void next_position() {
-    advance();
+inline void next_position(Lh5Job& job) {
+    ChainSearch& cs = job.cs;
+    advance(job);
     if (cs.pos < cs.filled) {
-        search_here();
-        insert_here();
+        search_here(cs);
+        insert_here(cs);
     } else {
         cs.match_len = 0;
     }
 }
 
 // Steps over positions that a match covers: linked, not searched.
-inline void skip_positions(int n) {
+inline void skip_positions(Lh5Job& job, int n) {
+    ChainSearch& cs = job.cs;
     for (; n > 0; --n) {
-        advance();
-        if (cs.pos < cs.filled) insert_here();
+        advance(job);
+        if (cs.pos < cs.filled) insert_here(cs);
     }
 }
 
-inline void output_match(int length, uint32_t start, uint32_t from) {
-    huf_output(static_cast<uint16_t>(length + 256 - MIN_MATCH), static_cast<uint16_t>(start - from - 1));
+inline void output_match(Lh5Job& job, int length, uint32_t start, uint32_t from) {
+    job.huf_output(static_cast<uint16_t>(length + 256 - MIN_MATCH), static_cast<uint16_t>(start - from - 1));
 }
 
 }  // namespace
 
-bool chain_search_alloc(int dict_bits) {
-    chain_search_free();
+bool chain_search_alloc(ChainSearch& cs, int dict_bits) {
+    chain_search_free(cs);
     cs.dict_size = 1 << dict_bits;
-    cs.text = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(text_size())));
+    cs.max_match = MAX_MATCH;
+    cs.text = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(text_size(cs))));
     cs.head = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * HASH_SLOTS));
     cs.prev = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(cs.dict_size)));
     if (cs.text && cs.head && cs.prev) return true;
-    chain_search_free();
+    chain_search_free(cs);
     return false;
 }
 
-void chain_search_free() {
+void chain_search_free(ChainSearch& cs) {
     std::free(cs.text);
     std::free(cs.head);
     std::free(cs.prev);
@@ -160,38 +145,39 @@ void chain_search_free() {
     cs.prev = nullptr;
 }
 
-int lz_encode_chains(FILE* source, uint32_t limit) {
+int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit) {
+    ChainSearch& cs = job.cs;
     std::memset(cs.head, 0, sizeof(uint32_t) * HASH_SLOTS);
-    std::memset(cs.text, 0, static_cast<size_t>(text_size()));
+    std::memset(cs.text, 0, static_cast<size_t>(text_size(cs)));
     cs.source = source;
     cs.read_left = limit;
     cs.source_ended = false;
     cs.read_total = 0;
     cs.base = 0;
     cs.pos = 0;
-    cs.filled = read_text(cs.text, 2 * cs.dict_size + cs.max_match);
+    cs.filled = read_text(job, cs.text, 2 * cs.dict_size + cs.max_match);
     if (cs.filled > 0) {
-        search_here();
-        insert_here();
+        search_here(cs);
+        insert_here(cs);
     }
-    while (cs.pos < cs.filled && !output_full) {
+    while (cs.pos < cs.filled && !job.output_full) {
         const int last_len = cs.match_len;
         const uint32_t last_from = cs.match_from;
         const uint32_t start = cs.base + static_cast<uint32_t>(cs.pos);
         if (last_len >= LAZY_LIMIT) {
-            output_match(last_len, start, last_from);
-            skip_positions(last_len - 1);
-            next_position();
+            output_match(job, last_len, start, last_from);
+            skip_positions(job, last_len - 1);
+            next_position(job);
             continue;
         }
-        next_position();
+        next_position(job);
         if (cs.match_len > last_len || last_len < MIN_MATCH) {
             // A longer match starts one byte on: this byte goes out alone.
-            huf_output(cs.text[cs.pos - 1], 0);
+            job.huf_output(cs.text[cs.pos - 1], 0);
         } else {
-            output_match(last_len, start, last_from);
-            skip_positions(last_len - 2);
-            next_position();
+            output_match(job, last_len, start, last_from);
+            skip_positions(job, last_len - 2);
+            next_position(job);
         }
     }
     return cs.read_total;

@@ -18,7 +18,7 @@ constexpr int LENGTH_BITS = 3;  // lengths 0..6 take 3 bits, longer ones go on i
 constexpr int ZERO_RUN_BITS = 2;  // counts 0..3
 
 // Number of literal/length lengths sent: trailing zeros are left out.
-int used_c_len() {
+int used_c_len(const uint8_t* p_len) {
     int n = LIT_SYMBOLS;
     while (n > 0 && p_len[n - 1] == 0) --n;
     return n;
@@ -27,8 +27,8 @@ int used_c_len() {
 // Walks the sent lengths as code-length symbols: emit(symbol) for each, and
 // extra(bits, value) for the run counts that follow symbols 1 and 2.
 template <typename Emit, typename Extra>
-void walk_c_len(Emit emit, Extra extra) {
-    const int n = used_c_len();
+void walk_c_len(const uint8_t* p_len, Emit emit, Extra extra) {
+    const int n = used_c_len(p_len);
     int i = 0;
     while (i < n) {
         const int k = p_len[i++];
@@ -60,18 +60,18 @@ void walk_c_len(Emit emit, Extra extra) {
 
 }  // namespace
 
-void huf_count_t_freq() {
+void Lh5Job::huf_count_t_freq() {
     for (int i = 0; i < LEN_SYMBOLS; ++i) t_freq[i] = 0;
-    walk_c_len([](int s) { ++t_freq[s]; }, [](int, int) {});
+    walk_c_len(p_len, [this](int s) { ++t_freq[s]; }, [](int, int) {});
 }
 
-void huf_write_c_len() {
-    bits_put(LIT_COUNT_BITS, static_cast<uint16_t>(used_c_len()));
-    walk_c_len([](int s) { bits_put_code(ppt_len[s], pt_code[s]); },
-               [](int bits, int value) { bits_put(bits, static_cast<uint16_t>(value)); });
+void Lh5Job::huf_write_c_len() {
+    bits_put(LIT_COUNT_BITS, static_cast<uint16_t>(used_c_len(p_len)));
+    walk_c_len(p_len, [this](int s) { bits_put_code(ppt_len[s], pt_code[s]); },
+               [this](int bits, int value) { bits_put(bits, static_cast<uint16_t>(value)); });
 }
 
-void huf_write_pt_len(int n, int nbit, int special) {
+void Lh5Job::huf_write_pt_len(int n, int nbit, int special) {
     while (n > 0 && ppt_len[n - 1] == 0) --n;
     bits_put(nbit, static_cast<uint16_t>(n));
     int i = 0;

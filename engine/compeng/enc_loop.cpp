@@ -1,31 +1,33 @@
 // The encoding loop over the trie: literal or match, with one step of
 // lookahead; and the job around either search.
 #include "compeng/enc_chains.h"
+#include "compeng/enc_optimal.h"
 #include "compeng/enc_search.h"
 #include "compeng/encoder.h"
 
 namespace {
 
 // Codes the input through huf_output; returns the bytes read.
-int lz_encode_trie(FILE* source, uint32_t limit) {
-    lz_search_start(source, limit);
+int lz_encode_trie(Lh5Job& job, FILE* source, uint32_t limit) {
+    LzSearch& lz = job.lz;
+    lz_search_start(job, source, limit);
     const int window_mask = lz.dict_size - 1;
-    while (lz.remaining > 0 && !output_full) {
+    while (lz.remaining > 0 && !job.output_full) {
         const int last_len = lz.match_len;
         const int last_pos = lz.match_pos;
-        lz_next_match();
+        lz_next_match(job);
         // No match may reach past the end of the input: the text beyond it
         // is padding or older bytes.
         if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
         if (lz.match_len > last_len || last_len < MIN_MATCH) {
             // A longer match starts here: the previous byte goes out alone.
-            huf_output(lz.lz_text[lz.text_pos - 1], 0);
+            job.huf_output(lz.lz_text[lz.text_pos - 1], 0);
         } else {
             // The previous position's match; the position value is its
             // distance minus 1 (the match starts at text_pos - 1).
-            huf_output(static_cast<uint16_t>(last_len + 256 - MIN_MATCH),
+            job.huf_output(static_cast<uint16_t>(last_len + 256 - MIN_MATCH),
                        static_cast<uint16_t>((lz.text_pos - last_pos - 2) & window_mask));
-            for (int k = last_len - 1; k > 0; --k) lz_next_match();
+            for (int k = last_len - 1; k > 0; --k) lz_next_match(job);
             if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
         }
     }
@@ -34,7 +36,7 @@ int lz_encode_trie(FILE* source, uint32_t limit) {
 
 }  // namespace
 
-void lz_encode(COMPJOB* job) {
+void Lh5Job::lz_encode(COMPJOB* job) {
     in_file = job->in_file;
     out_file = job->out_file;
     plain_size = static_cast<uint32_t>(job->plain_size);
@@ -42,8 +44,18 @@ void lz_encode(COMPJOB* job) {
     output_full = 0;
 
     huf_encode_start();
-    const int read = lz_search_allocated == LZ_SEARCH_TRIE ? lz_encode_trie(in_file, plain_size)
-                                                           : lz_encode_chains(in_file, plain_size);
+    int read;
+    switch (lz_search_allocated) {
+    case LZ_SEARCH_TRIE:
+        read = lz_encode_trie(*this, in_file, plain_size);
+        break;
+    case LZ_SEARCH_OPTIMAL:
+        read = lz_encode_optimal(*this, in_file, plain_size);
+        break;
+    default:
+        read = lz_encode_chains(*this, in_file, plain_size);
+        break;
+    }
     huf_encode_end();
 
     job->packed_size = static_cast<int32_t>(packed_size);

@@ -1,5 +1,5 @@
-// Inside the encoder: the state of the match search, shared by the trie
-// (match_search.cpp) and the encoding loop (enc_loop.cpp).
+// Inside the encoder: the state of the trie match search (match_search.cpp),
+// one per job.
 //
 // Every position of the last window is a leaf of a trie whose internal nodes
 // stand for prefixes shared by the strings below them. Node numbers:
@@ -42,17 +42,15 @@ struct LzSearch {
     bool source_ended = false;
 };
 
-extern LzSearch lz;
-// The search that lz_encode_alloc set up (an LzSearchKind).
-extern int lz_search_allocated;
-
 // node_pos bit of a node whose ancestors still await its newest position.
 constexpr uint16_t LAZY_FLAG = 0x8000;
 
+struct Lh5Job;
+
 // Empties the trie and reads the first window from source (at most limit
 // bytes in all); then links the first position.
-void lz_search_start(FILE* source, uint32_t limit);
+void lz_search_start(Lh5Job& job, FILE* source, uint32_t limit);
 // Advances one byte: moves the window when due, drops the position that
 // leaves it and inserts the new one, leaving its longest match in
-// lz.match_len / lz.match_pos.
-void lz_next_match();
+// job.lz.match_len / job.lz.match_pos.
+void lz_next_match(Lh5Job& job);

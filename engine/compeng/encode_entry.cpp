@@ -2,14 +2,13 @@
 // encoder's row of the method table.
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "compeng/job_io.h"
 #include "compeng/method_table.h"
 
 // Row 0 would be method 1, which the engine has no coder for; row 1 serves
 // every other method number.
 const ENCODE_SET ENCODE_METHODS[ENCODE_METHOD_COUNT] = {
     {nullptr, nullptr, nullptr},
-    {huf_output, huf_encode_start, huf_encode_end},
+    {&Lh5Job::huf_output, &Lh5Job::huf_encode_start, &Lh5Job::huf_encode_end},
 };
 
 namespace {
@@ -26,24 +25,26 @@ int percentage(uint32_t packed, uint32_t plain) {
 
 }  // namespace
 
-int compeng_encode_member(FILE* in, FILE* out, int32_t size) {
+int compeng_encode_member(FILE* in, FILE* out, int32_t size, const CoderSettings& settings) {
     if (size < 0) return ENCODE_BAD_SIZE;
-    COMPJOB job{in, out, size, 0, DICT_BITS, LH5_METHOD};
-    huf_alloc_tables();
-    // The window obtained does not matter to the reader: a stream coded
-    // with 4096 bytes decodes with the 8192-byte window of method 5.
-    lz_encode_alloc(LH5_METHOD);
-    if (progress_on) progress_start("", size, "Compressing");
-    lz_encode(&job);
-    const bool cut = output_full != 0;
-    const uint32_t read = static_cast<uint32_t>(job.plain_size);
-    progress_done_pct("", "Compressed", percentage(static_cast<uint32_t>(job.packed_size), read));
-    lz_encode_free();
-    huf_free_tables();
-
+    COMPJOB params{in, out, size, 0, DICT_BITS, LH5_METHOD};
+    bool cut;
+    {
+        Lh5Job job(settings);
+        job.huf_alloc_tables();
+        // The window obtained does not matter to the reader: a stream coded
+        // with 4096 bytes decodes with the 8192-byte window of method 5.
+        job.lz_encode_alloc(LH5_METHOD);
+        if (job.progress_on) job.progress_start("", size, "Compressing");
+        job.lz_encode(&params);
+        cut = job.output_full != 0;
+        job.progress_done_pct("", "Compressed",
+                              percentage(static_cast<uint32_t>(params.packed_size), static_cast<uint32_t>(params.plain_size)));
+    }
+    const uint32_t read = static_cast<uint32_t>(params.plain_size);
     if (read < static_cast<uint32_t>(size)) return ENCODE_SHORT_INPUT;
     // An empty input needs no stream at all; anything else that filled the
     // output up to its own size is better stored.
-    if (size != 0 && (cut || job.packed_size >= size)) return ENCODE_NOT_SMALLER;
+    if (size != 0 && (cut || params.packed_size >= size)) return ENCODE_NOT_SMALLER;
     return ENCODE_OK;
 }

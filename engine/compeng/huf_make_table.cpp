@@ -1,5 +1,5 @@
 // Decode tables from code lengths.
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ void table_bad(uint16_t* table, int tablebits) {
 
 }  // namespace
 
-bool huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table) {
+bool Lh5Job::huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table) {
     uint32_t count[MAX_CODE_BITS + 1] = {};
     uint32_t weight[MAX_CODE_BITS + 1] = {};
     uint32_t start[MAX_CODE_BITS + 2] = {};
@@ -23,14 +23,20 @@ bool huf_make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* t
         }
         ++count[bitlen[i]];
     }
+    if (count[0] == static_cast<uint32_t>(nchar)) {
+        // No code: every entry leads to a node whose children are itself, so
+        // that a walk down it ends without a symbol.
+        for (int i = 0; i < (1 << tablebits); ++i) table[i] = static_cast<uint16_t>(nchar);
+        p_left[nchar] = p_right[nchar] = static_cast<uint16_t>(nchar);
+        return true;
+    }
     for (int i = 1; i <= MAX_CODE_BITS; ++i) {
         weight[i] = 1u << (MAX_CODE_BITS - i);
         start[i + 1] = start[i] + weight[i] * count[i];
     }
     // The code space must be filled exactly once. Counted in 32 bits: in 16
     // bits an over-full code (four codes of length 1) wraps to a "complete"
-    // total and would fill past the end of the table, and a set of lengths
-    // that are all 0 would leave the table unfilled.
+    // total and would fill past the end of the table.
     if (start[MAX_CODE_BITS + 1] != (1u << MAX_CODE_BITS)) {
         table_bad(table, tablebits);
         return false;

@@ -1,23 +1,35 @@
 // Length-limited canonical Huffman codes from symbol frequencies.
 #include <cstdio>
 
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
-// Working storage of one construction; the heap holds symbol and node
-// numbers, index 0 unused.
 constexpr int HEAP_ENTRIES = 512;
-int16_t heap[HEAP_ENTRIES];
-int heap_size;
-int alphabet;                   // n of the current call
-uint16_t* tree_freq;
-uint8_t* tree_len;
-uint16_t len_count[MAX_CODE_BITS + 1];
-int depth;
+
+// Working storage of one construction; the heap holds symbol and node
+// numbers, index 0 unused. The tree itself goes into the job's node arrays.
+struct TreeBuilder {
+    TreeBuilder(uint16_t* left, uint16_t* right) : p_left(left), p_right(right) {}
+
+    uint16_t* p_left;
+    uint16_t* p_right;
+    int16_t heap[HEAP_ENTRIES];
+    int heap_size = 0;
+    int alphabet = 0;              // n of the current call
+    uint16_t* tree_freq = nullptr;
+    uint8_t* tree_len = nullptr;
+    uint16_t len_count[MAX_CODE_BITS + 1] = {};
+    int depth = 0;
+
+    void huf_downheap(int i);
+    void huf_count_len(int node);
+    void huf_make_len(int root, const uint16_t* sort);
+    void huf_make_code(int n, const uint8_t* len, uint16_t* code);
+};
 
 // Sifts heap[i] down; ties keep the left child and end the sift.
-void huf_downheap(int i) {
+void TreeBuilder::huf_downheap(int i) {
     int16_t k = heap[i];
     while (2 * i <= heap_size) {
         int j = 2 * i;
@@ -29,7 +41,7 @@ void huf_downheap(int i) {
     heap[i] = k;
 }
 
-void huf_count_len(int node) {
+void TreeBuilder::huf_count_len(int node) {
     if (node < alphabet) {
         ++len_count[depth < MAX_CODE_BITS ? depth : MAX_CODE_BITS];
         return;
@@ -41,7 +53,7 @@ void huf_count_len(int node) {
 }
 
 // Gives every leaf its length; sort lists the leaves least frequent first.
-void huf_make_len(int root, const uint16_t* sort) {
+void TreeBuilder::huf_make_len(int root, const uint16_t* sort) {
     for (uint16_t& c : len_count) c = 0;
     depth = 0;
     huf_count_len(root);
@@ -67,7 +79,7 @@ void huf_make_len(int root, const uint16_t* sort) {
         for (int k = len_count[i]; k > 0; --k) tree_len[*sort++] = static_cast<uint8_t>(i);
 }
 
-void huf_make_code(int n, const uint8_t* len, uint16_t* code) {
+void TreeBuilder::huf_make_code(int n, const uint8_t* len, uint16_t* code) {
     uint16_t start[MAX_CODE_BITS + 2] = {};
     uint16_t weight[MAX_CODE_BITS + 1] = {};
     uint16_t total = 0;
@@ -84,10 +96,13 @@ void huf_make_code(int n, const uint8_t* len, uint16_t* code) {
 
 }  // namespace
 
-int16_t huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code) {
-    alphabet = n;
-    tree_freq = freq;
-    tree_len = len;
+int16_t Lh5Job::huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code) {
+    TreeBuilder b(p_left, p_right);
+    int16_t* const heap = b.heap;
+    int& heap_size = b.heap_size;
+    b.alphabet = n;
+    b.tree_freq = freq;
+    b.tree_len = len;
     heap_size = 0;
     heap[1] = 0;
     for (int i = 0; i < n; ++i) {
@@ -98,7 +113,7 @@ int16_t huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code) {
         code[heap[1]] = 0;
         return heap[1];
     }
-    for (int i = heap_size / 2; i >= 1; --i) huf_downheap(i);
+    for (int i = heap_size / 2; i >= 1; --i) b.huf_downheap(i);
 
     // code doubles as the list of leaves in the order they leave the heap.
     uint16_t* sort = code;
@@ -108,18 +123,18 @@ int16_t huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code) {
         int i = heap[1];
         if (i < n) *sort++ = static_cast<uint16_t>(i);
         heap[1] = heap[heap_size--];
-        huf_downheap(1);
+        b.huf_downheap(1);
         int j = heap[1];
         if (j < n) *sort++ = static_cast<uint16_t>(j);
         k = avail++;
         freq[k] = static_cast<uint16_t>(freq[i] + freq[j]);
         heap[1] = static_cast<int16_t>(k);
-        huf_downheap(1);
+        b.huf_downheap(1);
         p_left[k] = static_cast<uint16_t>(i);
         p_right[k] = static_cast<uint16_t>(j);
     } while (heap_size > 1);
 
-    huf_make_len(k, code);
-    huf_make_code(n, len, code);
+    b.huf_make_len(k, code);
+    b.huf_make_code(n, len, code);
     return static_cast<int16_t>(k);
 }

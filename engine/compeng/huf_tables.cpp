@@ -1,19 +1,7 @@
 #include <cstdlib>
 
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "core/alloc.h"
-
-uint16_t* p_left = nullptr;
-uint16_t* p_right = nullptr;
-uint8_t* p_len = nullptr;
-uint8_t* ppt_len = nullptr;
-uint16_t* c_freq = nullptr;
-uint16_t* c_table = nullptr;
-uint16_t* c_code = nullptr;
-uint16_t* p_freq = nullptr;
-uint16_t* pttable = nullptr;
-uint16_t* pt_code = nullptr;
-uint16_t* t_freq = nullptr;
 
 namespace {
 
@@ -30,7 +18,7 @@ void table_free(T*& table) {
 
 }  // namespace
 
-void huf_alloc_tables() {
+void Lh5Job::huf_alloc_tables() {
     table_alloc(p_left, NODE_ENTRIES, "p_left");
     table_alloc(p_right, NODE_ENTRIES, "p_right");
     table_alloc(p_len, LIT_SYMBOLS, "p_len");
@@ -44,7 +32,7 @@ void huf_alloc_tables() {
     table_alloc(t_freq, T_FREQ_ENTRIES, "t_freq");
 }
 
-void huf_free_tables() {
+void Lh5Job::huf_free_tables() {
     table_free(p_left);
     table_free(p_right);
     table_free(p_len);

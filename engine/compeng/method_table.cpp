@@ -1,7 +1,6 @@
 #include "compeng/method_table.h"
 
-#include "compeng/decoder.h"
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 
 // Rows for methods 1 to 7; the engine codes only method 5.
 const DECODE_SET DECODE_METHODS[DECODE_METHOD_COUNT] = {
@@ -9,7 +8,7 @@ const DECODE_SET DECODE_METHODS[DECODE_METHOD_COUNT] = {
     {nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr},
-    {lz_decode_char, lz_decode_pos, lz_decode_start},
+    {&Lh5Job::lz_decode_char, &Lh5Job::lz_decode_pos, &Lh5Job::lz_decode_start},
     {nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr},
 };

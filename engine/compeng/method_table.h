@@ -3,16 +3,18 @@
 
 #include <cstdint>
 
+struct Lh5Job;
+
 struct DECODE_SET {
-    uint16_t (*decode_c)();     // next literal/length symbol
-    uint16_t (*decode_p)();     // next position value
-    void (*decode_start)();
+    uint16_t (Lh5Job::*decode_c)();  // next literal/length symbol
+    uint16_t (Lh5Job::*decode_p)();  // next position value
+    void (Lh5Job::*decode_start)();
 };
 
 struct ENCODE_SET {
-    void (*output)(uint16_t c, uint16_t p);
-    void (*encode_start)();
-    void (*encode_end)();
+    void (Lh5Job::*output)(uint16_t c, uint16_t p);
+    void (Lh5Job::*encode_start)();
+    void (Lh5Job::*encode_end)();
 };
 
 constexpr int DECODE_METHOD_COUNT = 7;  // methods 1 to 7; only 5 is filled

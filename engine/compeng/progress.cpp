@@ -4,14 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compeng/job_io.h"
-#include "compeng/progress_tick.h"
+#include "compeng/lh5_job.h"
 #include "core/console.h"
-
-int progress_on = 0;
-int64_t progress_bytes = 0;
-int64_t progress_step = 0;
-int64_t progress_next = 0;
 
 namespace {
 
@@ -38,7 +32,7 @@ void mark(char c) {
 
 }  // namespace
 
-void progress_start(const char* name, int32_t size, const char* verb) {
+void Lh5Job::progress_start(const char* name, int32_t size, const char* verb) {
     if (!progress_on) return;
     const int64_t m = PROGRESS_MARKS - static_cast<int64_t>(std::strlen(name));
     progress_line("\r%s\t- %s :  ", name, verb);
@@ -52,7 +46,7 @@ void progress_start(const char* name, int32_t size, const char* verb) {
     progress_bytes = 0;
 }
 
-void progress_tick() {
+void Lh5Job::progress_tick() {
     if (!progress_on || progress_step == 0) return;
     while (progress_bytes > progress_next) {
         mark('o');
@@ -60,12 +54,12 @@ void progress_tick() {
     }
 }
 
-void progress_done(const char* name, const char* verb) {
+void Lh5Job::progress_done(const char* name, const char* verb) {
     if (!progress_on) return;
     progress_line("\r%s\t- %s\n", name, verb);
 }
 
-void progress_done_pct(const char* name, const char* verb, int pct) {
+void Lh5Job::progress_done_pct(const char* name, const char* verb, int pct) {
     if (!progress_on) return;
     progress_line("\r%s\t- %s(%d%%)\n", name, verb, pct > 100 ? 100 : pct);
 }

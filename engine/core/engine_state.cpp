@@ -41,6 +41,7 @@ PathWalker* path_walker = nullptr;
 char rename_to[256];
 int32_t newer_than;
 int32_t member_selector;
+int32_t lz_search_kind;
 std::vector<std::string> select_list;
 
 static int standard_output_is_file() {
@@ -73,6 +74,7 @@ int engine_reset() {
     rename_to[0] = '\0';
     newer_than = 0;
     member_selector = 0;
+    lz_search_kind = 0;
 
     select_list = std::vector<std::string>();
     s.stdout_is_file = standard_output_is_file();

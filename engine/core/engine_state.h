@@ -54,6 +54,7 @@ extern PathWalker* path_walker;
 extern char rename_to[256];
 extern int32_t newer_than;
 extern int32_t member_selector;
+extern int32_t lz_search_kind;     // match search of the members a run compresses; 0 = hash chains
 extern std::vector<std::string> select_list;
 
 // Puts every setting and run variable to its start value, releases the

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "osdep/temp_registry.h"
+
 namespace {
 ExitHook exit_hook = nullptr;
 }
@@ -16,6 +18,8 @@ ExitHook set_exit_hook(ExitHook hook) {
 void eng_exit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+    // Files the run made for itself never outlive it, whatever ends it.
+    remove_registered_temps();
     if (exit_hook) exit_hook(status);
     std::exit(status);
 }

@@ -1,8 +1,10 @@
 #include "core/progress_meter.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/console.h"
 #include "core/engine_host.h"
@@ -18,14 +20,28 @@ constexpr auto FIRST_SHOWN_AFTER = std::chrono::milliseconds(1000);
 constexpr auto REDRAW_EVERY = std::chrono::milliseconds(250);
 
 struct Meter {
-    bool running = false;
+    // Set and cleared by the owner only while no coding job of the run is
+    // running elsewhere; coding jobs read it before they add.
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> done{0};
+    // The rest belongs to the owner.
+    std::thread::id owner;
     bool shown = false;
     bool held = false;
     uint64_t total = 0;
-    uint64_t done = 0;
     Clock::time_point started;
     Clock::time_point drawn;
     size_t width = 0;
+
+    void reset() {
+        running = false;
+        done = 0;
+        owner = std::thread::id();
+        shown = false;
+        held = false;
+        total = 0;
+        width = 0;
+    }
 } meter;
 
 std::string amount(double bytes) {
@@ -41,13 +57,15 @@ std::string amount(double bytes) {
 }
 
 void draw(Clock::time_point now) {
+    const uint64_t done = meter.done.load(std::memory_order_relaxed);
     const double seconds = std::chrono::duration<double>(now - meter.started).count();
-    const double rate = seconds > 0 ? static_cast<double>(meter.done) / seconds : 0;
-    std::string line = amount(static_cast<double>(meter.done));
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string line = amount(static_cast<double>(done));
     if (meter.total > 0) {
-        // Compressed data moves fewer bytes than the files hold: the count
-        // may stay short of the total, or pass it, until the run ends.
-        const uint64_t shown_done = meter.done < meter.total ? meter.done : meter.total;
+        // The count leaves out headers, so it stays a little short of the
+        // total; a file that grows meanwhile carries it past. Either way
+        // the line shows at most 99% until the run has ended.
+        const uint64_t shown_done = done < meter.total ? done : meter.total;
         int percent = static_cast<int>(100.0 * static_cast<double>(shown_done) / static_cast<double>(meter.total));
         if (percent > 99) percent = 99;
         char tail[48];
@@ -63,26 +81,43 @@ void draw(Clock::time_point now) {
     meter.drawn = now;
 }
 
+// The owner redraws when the first wait and the redraw interval are over.
+void draw_when_due() {
+    if (std::this_thread::get_id() != meter.owner) return;
+    const auto now = Clock::now();
+    if (now - meter.started < FIRST_SHOWN_AFTER) return;
+    if (meter.shown && now - meter.drawn < REDRAW_EVERY) return;
+    draw(now);
+}
+
 }  // namespace
 
 void progress_meter_start(uint64_t total) {
-    meter = Meter{};
+    meter.reset();
     // A host has its own ways of showing progress.
     if (current_host() || !console_progress_shown()) return;
-    meter.running = true;
+    meter.owner = std::this_thread::get_id();
     meter.total = total;
     meter.started = meter.drawn = Clock::now();
+    meter.running = true;
 }
 
 void progress_meter_hold(bool on) { meter.held = on; }
 
 void progress_meter_advance(uint64_t bytes) {
-    if (!meter.running || meter.held) return;
-    meter.done += bytes;
-    const auto now = Clock::now();
-    if (now - meter.started < FIRST_SHOWN_AFTER) return;
-    if (meter.shown && now - meter.drawn < REDRAW_EVERY) return;
-    draw(now);
+    if (!meter.running.load(std::memory_order_relaxed) || meter.held) return;
+    meter.done.fetch_add(bytes, std::memory_order_relaxed);
+    draw_when_due();
+}
+
+void progress_meter_coded(uint64_t bytes) {
+    if (!meter.running.load(std::memory_order_relaxed)) return;
+    meter.done.fetch_add(bytes, std::memory_order_relaxed);
+    draw_when_due();
+}
+
+void progress_meter_tick() {
+    if (meter.running.load(std::memory_order_relaxed)) draw_when_due();
 }
 
 void progress_meter_finish() {
@@ -90,5 +125,5 @@ void progress_meter_finish() {
         // Blank the line and leave the cursor at its start.
         con_write_progress(("\r" + std::string(meter.width, ' ') + "\r").c_str());
     }
-    meter = Meter{};
+    meter.reset();
 }

@@ -9,6 +9,7 @@
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "osdep/process_id.h"
+#include "osdep/temp_registry.h"
 
 namespace {
 constexpr size_t COUNTER_DIGITS = 5;
@@ -88,7 +89,10 @@ int make_temp_file(char* dest, const char* name_template) {
     if (make_temp_name(dest, name_template) != 0) return -1;
     for (int tries = 0; tries < COUNTER_LIMIT; ++tries) {
         int fd = qx_open_exclusive(dest);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            temp_register(dest);
+            return fd;
+        }
         // Someone made the name meanwhile: go on counting. Any other failure
         // (no such directory, no permission) will not mend itself.
         if (errno != EEXIST || std::strlen(dest) < COUNTER_DIGITS) break;

@@ -18,6 +18,7 @@
 #include "core/output.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
@@ -29,6 +30,7 @@
 namespace {
 
 int32_t failures = 0;
+int32_t added = 0;
 // Set when a walk stopped because the archive could not take more.
 bool stopped = false;
 
@@ -71,6 +73,15 @@ bool is_the_archive(const char* found_name, const char* path) {
     return same_name(archive_identity.qualified, spec.fullspec);
 }
 
+// The file at path is the one the archive is being written into (the
+// standard output included, when it is redirected into the tree).
+bool is_archive_stream(const TARFILE* archive, const char* path) {
+    if (!archive || !archive->file) return false;
+    FileIdentity stream, found;
+    return fd_identity(stream_fd(archive->file), &stream) == 0 && path_identity(path, &found) == 0 &&
+           same_file(stream, found);
+}
+
 // Failures that concern one file alone: nothing of it reached the archive,
 // or its part was completed, so the archive is sound and the walk goes on.
 bool file_failure(int32_t code) {
@@ -91,8 +102,12 @@ void report_path_errno(const char* prefix, const char* name, int err) {
 }  // namespace
 
 int32_t add_failures() { return failures; }
+int32_t members_added() { return added; }
 
-void reset_add_failures() { failures = 0; }
+void reset_add_failures() {
+    failures = 0;
+    added = 0;
+}
 
 int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     size_t prefix_len = std::strlen(prefix);
@@ -147,6 +162,12 @@ int add_found_file(void* data, const char* prefix, dta* found) {
         }
         member->size = member->size_of_file = static_cast<int32_t>(status.size);
     }
+    if (is_archive_stream(archive, member->name)) {
+        // The new archive is written under a name of its own until it is
+        // complete: the walk meets it under that name.
+        eng_printf("qxeng: %s is the archive itself, not added.\n", archive->path);
+        return WALK_GO_ON;
+    }
     if (is_the_archive(found->name, member->name)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", member->name);
         return WALK_GO_ON;
@@ -156,7 +177,10 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     int written = write_member(member.get(), walk->tar_name, walk->flags, archive);
     // A change of volume has replaced the archive.
     if (follows_current && walk->archive) walk->archive = gtar_tp;
-    if (written) return WALK_GO_ON;
+    if (written) {
+        ++added;
+        return WALK_GO_ON;
+    }
     if (file_failure(engine_state->error)) {
         ++failures;
         engine_state->error = ERR_NONE;

@@ -25,6 +25,8 @@ int add_found_file(void* walk, const char* prefix, dta* found);
 // reported when it happened, and the pass goes on past them, so the caller
 // reads this count to learn whether everything arrived.
 int32_t add_failures();
+// Files of this run that went into the archive.
+int32_t members_added();
 void reset_add_failures();
 
 // The largest file the formats' 32-bit sizes can describe.

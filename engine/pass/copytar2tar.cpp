@@ -13,9 +13,11 @@
 #include "archive/tar_file.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/process_id.h"
+#include "osdep/temp_registry.h"
 #include "archive/copy_loop.h"
 #include "stream/file_removal.h"
 #include "pass/update_context.h"
@@ -53,6 +55,7 @@ FilePtr create_beside(const fs::path& target, std::string* name) {
             return nullptr;
         }
         *name = candidate;
+        temp_register(candidate.c_str());
         return FilePtr(f);
     }
     return nullptr;
@@ -105,8 +108,7 @@ int replace_original(UPDATECONTEXT& c, int64_t prefix) {
         // The new file was made for us alone; it takes the original's access.
         const fs::perms perms = fs::status(target, ec).permissions();
         if (!ec) fs::permissions(fresh, perms, ec);
-        fs::rename(fresh, target, ec);
-        if (ec) engine_state->error = ERR_WRITE;
+        if (replace_file(fresh.c_str(), target.string().c_str()) != 0) engine_state->error = ERR_WRITE;
     }
     if (engine_state->error != ERR_NONE) {
         remove_file(fresh.c_str());

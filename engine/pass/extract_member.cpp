@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <cerrno>
 
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
@@ -23,6 +24,10 @@
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
+#include "archive/copy_loop.h"
+#include "stream/temp_names.h"
+#include "pass/target_write.h"
+#include "osdep/file_identity.h"
 
 namespace {
 
@@ -53,10 +58,14 @@ enum class Decision { Write, Skip };
 
 // The checks for an existing target, in their order. mode receives the
 // open mode of a member that is written.
-Decision decide_existing(const char* path, TARMEMBER* member, const char** mode) {
+Decision decide_existing(const char* path, TARMEMBER* member, const char** mode, int64_t* old_size) {
     int64_t member_time = TARTIME2unixtime(&member->time);
     FileStatus st;
-    if (file_status(path, &st) != 0) {
+    // A link at the target's name is asked about as the file it shows; it
+    // is then replaced, never written through.
+    const int status_error = file_status(path, &st);
+    *old_size = st.size;
+    if (status_error != 0) {
         if (!cannot_stat_all) {
             const std::string question = std::string("Cannot stat ") + path + ", proceed ? [y/a/N]";
             if (!ask_confirm(question.c_str(), &cannot_stat_all)) eng_exit(0);
@@ -132,36 +141,86 @@ int finish_member(TARFILE* archive, TARMEMBER* member) {
     return engine_state->error != 0 ? 1 : 0;
 }
 
+// What became of the member's bytes, and so of the file they go to.
+void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
+    if (!complete) {
+        abandon_target_write(w);
+        return;
+    }
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    if (kind == NM1_CONTINUED) {
+        // A compressed part only collects data for its final part; a plain
+        // one waits in its file for the parts still to come.
+        if (member->nm1 & NM1_COMPRESSED)
+            abandon_target_write(w);
+        else
+            hold_split_write(w);
+        return;
+    }
+    if (commit_target_write(w) != 0) {
+        ++failed_members;
+        return;
+    }
+    set_member_time(w->final_path, member);
+}
+
 // Writes the member's data into the open member record; the member is then
 // finished. Returns the routine's result.
-int write_member(TARFILE* archive, TARMEMBER* member, const char* path) {
+int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
+    const char* path = w->final_path;
     if (!(archive->mode & PASS_QUIET)) {
         eng_list(" x %s\tWriting ", printable_name(path).c_str());
         print_member_range(member);
     }
     if (!carries_data(member->nm1)) {
         member->close();
+        settle_target(member, w, engine_state->error == 0);
         return finish_member(archive, member);
     }
     member->extract(archive, member->size, path);
     const int copy_error = engine_state->error;
+    const int copy_errno = copy_write_errno();
     errno = 0;
     const int closed = member->close();
-    if (copy_error == 0 && engine_state->error != 0) {
+    if (copy_error == ERR_WRITE) {
+        // A full disk or a failing device: this member is lost, but the
+        // archive stands past its data and a later, smaller member may fit.
+        eng_printf("qxeng: %s: %s; not extracted.\n", path,
+                   std::strerror(copy_errno ? copy_errno : EIO));
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
+    } else if (copy_error != 0) {
+        abandon_target_write(w);
+    } else if (engine_state->error != 0) {
         // The data did not decode; the compression engine has said why.
         // The member fails, the archive is already past its data.
         eng_printf("Unable to extract %s\n", path);
+        abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
-    } else if (copy_error == 0 && closed != 0) {
+    } else if (closed != 0) {
         // A compressed member opens its target only when it is decoded.
+        abandon_target_write(w);
         note_system_reason(ERR_OPEN);
         ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
-    } else if (copy_error == 0) {
-        set_member_time(path, member);
+    } else {
+        settle_target(member, w, true);
     }
     return finish_member(archive, member);
+}
+
+// The spec's in-place update: only where the old file's bytes past the
+// member's end are to be kept (the truncate question answered no), or where
+// a later part of a plain member goes on with what its earlier parts wrote.
+// Everything else is written beside the target and takes its place at the
+// end, so that a member that fails never spoils what was there.
+bool writes_in_place(const TARMEMBER* member, const char* mode, bool existed, int64_t old_size) {
+    if (member->nm1 & NM1_COMPRESSED) return false;  // decoded afresh on close anyway
+    if (std::strcmp(mode, MODE_UPDATE) != 0 || !existed) return false;
+    if (member->start_from != 0) return true;
+    return old_size > member->size_of_file;
 }
 
 }  // namespace
@@ -191,30 +250,79 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     // A later part of a split member goes only where its earlier parts went.
     bool left_incomplete = false;
     const PartCheck part = check_part(member, path, &left_incomplete);
-    if (left_incomplete) ++failed_members;
+    if (left_incomplete) {
+        // Its parts so far are thrown away: the old file stays.
+        drop_split_write();
+        ++failed_members;
+    }
     if (part == PartCheck::Refuse) return pass_over_failed(archive, member);
     if (part == PartCheck::Skip) {
         note_part(member, path, false);
         return skip_member(archive, member, path);
     }
 
+    if (target_refused(path, archive)) {
+        note_part(member, path, false);
+        return pass_over_failed(archive, member);
+    }
+
     build_path_dirs(path);
     // The questions about an existing target are the first part's; the
     // later parts go on writing into what it began.
     const char* mode = member->start_from != 0 ? MODE_UPDATE : MODE_NEW;
-    if (member->start_from == 0 && path_exists(path) &&
-        decide_existing(path, member, &mode) == Decision::Skip) {
+    const bool existed = path_exists(path) != 0;
+    const bool link_at_target = existed && is_symbolic_link(path);
+    int64_t old_size = 0;
+    if (member->start_from == 0 && existed &&
+        decide_existing(path, member, &mode, &old_size) == Decision::Skip) {
         note_part(member, path, false);
         return skip_member(archive, member, path);
     }
 
-    std::memcpy(member->name, path, sizeof path);
-    errno = 0;
-    if (member->open_target(mode)) {
-        note_part(member, path, true);
-        return write_member(archive, member, path);
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
+        // A link member has no bytes of its own: opening its name for
+        // writing would empty whatever file it names (a tar that lists a
+        // file twice stores the second as a link to the first).
+        note_part(member, path, false);
+        if (!(archive->mode & PASS_QUIET)) {
+            eng_list(" x %s\tWriting ", printable_name(path).c_str());
+            print_member_range(member);
+        }
+        return finish_member(archive, member);
+    }
+
+    // A read-only file is not made writable by extraction.
+    if (existed && !link_at_target && (get_file_attributes(path) & FA_RDONLY) &&
+        !stat_is_dir(path)) {
+        note_part(member, path, false);
+        ++failed_members;
+        if (ask_skip_unopened(path)) return skip_member(archive, member, path);
+        engine_state->error = ERR_OPEN;
+        return 1;
+    }
+
+    TargetWrite w;
+    char write_name[PATH_BUF];
+    bool ready = false;
+    if (member->start_from != 0 && resume_split_write(&w, path, write_name)) {
+        ready = true;
+        mode = MODE_UPDATE;
+    } else {
+        const bool in_place = !link_at_target && writes_in_place(member, mode, existed, old_size);
+        ready = begin_target_write(&w, path, in_place, write_name);
+    }
+    if (ready) {
+        std::memcpy(member->name, write_name, sizeof write_name);
+        errno = 0;
+        if (member->open_target(mode)) {
+            note_part(member, path, true);
+            return write_member(archive, member, &w);
+        }
     }
     note_system_reason(ERR_OPEN);
+    abandon_target_write(&w);
+    std::memcpy(member->name, path, sizeof path);
     note_part(member, path, false);
     ++failed_members;
     if (ask_skip_unopened(path)) return skip_member(archive, member, path);
@@ -275,10 +383,15 @@ int32_t extract_failures() { return failed_members; }
 
 void finish_extract_pass() {
     if (part_left_in_transit()) ++failed_members;
+    // What the member's parts left is of no use without the rest.
+    drop_split_write();
+    if (lz_temp_path.kept) temp_discard(lz_temp_path);
 }
 
 void reset_extract_state() {
     failed_members = 0;
     cannot_stat_all = 0;
     reset_part_sequence();
+    drop_split_write();
+    reset_target_write_state();
 }

@@ -25,6 +25,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
+#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
@@ -115,6 +116,15 @@ int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* c
     }
 
     engine_state->error = ERR_NONE;
+    // A file moved onto itself (under its own name or another of its names)
+    // would be lost by the source removal that follows a move.
+    FileIdentity from, to;
+    if (path_identity(member->name, &from) == 0 && path_identity(target, &to) == 0 &&
+        same_file(from, to)) {
+        eng_printf("qxeng: %s is the file being moved; not moved.\n", target);
+        ++missing_paths;
+        return 0;
+    }
     if (move_path(member->name, target) != 0) {
         if (!ask_skip_unopened(member->name)) engine_state->error = ERR_OPEN;
     }

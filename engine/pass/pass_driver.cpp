@@ -21,6 +21,7 @@
 #include "core/tmsg.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
+#include "pass/extract_member.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
@@ -297,7 +298,11 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
             break;
         }
     }
-    if (gtar_tp && (gtar_tp->mode & OPEN_KIND_MASK) == OPEN_CREATE) gtar_tp->write_end();
+    if (gtar_tp && (gtar_tp->mode & OPEN_KIND_MASK) == OPEN_CREATE) {
+        gtar_tp->write_end();
+        // Only a pass that ended well puts the new archive in place.
+        gtar_tp->abandoned = engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
+    }
     if (gtar_tp) *end_state = gtar_tp->state;
     tar_end_pass(flags);
     return 0;

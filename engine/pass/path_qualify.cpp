@@ -120,7 +120,7 @@ int append_checked(char* dest, size_t cap, const char* member, std::string part)
             size_t end = start;
             while (end < part.size() && !is_path_separator(part[end])) ++end;
             if (is_reserved_device_name(part.c_str() + start, end - start)) {
-                eng_printf("Skipping %s: Windows reserves the name %s.\n", member,
+                eng_printf("Skipping %s: Windows reserves the name \"%s\".\n", member,
                            part.substr(start, end - start).c_str());
                 return MAGIC_SKIP;
             }

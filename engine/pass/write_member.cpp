@@ -182,6 +182,7 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
                     if (!p) return stop_writing();
                 } else {
+                    // This volume is full and whole: it takes its name now.
                     tar_close(p);
                     if (current) gtar_tp = nullptr;
                     p = nullptr;

@@ -3,7 +3,6 @@
 
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
-#include "compeng/job_io.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
@@ -40,13 +39,11 @@ int COPYTARMEMBER::store(FILE* out, int32_t length, const char* tag) {
 
 int COPYTARMEMBER::open_target(const char* mode) {
     source_open = 0;
-    progress_on = engine_state->verbose;
     file = temp_open_for_part(copy_temp_path, mode, start_from);
     return file ? 1 : 0;
 }
 
 int COPYTARMEMBER::close() {
-    progress_on = engine_state->verbose;
     if (source_open || !file) {
         file = nullptr;
         return 0;

@@ -1,14 +1,12 @@
 // The compressed member: compressing a file before it is stored, and
 // collecting a member's compressed parts before decoding them on close.
 #include "stream/lz_member.h"
-#include "core/progress_meter.h"
 
 #include <cstdint>
 
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
-#include "compeng/job_io.h"
-#include "compeng/lh5.h"
+#include "compeng/encoder.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "core/progress_meter.h"
@@ -18,12 +16,12 @@ namespace {
 
 int encode_into(TARMEMBER& m, FILE* in, FILE* out, int32_t length) {
     if (m.archive) return m.archive->encode(in, out, length, &m);
-    return compeng_encode_member(in, out, length);
+    return compeng_encode_member(in, out, length, run_coder_settings());
 }
 
 int decode_into(TARMEMBER& m, FILE* in, FILE* out, int32_t stored, int32_t plain) {
     if (m.archive) return m.archive->decode(in, out, stored, plain, &m);
-    return compeng_decode_member(in, out, stored, plain);
+    return compeng_decode_member(in, out, stored, plain, run_coder_settings());
 }
 
 // Bytes of the collected stream: every earlier part, then this one. A sum
@@ -38,7 +36,6 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
 }  // namespace
 
 int LZTARMEMBER::open_source() {
-    progress_on = engine_state->verbose;
     source_open = 1;
     FILE* source = qx_fopen(name, "rb");
     if (!source) return 0;
@@ -47,9 +44,11 @@ int LZTARMEMBER::open_source() {
         std::fclose(source);
         return 0;
     }
-    output_full = 0;
-    encode_into(*this, source, file, size);
+    const int coded = encode_into(*this, source, file, size);
     std::fclose(source);
+    // The coder counted the file's bytes as it read them: the copy into the
+    // archive, of the stream or of the file stored as it is, adds nothing.
+    progress_meter_hold(true);
     size_of_file = size;
     qx_fseek(file, 0, SEEK_END);
     const int64_t packed = qx_ftell(file);
@@ -58,7 +57,7 @@ int LZTARMEMBER::open_source() {
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
     // decoded. An empty file stays a compressed member of no bytes.
-    if (packed < 0 || (size_of_file > 0 && (output_full || packed >= size_of_file))) {
+    if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || packed >= size_of_file))) {
         std::fclose(file);
         temp_discard(lz_temp_path);
         file = qx_fopen(name, "rb");
@@ -67,13 +66,11 @@ int LZTARMEMBER::open_source() {
     }
     size = static_cast<int32_t>(packed);
     nm1 |= NM1_COMPRESSED;
-    progress_meter_hold(true);  // the file's bytes were counted as they were coded
     return 1;
 }
 
 int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
-    progress_on = engine_state->verbose;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
     // The collected bytes count when they are decoded.
     if (file) progress_meter_hold(true);
@@ -81,7 +78,7 @@ int LZTARMEMBER::open_target(const char* mode) {
 }
 
 int LZTARMEMBER::close() {
-    progress_on = engine_state->verbose;
+    // Whatever follows this member counts again.
     progress_meter_hold(false);
     if (!file) return EOF;
     FILE* collected = file;

@@ -10,6 +10,7 @@
 #include "osdep/paths.h"
 #include "stream/file_removal.h"
 #include "osdep/temp_names.h"
+#include "osdep/temp_registry.h"
 
 MemberTempName lz_temp_path;
 MemberTempName copy_temp_path;
@@ -34,7 +35,10 @@ FILE* temp_create(MemberTempName& t) {
     }
     if (t.made) {
         int fd = qx_open_exclusive(t.path);
-        if (fd >= 0) return stream_on(fd);
+        if (fd >= 0) {
+            temp_register(t.path);
+            return stream_on(fd);
+        }
         if (errno != EEXIST) return nullptr;
         // Something that is not ours holds the name now: leave it alone.
         t.made = false;

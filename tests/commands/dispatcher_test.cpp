@@ -28,14 +28,14 @@ TEST(EntryKind, FromTheSearchRecord) {
     }
 }
 
-TEST(FindBuiltin, ByNamePrefix) {
+TEST(FindBuiltin, ByExactNameOnly) {
     struct Case {
         const char* word;
         const char* row;
     } cases[] = {
-        {"chtime", "chtime"}, {"rm", "rm"},    {"rmdir", "rm"},  {"touch", "touch"},
-        {"touchy", "touch"},  {"r", nullptr},  {"RM", nullptr},  {"xrm", nullptr},
-        {"ls", nullptr},
+        {"chtime", "chtime"}, {"rm", "rm"},      {"rmdir", nullptr},   {"touch", "touch"},
+        {"touchy", nullptr},  {"r", nullptr},    {"RM", nullptr},      {"xrm", nullptr},
+        {"ls", nullptr},      {"rms.sh", nullptr}, {"chtimes", nullptr},
     };
     for (const Case& c : cases) {
         const BuiltinCommand* row = find_builtin(c.word);
@@ -65,7 +65,6 @@ TEST_F(Dispatch, BuiltinsRunOnlyForTheirKinds) {
         {"touch", ENTRY_FILE, true},       {"touch", ENTRY_DIR_FIRST, false},
         {"touch", ENTRY_DIR_SECOND, false}, {"rm", ENTRY_FILE, true},
         {"rm", ENTRY_DIR_FIRST, false},     {"rm", ENTRY_DIR_SECOND, true},
-        {"rmdir", ENTRY_DIR_SECOND, true},  {"rmdir", ENTRY_DIR_FIRST, false},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "compeng/bit_input.h"
+#include "compeng/lh5_job.h"
 #include "compeng_decode/decode_support.h"
 
 namespace {
 
-struct Reader : ::testing::Test {
+struct Reader : ::testing::Test, Lh5Job {
     std::unique_ptr<TempStream> file;
     void start(const Bytes& content, uint32_t budget) {
         file = std::make_unique<TempStream>(content);

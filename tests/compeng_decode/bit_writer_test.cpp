@@ -2,12 +2,12 @@
 // compressed output grow past the plain size.
 #include <gtest/gtest.h>
 
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "compeng_decode/decode_support.h"
 
 namespace {
 
-struct Writer : ::testing::Test {
+struct Writer : ::testing::Test, Lh5Job {
     TempStream file;
     void start(uint32_t limit) {
         out_file = file.get();

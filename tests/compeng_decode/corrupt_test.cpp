@@ -3,12 +3,14 @@
 // engine's error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
+#include "compeng/lh5.h"
 #include "core/engine.h"
 #include "compeng_decode/decode_support.h"
 #include "support/recording_host.h"
@@ -47,7 +49,8 @@ TEST(Corrupt, TablesThatAreNotCodesFailTheMember) {
              for (int i = 0; i < 28; ++i) s.put(4, 15);  // 28 runs of 18 = 504, then 18 more
              s.put(4, 15);
          }},
-        {"literal/length lengths all zero", [](BitSink& s) { single_pt(s, 0), s.put(9, 5); }},
+        {"literal/length lengths all zero, then a literal",
+         [](BitSink& s) { single_pt(s, 0), s.put(9, 5), s.put(4, 0), s.put(4, 0); }},
         {"single literal/length length of 1", [](BitSink& s) { single_pt(s, 3), s.put(9, 1); }},
         {"single position symbol 14",
          [](BitSink& s) { single_pt(s, 0), s.put(9, 0), s.put(9, 'A'), s.put(4, 0), s.put(4, 14); }},
@@ -76,6 +79,9 @@ Bytes sample(size_t size) {
     return data;
 }
 
+// Whatever the cut, every byte that reaches the target is one the data
+// really held: the decoder stops at the first symbol that needed a bit past
+// the end, and nothing decoded from invented zero bits is written.
 TEST(Corrupt, DataThatEndsEarlyFailsTheMember) {
     const Bytes data = sample(40000);
     const Bytes packed = lh5_compress(data);
@@ -87,10 +93,12 @@ TEST(Corrupt, DataThatEndsEarlyFailsTheMember) {
             DecodeRun run = decode(cut, plain, budget);
             EXPECT_NE(run.result, 0) << keep << " " << budget;
             EXPECT_TRUE(run.error == ERR_UNEXPECTED_EOF || run.error == ERR_BAD_TAR) << keep;
-            EXPECT_LE(run.out.size(), data.size());
+            ASSERT_LE(run.out.size(), data.size());
+            EXPECT_TRUE(std::equal(run.out.begin(), run.out.end(), data.begin())) << keep << " " << budget;
             if (keep == packed.size() - 1) {
                 EXPECT_EQ(run.console, "qxeng: Compressed data ends early: Unexpected end of file.\n");
-                EXPECT_EQ(run.out.size(), data.size()) << "the last window is still written";
+                // One byte short costs the last symbols, not the last window.
+                EXPECT_GE(run.out.size(), data.size() - MAX_MATCH);
             }
         }
     }
@@ -101,7 +109,7 @@ TEST(Corrupt, DataThatEndsEarlyFailsTheMember) {
     // Asking for more than the stream holds is data ending early too.
     run = decode(packed, plain + 5000);
     EXPECT_EQ(run.error, ERR_UNEXPECTED_EOF);
-    EXPECT_LE(run.out.size(), data.size() + 5000);
+    EXPECT_EQ(run.out, data) << "nothing past what the stream held";
 }
 
 TEST(Corrupt, RandomBytesNeverRunPastTheSizeOrTheTables) {

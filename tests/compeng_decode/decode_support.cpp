@@ -10,7 +10,7 @@
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "core/engine.h"
 #include "support/recording_host.h"
 
@@ -52,111 +52,119 @@ int pos_symbol(uint16_t p) {
     return k;
 }
 
-// Code-length table (format A): count, then each length, with the 2-bit
-// zero run after the third when special is 3.
-void write_pt_len(BitSink& sink, int n, int nbit, int special) {
-    while (n > 0 && ppt_len[n - 1] == 0) --n;
-    sink.put(nbit, static_cast<uint32_t>(n));
-    int i = 0;
-    while (i < n) {
-        int k = ppt_len[i++];
-        if (k <= 6) {
-            sink.put(3, static_cast<uint32_t>(k));
-        } else {
-            sink.put_ones(k - 4);
-            sink.put(1, 0);
-        }
-        if (i == special) {
-            while (i < 6 && ppt_len[i] == 0) ++i;
-            sink.put(2, static_cast<uint32_t>(i - 3));
+// A job whose tables the block maker fills, as the encoder would.
+struct BlockMaker : Lh5Job {
+    BlockMaker() { huf_alloc_tables(); }
+
+    // Code-length table (format A): count, then each length, with the 2-bit
+    // zero run after the third when special is 3.
+    void write_pt_len(BitSink& sink, int n, int nbit, int special) {
+        while (n > 0 && ppt_len[n - 1] == 0) --n;
+        sink.put(nbit, static_cast<uint32_t>(n));
+        int i = 0;
+        while (i < n) {
+            int k = ppt_len[i++];
+            if (k <= 6) {
+                sink.put(3, static_cast<uint32_t>(k));
+            } else {
+                sink.put_ones(k - 4);
+                sink.put(1, 0);
+            }
+            if (i == special) {
+                while (i < 6 && ppt_len[i] == 0) ++i;
+                sink.put(2, static_cast<uint32_t>(i - 3));
+            }
         }
     }
-}
 
-int c_len_count() {
-    int n = LIT_SYMBOLS;
-    while (n > 0 && p_len[n - 1] == 0) --n;
-    return n;
-}
+    int c_len_count() {
+        int n = LIT_SYMBOLS;
+        while (n > 0 && p_len[n - 1] == 0) --n;
+        return n;
+    }
 
-// Calls emit(symbol, extra_bits, extra_value) for the literal/length lengths.
-template <typename Emit>
-void walk_c_len(Emit emit) {
-    const int n = c_len_count();
-    int i = 0;
-    while (i < n) {
-        int k = p_len[i++];
-        if (k != 0) {
-            emit(k + 2, 0, 0);
-            continue;
-        }
-        int run = 1;
-        while (i < n && p_len[i] == 0) {
-            ++i;
-            ++run;
-        }
-        if (run <= 2) {
-            for (int r = 0; r < run; ++r) emit(0, 0, 0);
-        } else if (run <= 18) {
-            emit(1, 4, run - 3);
-        } else if (run == 19) {
-            emit(0, 0, 0);
-            emit(1, 4, 15);
-        } else {
-            emit(2, 9, run - 20);
+    // Calls emit(symbol, extra_bits, extra_value) for the literal/length lengths.
+    template <typename Emit>
+    void walk_c_len(Emit emit) {
+        const int n = c_len_count();
+        int i = 0;
+        while (i < n) {
+            int k = p_len[i++];
+            if (k != 0) {
+                emit(k + 2, 0, 0);
+                continue;
+            }
+            int run = 1;
+            while (i < n && p_len[i] == 0) {
+                ++i;
+                ++run;
+            }
+            if (run <= 2) {
+                for (int r = 0; r < run; ++r) emit(0, 0, 0);
+            } else if (run <= 18) {
+                emit(1, 4, run - 3);
+            } else if (run == 19) {
+                emit(0, 0, 0);
+                emit(1, 4, 15);
+            } else {
+                emit(2, 9, run - 20);
+            }
         }
     }
-}
 
-void put_code(BitSink& sink, int len, uint16_t code) { sink.put(len, static_cast<uint32_t>(code >> (16 - len))); }
+    static void put_code(BitSink& sink, int len, uint16_t code) { sink.put(len, static_cast<uint32_t>(code >> (16 - len))); }
+
+    void write_block(BitSink& sink, const std::vector<Sym>& symbols) {
+        for (int i = 0; i < NODE_ENTRIES; ++i) c_freq[i] = 0;
+        for (int i = 0; i < P_FREQ_ENTRIES; ++i) p_freq[i] = 0;
+        for (const Sym& s : symbols) {
+            ++c_freq[s.c];
+            if (s.c >= 256) ++p_freq[pos_symbol(s.pos)];
+        }
+        int root = huf_make_tree(LIT_SYMBOLS, c_freq, p_len, c_code);
+        sink.put(16, static_cast<uint32_t>(symbols.size()));
+        if (root >= LIT_SYMBOLS) {
+            for (int i = 0; i < T_FREQ_ENTRIES; ++i) t_freq[i] = 0;
+            walk_c_len([this](int s, int, int) { ++t_freq[s]; });
+            int troot = huf_make_tree(LEN_SYMBOLS, t_freq, ppt_len, pt_code);
+            if (troot >= LEN_SYMBOLS) {
+                write_pt_len(sink, LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL);
+            } else {
+                sink.put(5, 0);
+                sink.put(5, static_cast<uint32_t>(troot));
+            }
+            sink.put(9, static_cast<uint32_t>(c_len_count()));
+            walk_c_len([&, this](int s, int bits, int value) {
+                if (ppt_len[s]) put_code(sink, ppt_len[s], pt_code[s]);
+                if (bits) sink.put(bits, static_cast<uint32_t>(value));
+            });
+        } else {
+            sink.put(5, 0);
+            sink.put(5, 0);
+            sink.put(9, 0);
+            sink.put(9, static_cast<uint32_t>(root));
+        }
+        int proot = huf_make_tree(POS_SYMBOLS, p_freq, ppt_len, pt_code);
+        if (proot >= POS_SYMBOLS) {
+            write_pt_len(sink, POS_SYMBOLS, POS_COUNT_BITS, -1);
+        } else {
+            sink.put(4, 0);
+            sink.put(4, static_cast<uint32_t>(proot));
+        }
+        for (const Sym& s : symbols) {
+            if (p_len[s.c]) put_code(sink, p_len[s.c], c_code[s.c]);
+            if (s.c < 256) continue;
+            int k = pos_symbol(s.pos);
+            if (ppt_len[k]) put_code(sink, ppt_len[k], pt_code[k]);
+            if (k > 1) sink.put(k - 1, s.pos & ((1u << (k - 1)) - 1));
+        }
+    }
+
+};
 
 }  // namespace
 
-void write_block(BitSink& sink, const std::vector<Sym>& symbols) {
-    for (int i = 0; i < NODE_ENTRIES; ++i) c_freq[i] = 0;
-    for (int i = 0; i < P_FREQ_ENTRIES; ++i) p_freq[i] = 0;
-    for (const Sym& s : symbols) {
-        ++c_freq[s.c];
-        if (s.c >= 256) ++p_freq[pos_symbol(s.pos)];
-    }
-    int root = huf_make_tree(LIT_SYMBOLS, c_freq, p_len, c_code);
-    sink.put(16, static_cast<uint32_t>(symbols.size()));
-    if (root >= LIT_SYMBOLS) {
-        for (int i = 0; i < T_FREQ_ENTRIES; ++i) t_freq[i] = 0;
-        walk_c_len([](int s, int, int) { ++t_freq[s]; });
-        int troot = huf_make_tree(LEN_SYMBOLS, t_freq, ppt_len, pt_code);
-        if (troot >= LEN_SYMBOLS) {
-            write_pt_len(sink, LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL);
-        } else {
-            sink.put(5, 0);
-            sink.put(5, static_cast<uint32_t>(troot));
-        }
-        sink.put(9, static_cast<uint32_t>(c_len_count()));
-        walk_c_len([&](int s, int bits, int value) {
-            if (ppt_len[s]) put_code(sink, ppt_len[s], pt_code[s]);
-            if (bits) sink.put(bits, static_cast<uint32_t>(value));
-        });
-    } else {
-        sink.put(5, 0);
-        sink.put(5, 0);
-        sink.put(9, 0);
-        sink.put(9, static_cast<uint32_t>(root));
-    }
-    int proot = huf_make_tree(POS_SYMBOLS, p_freq, ppt_len, pt_code);
-    if (proot >= POS_SYMBOLS) {
-        write_pt_len(sink, POS_SYMBOLS, POS_COUNT_BITS, -1);
-    } else {
-        sink.put(4, 0);
-        sink.put(4, static_cast<uint32_t>(proot));
-    }
-    for (const Sym& s : symbols) {
-        if (p_len[s.c]) put_code(sink, p_len[s.c], c_code[s.c]);
-        if (s.c < 256) continue;
-        int k = pos_symbol(s.pos);
-        if (ppt_len[k]) put_code(sink, ppt_len[k], pt_code[k]);
-        if (k > 1) sink.put(k - 1, s.pos & ((1u << (k - 1)) - 1));
-    }
-}
+void write_block(BitSink& sink, const std::vector<Sym>& symbols) { BlockMaker().write_block(sink, symbols); }
 
 std::vector<Sym> lz_parse(const Bytes& data) {
     constexpr size_t HASH = 1 << 15;
@@ -207,13 +215,11 @@ std::vector<Sym> lz_parse(const Bytes& data) {
 
 Bytes lh5_compress(const Bytes& data, size_t block_symbols) {
     std::vector<Sym> all = lz_parse(data);
-    huf_alloc_tables();
     BitSink sink;
     for (size_t at = 0; at < all.size(); at += block_symbols) {
         size_t end = std::min(all.size(), at + block_symbols);
         write_block(sink, std::vector<Sym>(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(end)));
     }
-    huf_free_tables();
     return sink.finish();
 }
 
@@ -239,7 +245,7 @@ Bytes TempStream::contents() const {
     return out;
 }
 
-DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size) {
+DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size, int progress_on) {
     engine_init();
     ScriptedConsole console;
     ConsoleScope scope(&console);
@@ -247,8 +253,11 @@ DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size) {
     TempStream out;
     DecodeRun run;
     testing::internal::CaptureStderr();
+    CoderSettings settings;
+    settings.progress_on = progress_on;
     run.result = compeng_decode_member(in.get(), out.get(),
-                                       packed_size < 0 ? static_cast<int32_t>(packed.size()) : packed_size, plain);
+                                       packed_size < 0 ? static_cast<int32_t>(packed.size()) : packed_size, plain,
+                                       settings);
     run.stderr_text = testing::internal::GetCapturedStderr();
     run.error = engine_state->error;
     run.out = out.contents();

@@ -68,8 +68,8 @@ struct DecodeRun {
 };
 
 // Runs compeng_decode_member over packed (with packed_size, default its
-// length) for plain bytes.
-DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size = -1);
+// length) for plain bytes, with the progress display on or off.
+DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size = -1, int progress_on = 0);
 
 // SHA-256, fed piece by piece.
 class Sha256 {

@@ -33,10 +33,8 @@ Bytes model(const std::vector<Sym>& symbols) {
 }
 
 Bytes stream_of(const std::vector<std::vector<Sym>>& blocks) {
-    huf_alloc_tables();
     BitSink sink;
     for (const auto& b : blocks) write_block(sink, b);
-    huf_free_tables();
     return sink.finish();
 }
 
@@ -95,6 +93,42 @@ TEST(Decoder, SingleSymbolTablesTakeNoBits) {
     run = decode(m.finish(), 40 * 256);
     EXPECT_EQ(run.result, 0) << run.console;
     EXPECT_EQ(run.out, Bytes(40 * 256, ' '));
+}
+
+// A block may send a code of no lengths at all for an alphabet it never
+// uses, as other LHA writers do: here a block of literals with a position
+// code of three lengths, all 0. Only a block that reads a symbol through
+// such a code fails.
+TEST(Decoder, CodeOfNoLengthsIsAcceptedWhereTheBlockNeverUsesIt) {
+    auto block = [](bool with_match) {
+        BitSink s;
+        s.put(16, with_match ? 3 : 2);
+        // Code-length code: symbols 2 and 3, one bit each (lengths 0, 0, 1,
+        // no zero run after the third, 1).
+        s.put(5, 4), s.put(3, 0), s.put(3, 0), s.put(3, 1), s.put(2, 0), s.put(3, 1);
+        // Literal/length lengths: a run of 65 zeros ('A' comes next), then
+        // 1 and 1 ('A' and 'B'); with a match, 'B' gives way to symbol 256
+        // after a second run.
+        if (!with_match) {
+            s.put(9, 67), s.put(1, 0), s.put(9, 65 - 20), s.put(1, 1), s.put(1, 1);
+        } else {
+            s.put(9, 257), s.put(1, 0), s.put(9, 65 - 20), s.put(1, 1), s.put(1, 0), s.put(9, 190 - 20), s.put(1, 1);
+        }
+        s.put(4, 3), s.put(3, 0), s.put(3, 0), s.put(3, 0);  // position code: no lengths
+        s.put(1, 0), s.put(1, 1);                            // 'A', then 'B' (or the match)
+        if (with_match) s.put(1, 0);
+        return s.finish();
+    };
+    DecodeRun run = decode(block(false), 2);
+    EXPECT_EQ(run.result, 0) << run.console;
+    EXPECT_EQ(run.out, text("AB"));
+    EXPECT_EQ(run.stderr_text, "");
+
+    run = decode(block(true), 5);
+    EXPECT_NE(run.result, 0);
+    EXPECT_EQ(run.error, ERR_BAD_TAR);
+    EXPECT_EQ(run.console, "qxeng: Decompression table bad: Bad tar file.\n");
+    EXPECT_EQ(run.out, text("A")) << "only what was decoded before the match";
 }
 
 TEST(Decoder, FinalMatchIsCutAtThePlainSize) {

@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "compeng/lh5.h"
+#include "compeng/lh5_job.h"
 #include "compeng_decode/decode_support.h"
 
 namespace {
 
-struct Tables : ::testing::Test {
+struct Tables : ::testing::Test, Lh5Job {
     void SetUp() override { huf_alloc_tables(); }
-    void TearDown() override { huf_free_tables(); }
+    // Decodes code word `code` through the table built for nchar symbols.
+    int lookup(const uint16_t* table, int tablebits, int nchar, uint16_t code) const {
+        int j = table[code >> (16 - tablebits)];
+        for (uint16_t mask = static_cast<uint16_t>(1u << (15 - tablebits)); j >= nchar; mask >>= 1)
+            j = (code & mask) ? p_right[j] : p_left[j];
+        return j;
+    }
 };
 
 uint32_t kraft(const uint8_t* len, int n) {
@@ -21,14 +27,6 @@ uint32_t kraft(const uint8_t* len, int n) {
     for (int i = 0; i < n; ++i)
         if (len[i]) sum += 1u << (16 - len[i]);
     return sum;
-}
-
-// Decodes code word `code` of length len through the table built for lens.
-int lookup(const uint16_t* table, int tablebits, int nchar, uint16_t code) {
-    int j = table[code >> (16 - tablebits)];
-    for (uint16_t mask = static_cast<uint16_t>(1u << (15 - tablebits)); j >= nchar; mask >>= 1)
-        j = (code & mask) ? p_right[j] : p_left[j];
-    return j;
 }
 
 TEST_F(Tables, OneOrNoUsedSymbolGivesNoCode) {
@@ -112,7 +110,7 @@ TEST_F(Tables, LengthSetsThatAreNotOneCompleteCodeAreRefused) {
         {"space left unused", {1, 2, 3}, false},
         {"over-full by one code", {1, 1, 1}, false},
         {"four codes of length 1 (wraps in 16 bits)", {1, 1, 1, 1}, false},
-        {"every length 0", {}, false},
+        {"every length 0 (no code: fails only where used)", {}, true},
         {"a length of 17", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}, false},
     };
     for (const Case& c : cases) {

@@ -4,15 +4,13 @@
 
 #include <string>
 
-#include "compeng/job_io.h"
+#include "compeng/lh5_job.h"
 #include "compeng_decode/decode_support.h"
 #include "support/recording_host.h"
 
 namespace {
 
-struct Progress : ::testing::Test {
-    void TearDown() override { progress_on = 0; }
-};
+struct Progress : ::testing::Test, Lh5Job {};
 
 Bytes letters(size_t n) {
     Bytes b(n);
@@ -31,8 +29,7 @@ TEST_F(Progress, DecodingShowsMarksPerWindowWhenOn) {
     };
     for (const Case& c : cases) {
         const Bytes packed = lh5_compress(letters(c.size));
-        progress_on = 1;
-        DecodeRun run = decode(packed, static_cast<int32_t>(c.size));
+        DecodeRun run = decode(packed, static_cast<int32_t>(c.size), -1, 1);
         EXPECT_EQ(run.result, 0);
         // All of it on the progress channel, none among the messages.
         EXPECT_EQ(run.progress, "\r\t- Uncompressing :  " + c.dots + "\r\t- Uncompressing :  " + c.marks +
@@ -44,8 +41,7 @@ TEST_F(Progress, DecodingShowsMarksPerWindowWhenOn) {
 
 TEST_F(Progress, OffPrintsNothing) {
     const Bytes packed = lh5_compress(letters(30000));
-    progress_on = 0;
-    DecodeRun run = decode(packed, 30000);
+    DecodeRun run = decode(packed, 30000, -1, 0);
     EXPECT_EQ(run.progress, "");
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(run.result, 0);

@@ -58,7 +58,6 @@ TEST(CoderReport, WriteShortfallEndsWithStatusOne) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     set_exit_hook(previous);
-    huf_free_tables();  // the job did not get to free them
     std::fclose(out);
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("compeng: Fatal error: "), std::string::npos) << err;

@@ -112,20 +112,20 @@ TEST(BlockWriter, ManyBlocks) {
 // Once the output has reached the plain size nothing more is queued or
 // written, and the block writer says so through output_full.
 TEST(BlockWriter, StopsAtTheOutputLimit) {
-    TablesScope tables;
+    TestJob job;
     TempStream out;
-    ASSERT_NE(huf_alloc_buf(), nullptr);
-    out_file = out.get();
-    packed_size = 0;
-    plain_size = 100;
-    output_full = 0;
-    huf_encode_start();
+    ASSERT_NE(job.huf_alloc_buf(), nullptr);
+    job.open_writer(out.get());
+    job.plain_size = 100;
+    uint32_t& packed_size = job.packed_size;
+    int& output_full = job.output_full;
+    job.huf_encode_start();
     std::mt19937 gen(1);
-    for (int i = 0; i < 50000 && !output_full; ++i) huf_output(static_cast<uint16_t>(gen() % 256), 0);
+    for (int i = 0; i < 50000 && !output_full; ++i) job.huf_output(static_cast<uint16_t>(gen() % 256), 0);
     EXPECT_EQ(output_full, 1);
-    for (int i = 0; i < 50000; ++i) huf_output(static_cast<uint16_t>(gen() % 256), 0);
-    huf_encode_end();
-    huf_free_buf();
+    for (int i = 0; i < 50000; ++i) job.huf_output(static_cast<uint16_t>(gen() % 256), 0);
+    job.huf_encode_end();
+    job.huf_free_buf();
     EXPECT_EQ(packed_size, 100u);
     EXPECT_EQ(out.contents().size(), 100u);
 }

@@ -29,11 +29,11 @@ const PtLenCase kPtLen[] = {
     {"only_three_lengths", {1, 2, 2}, 19, 5, 3, "00011" "001" "010" "010" "11"},
 };
 
-class PtLen : public ::testing::TestWithParam<PtLenCase> {};
+class PtLen : public ::testing::TestWithParam<PtLenCase>, public TestJob {};
 
 TEST_P(PtLen, WritesTheLayout) {
     const PtLenCase& c = GetParam();
-    const std::string bits = capture_bits([&c] {
+    const std::string bits = capture_bits([&] {
         for (int i = 0; i < PT_LEN_ENTRIES; ++i) ppt_len[i] = 0;
         for (size_t i = 0; i < c.lengths.size(); ++i) ppt_len[i] = c.lengths[i];
         huf_write_pt_len(c.n, c.nbit, c.special);
@@ -61,14 +61,15 @@ const RunCase kRuns[] = {
     {300, 0, 0, 1, "00010" "100011000"},
 };
 
-void set_lengths(int run) {
-    for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
-    p_len[0] = 5;
-    p_len[run + 1] = 5;
-}
+struct CodeLengths : ::testing::Test, TestJob {
+    void set_lengths(int run) {
+        for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
+        p_len[0] = 5;
+        p_len[run + 1] = 5;
+    }
+};
 
-TEST(CodeLengths, ZeroRunsAreCounted) {
-    TablesScope tables;
+TEST_F(CodeLengths, ZeroRunsAreCounted) {
     for (const RunCase& c : kRuns) {
         set_lengths(c.run);
         huf_count_t_freq();
@@ -82,9 +83,9 @@ TEST(CodeLengths, ZeroRunsAreCounted) {
     }
 }
 
-TEST(CodeLengths, ZeroRunsAreWritten) {
+TEST_F(CodeLengths, ZeroRunsAreWritten) {
     for (const RunCase& c : kRuns) {
-        const std::string bits = capture_bits([&c] {
+        const std::string bits = capture_bits([&] {
             set_lengths(c.run);
             // A code-length code whose word for symbol s is s in 5 bits.
             for (int s = 0; s < LEN_SYMBOLS; ++s) {
@@ -100,8 +101,7 @@ TEST(CodeLengths, ZeroRunsAreWritten) {
 }
 
 // Zeros at the end of the alphabet are left out, not sent as a run.
-TEST(CodeLengths, TrailingZerosAreLeftOut) {
-    TablesScope tables;
+TEST_F(CodeLengths, TrailingZerosAreLeftOut) {
     for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
     p_len[0] = 1;
     p_len[1] = 1;

@@ -6,7 +6,7 @@
 
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "compeng/job_io.h"
+#include "core/engine_state.h"
 #include "compeng/method_table.h"
 #include "compeng_encode/encode_support.h"
 #include "support/recording_host.h"
@@ -55,9 +55,9 @@ TEST(EncodeEntry, NegativeSizeIsRefused) {
 
 TEST(EncodeEntry, MethodTableRowServesTheEncoder) {
     EXPECT_EQ(ENCODE_METHODS[0].output, nullptr);
-    EXPECT_EQ(ENCODE_METHODS[1].output, &huf_output);
-    EXPECT_EQ(ENCODE_METHODS[1].encode_start, &huf_encode_start);
-    EXPECT_EQ(ENCODE_METHODS[1].encode_end, &huf_encode_end);
+    EXPECT_EQ(ENCODE_METHODS[1].output, &Lh5Job::huf_output);
+    EXPECT_EQ(ENCODE_METHODS[1].encode_start, &Lh5Job::huf_encode_start);
+    EXPECT_EQ(ENCODE_METHODS[1].encode_end, &Lh5Job::huf_encode_end);
 }
 
 // The 4096-byte window that memory shortage falls back to: its stream reads
@@ -86,7 +86,6 @@ TEST(EncodeEntry, SmallerWindowDecodesWithTheFullOne) {
         const DecodeResult back = decode(text_small.packed, static_cast<int32_t>(text.size()));
         EXPECT_EQ(back.result, 0);
         EXPECT_TRUE(back.out == text);
-        EXPECT_EQ(lz_encode_dict_bits(), 0);  // released
     }
 }
 
@@ -108,9 +107,9 @@ TEST(EncodeEntry, ProgressLines) {
     };
     for (const ProgressCase& c : cases) {
         console.progress.clear();
-        progress_on = 1;
+        engine_state->verbose = 1;
         encode(c.data);
-        progress_on = 0;
+        engine_state->verbose = 0;
         EXPECT_NE(console.progress.find("\t- Compressing :  "), std::string::npos) << console.progress;
         EXPECT_NE(console.progress.find("\t- " + c.closing + "\n"), std::string::npos) << console.progress;
     }

@@ -10,6 +10,7 @@
 #include "compeng/compeng.h"
 #include "compeng/decoder.h"
 #include "compeng/encoder.h"
+#include "core/engine_state.h"
 
 TempStream::TempStream() : f_(std::tmpfile()) {
     if (!f_) throw std::runtime_error("no temporary file");
@@ -39,7 +40,8 @@ EncodeRun encode(const Bytes& data, int64_t size) {
     TempStream out;
     EncodeRun run;
     run.result = compeng_encode_member(in.get(), out.get(),
-                                       static_cast<int32_t>(size == WHOLE_SIZE ? static_cast<int64_t>(data.size()) : size));
+                                       static_cast<int32_t>(size == WHOLE_SIZE ? static_cast<int64_t>(data.size()) : size),
+                                       run_coder_settings());
     run.packed = out.contents();
     return run;
 }
@@ -47,14 +49,15 @@ EncodeRun encode(const Bytes& data, int64_t size) {
 EncodeRun encode_with_window(const Bytes& data, int dict_bits, int* method) {
     TempStream in(data);
     TempStream out;
-    COMPJOB job{in.get(), out.get(), static_cast<int32_t>(data.size()), 0, dict_bits, LH5_METHOD};
-    huf_alloc_tables();
-    *method = lz_encode_alloc(LH5_METHOD, dict_bits);
-    lz_encode(&job);
-    lz_encode_free();
-    huf_free_tables();
+    COMPJOB params{in.get(), out.get(), static_cast<int32_t>(data.size()), 0, dict_bits, LH5_METHOD};
+    Lh5Job job(run_coder_settings());
+    job.huf_alloc_tables();
+    *method = job.lz_encode_alloc(LH5_METHOD, dict_bits);
+    job.lz_encode(&params);
+    job.lz_encode_free();
+    EXPECT_EQ(job.lz_encode_dict_bits(), 0);  // released
     EncodeRun run;
-    run.result = output_full ? ENCODE_NOT_SMALLER : ENCODE_OK;
+    run.result = job.output_full ? ENCODE_NOT_SMALLER : ENCODE_OK;
     run.packed = out.contents();
     return run;
 }
@@ -63,59 +66,55 @@ DecodeResult decode(const Bytes& packed, int32_t plain) {
     TempStream in(packed);
     TempStream out;
     DecodeResult r;
-    r.result = compeng_decode_member(in.get(), out.get(), static_cast<int32_t>(packed.size()), plain);
+    r.result = compeng_decode_member(in.get(), out.get(), static_cast<int32_t>(packed.size()), plain, run_coder_settings());
     r.out = out.contents();
     return r;
 }
 
 SearchScope::SearchScope(int kind) : previous_(lz_search_kind) { lz_search_kind = kind; }
 SearchScope::~SearchScope() { lz_search_kind = previous_; }
-const char* search_name(int kind) { return kind == LZ_SEARCH_TRIE ? "trie" : "chains"; }
+const char* search_name(int kind) {
+    return kind == LZ_SEARCH_TRIE ? "trie" : kind == LZ_SEARCH_OPTIMAL ? "optimal" : "chains";
+}
 
-TablesScope::TablesScope() { huf_alloc_tables(); }
-TablesScope::~TablesScope() { huf_free_tables(); }
+TestJob::TestJob() { huf_alloc_tables(); }
 
-namespace {
-
-// Points the bit writer at out with no practical output limit.
-void open_writer(FILE* out) {
+void TestJob::open_writer(FILE* out) {
     out_file = out;
     packed_size = 0;
     plain_size = 0x7FFFFFFF;
     output_full = 0;
 }
 
-}  // namespace
-
 Bytes code_symbols(const std::vector<Sym>& symbols, uint16_t queue_size) {
-    TablesScope tables;
+    TestJob job;
     TempStream out;
-    EXPECT_NE(huf_alloc_buf(queue_size), nullptr);
-    EXPECT_EQ(block_buf_size, queue_size);
-    open_writer(out.get());
-    huf_encode_start();
-    for (const Sym& s : symbols) huf_output(s.c, s.pos);
-    huf_encode_end();
-    huf_free_buf();
+    EXPECT_NE(job.huf_alloc_buf(queue_size), nullptr);
+    EXPECT_EQ(job.block_buf_size, queue_size);
+    job.open_writer(out.get());
+    job.huf_encode_start();
+    for (const Sym& s : symbols) job.huf_output(s.c, s.pos);
+    job.huf_encode_end();
+    job.huf_free_buf();
     return out.contents();
 }
 
 std::vector<Sym> parse_stream(const Bytes& packed, int32_t plain) {
-    TablesScope tables;
+    TestJob job;
     TempStream in(packed);
-    in_file = in.get();
-    packed_size = static_cast<uint32_t>(packed.size());
-    decode_fault = DECODE_OK;
-    lz_decode_start();
+    job.in_file = in.get();
+    job.packed_size = static_cast<uint32_t>(packed.size());
+    job.decode_fault = DECODE_OK;
+    job.lz_decode_start();
     std::vector<Sym> symbols;
     int64_t covered = 0;
     while (covered < plain) {
-        const uint16_t c = lz_decode_char();
-        if (c >= LIT_SYMBOLS || decode_fault != DECODE_OK) {
+        const uint16_t c = job.lz_decode_char();
+        if (c >= LIT_SYMBOLS || job.decode_fault != DECODE_OK) {
             ADD_FAILURE() << "stream fails after " << covered << " bytes";
             break;
         }
-        const uint16_t p = c >= 256 ? lz_decode_pos() : 0;
+        const uint16_t p = c >= 256 ? job.lz_decode_pos() : 0;
         symbols.push_back({c, p});
         covered += c >= 256 ? c - 253 : 1;
     }
@@ -136,8 +135,7 @@ Bytes expand(const std::vector<Sym>& symbols) {
     return out;
 }
 
-std::string capture_bits(const std::function<void()>& f) {
-    TablesScope tables;
+std::string TestJob::capture_bits(const std::function<void()>& f) {
     TempStream out;
     open_writer(out.get());
     bits_start_output();

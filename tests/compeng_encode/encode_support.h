@@ -33,7 +33,8 @@ struct EncodeRun {
     Bytes packed;
 };
 
-// compeng_encode_member over data, claiming size bytes (default: all).
+// compeng_encode_member over data, claiming size bytes (default: all), with
+// the settings of the run (search kind, progress).
 constexpr int64_t WHOLE_SIZE = -(int64_t{1} << 40);
 EncodeRun encode(const Bytes& data, int64_t size = WHOLE_SIZE);
 // The same job with the window that lz_encode_alloc gets when asked for
@@ -85,19 +86,18 @@ public:
 private:
     int previous_;
 };
-// Both searches, for tests that run with each.
-constexpr int SEARCH_KINDS[] = {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE};
+// Every search, for tests that run with each.
+constexpr int SEARCH_KINDS[] = {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE, LZ_SEARCH_OPTIMAL};
 const char* search_name(int kind);
 
-// Allocates the coder's tables for a test and frees them after.
-class TablesScope {
-public:
-    TablesScope();
-    ~TablesScope();
-    TablesScope(const TablesScope&) = delete;
-    TablesScope& operator=(const TablesScope&) = delete;
+// A job for tests that drive the coder's routines themselves: its tables
+// are allocated and its bit writer has no practical output limit.
+struct TestJob : Lh5Job {
+    TestJob();
+    // Points the bit writer at out with no practical output limit.
+    void open_writer(FILE* out);
+    // What f writes through this job's bit writer (bits_put,
+    // huf_write_pt_len, ...), as a text of '0' and '1' without the padding
+    // of the last byte.
+    std::string capture_bits(const std::function<void()>& f);
 };
-
-// What f writes through the bit writer (bits_put, huf_write_pt_len, ...),
-// as a text of '0' and '1' without the padding of the last byte.
-std::string capture_bits(const std::function<void()>& f);

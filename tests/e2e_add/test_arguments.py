@@ -41,10 +41,15 @@ def selections(work):
         archive = "sel%d.rz" % i
         # Options may follow the operands: the parser moves them ahead.
         status, out = t.qxeng(["a", archive] + args, cwd=work, stdin_text=stdin_text, env=env)
+        path = os.path.join(work, archive)
+        if not expected:
+            # Nothing selected: an error, and no archive is written.
+            if status != 1 or os.path.exists(path):
+                t.fail("%s: exit status %d, archive written %s:\n%s" % (args, status, os.path.exists(path), out))
+            continue
         if status != 0:
             t.fail("%s: exit status %d:\n%s" % (args, status, out))
-        path = os.path.join(work, archive)
-        got = names(path) if os.path.getsize(path) else []
+        got = names(path)
         if got != expected:
             t.fail("%s: members %s, expected %s" % (args, got, expected))
     print("ok: patterns, -s, -N, list files and variable lists select what they should")

@@ -132,7 +132,8 @@ class Failures(unittest.TestCase):
             self.assertIn("Unable to extract " + s.path("d", "cut"), out)
             self.assertIn("Unable to extract " + s.path("d", "junk"), out)
             self.assertIn("qxeng: ", out)
-            self.assertLessEqual(os.path.getsize(s.path("d", "junk")), plain)
+            # A member that fails leaves nothing half-written behind.
+            self.assertEqual(sorted(os.listdir(s.path("d"))), ["fine"])
             self.assertIn(b"2 members not extracted", r.stderr)
 
     def test_damaged_compressed_data_never_crashes_or_hangs(self):
@@ -190,14 +191,16 @@ class Failures(unittest.TestCase):
             out = r.stderr.decode("latin-1")
             self.assertEqual(out.count("Unable to write %d bytes. " % block), 2, out)
             self.assertIn(", retry ? [y/N]", out)
-            self.assertIn("Write failed.", out)
+            # The failed member is named with the system's reason; the pass
+            # goes on to the members that may still fit.
+            self.assertIn("%s: File too large; not extracted." % s.path("d", "big"), out)
             self.assertNotEqual(r.returncode, 0)
-            # The pass ended at the failed member.
-            self.assertFalse(os.path.exists(s.path("d", "after")))
+            self.assertFalse(os.path.exists(s.path("d", "big")))
+            self.assertEqual(read(s.path("d", "after")), b"a")
 
 
 class LinkMembers(unittest.TestCase):
-    def test_links_of_a_unix_tar_archive_make_empty_targets(self):
+    def test_links_of_a_unix_tar_archive_never_empty_a_file(self):
         import tarfile
         with rz.Scratch() as s:
             s.write("src/file.txt", b"content")
@@ -218,9 +221,12 @@ class LinkMembers(unittest.TestCase):
             self.assertIn("symbolic link to file.txt\n", out)
             self.assertIn("linked to file.txt\n", out)
             self.assertEqual(read(s.path("d", "file.txt")), b"content")
-            for n in ("sym", "hard"):
-                self.assertFalse(os.path.islink(s.path("d", n)))
-                self.assertEqual(os.path.getsize(s.path("d", n)), 0)
+            # A link member writes no bytes: it never opens (and so empties)
+            # the file at its name.
+            s.write("d/hard", b"kept")
+            r = rz.run_x(["-y", t, s.path("d")], env=s.env)
+            self.assertEqual(read(s.path("d", "hard")), b"kept")
+            self.assertEqual(read(s.path("d", "file.txt")), b"content")
 
 
 if __name__ == "__main__":

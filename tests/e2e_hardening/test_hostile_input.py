@@ -76,6 +76,13 @@ class PackedArchiveBomb(unittest.TestCase):
             self.assertIn(b"File too large", r.stderr + r.stdout)
             self.assertIn(b"Unpacking stopped", r.stderr)
             self.assertEqual(os.listdir(s.tmp), [])
+            # A higher bound lets it unpack: it is then no archive at all.
+            r = run(["l", "--unpack-limit", "100000", bomb], env=s.env)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn(b"Bad signature", r.stdout + r.stderr)
+            self.assertEqual(os.listdir(s.tmp), [])
+            r = run(["l", "--unpack-limit=0", bomb], env=s.env)
+            self.assertEqual(r.returncode, 2)
 
     def test_an_honest_packed_archive_of_two_layers_still_reads(self):
         with rz.Scratch() as s:

@@ -95,14 +95,18 @@ TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
     FixtureMember first{"split", a.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, a.plain, 0};
     FixtureMember last{"split", a.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, a.plain,
                     static_cast<uint32_t>(cut)};
-    extract(rirazo_archive({first}));
-    // Until the final part comes, the parts wait in the temporary file.
-    EXPECT_FALSE(fs::exists(dest / "split"));
-    EXPECT_EQ(temp_files().size(), 1u);
-    extract(rirazo_archive({last}));
+    extract(rirazo_archive({first, last}));
     EXPECT_EQ(read_file(dest / "split"), whole);
     EXPECT_TRUE(temp_files().empty());
     EXPECT_EQ(extract_failures(), 0);
+
+    // A run that ends before the final part comes leaves neither a target
+    // nor the collected parts behind, and counts the member as failed.
+    extract(rirazo_archive({FixtureMember{"alone", first.data, first.nm1, a.plain, 0}}));
+    finish_extract_pass();
+    EXPECT_FALSE(fs::exists(dest / "alone"));
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(extract_failures(), 1);
 }
 
 TEST_F(ExtractTest, TargetIsNeverLongerThanTheMember) {
@@ -150,7 +154,8 @@ TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
         extract(rirazo_archive({bad, {"after", "still here"}}));
         EXPECT_EQ(extract_failures(), 1);
         EXPECT_EQ(read_file(dest / "after"), "still here");
-        EXPECT_LE(fs::file_size(dest / "bad"), 505u);
+        // Nothing half-decoded is left where the member would have gone.
+        EXPECT_FALSE(fs::exists(dest / "bad"));
         EXPECT_FALSE(notices().empty());  // the decoder's report reached the host
         EXPECT_NE(host.printed.find("Unable to extract " + (dest / "bad").string()),
                   std::string::npos);

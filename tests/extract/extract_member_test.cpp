@@ -104,13 +104,19 @@ TEST_P(CannotStat, AProceedsForEveryLaterMember) {
     for (const std::string& q : questions())
         kinds.push_back(q.rfind("Cannot stat ", 0) == 0 ? "stat" : "skip");
     EXPECT_EQ(kinds, c.asked);
+    // Proceeding replaces each dangling link with the member's file; nothing
+    // is made where the link pointed.
+    EXPECT_FALSE(fs::is_symlink(dest / "a"));
+    EXPECT_EQ(read_file(dest / "a"), "1");
+    EXPECT_EQ(read_file(dest / "b"), "2");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
     EXPECT_EQ(read_file(dest / "c"), "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Extraction, CannotStat,
-    ::testing::Values(CannotStatCase{"a--", {"stat", "skip", "skip"}},
-                      CannotStatCase{"y-y-", {"stat", "skip", "stat", "skip"}}));
+    ::testing::Values(CannotStatCase{"a--", {"stat"}},
+                      CannotStatCase{"y-y-", {"stat", "stat"}}));
 
 TEST_F(ExtractTest, CannotStatAnsweredNoEndsTheProcessWithStatusZero) {
     fs::create_directories(dest);

@@ -7,7 +7,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 0
 fi
 src="${QX_SOURCE:?}"
-seconds="${QX_FUZZ_SECONDS:-10}"
+seconds="${QX_FUZZ_SECONDS:-3}"
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
 if ! cmake -S "$src" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,11 +1,12 @@
 // lh5pack: codes one file as a raw lh5 stream with the engine's encoder, for
 // the interop test, which wraps the stream in an LZH archive for other tools.
 //
-//   lh5pack [-12] [-t] INPUT OUTPUT
+//   lh5pack [-12] [-t | -9] INPUT OUTPUT
 //
 // -12 codes with the 4096-byte window the encoder falls back to when memory
-// is short; -t with the trie search instead of the hash chains. The exit status is the encoder's result (0: a stream shorter
-// than the input), or 9 for a usage or file error.
+// is short; -t with the trie search instead of the hash chains, -9 with the
+// strongest level. The exit status is the encoder's result (0: a stream
+// shorter than the input), or 9 for a usage or file error.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,34 +20,36 @@ namespace {
 constexpr int USAGE_STATUS = 9;
 
 // The job that compeng_encode_member runs, with a chosen window.
-int encode_with_window(FILE* in, FILE* out, int32_t size, int dict_bits) {
-    COMPJOB job{in, out, size, 0, dict_bits, LH5_METHOD};
-    huf_alloc_tables();
-    lz_encode_alloc(LH5_METHOD, dict_bits);
-    lz_encode(&job);
-    const bool cut = output_full != 0;
-    lz_encode_free();
-    huf_free_tables();
-    if (job.plain_size < size) return ENCODE_SHORT_INPUT;
-    return size != 0 && (cut || job.packed_size >= size) ? ENCODE_NOT_SMALLER : ENCODE_OK;
+int encode_with_window(FILE* in, FILE* out, int32_t size, int dict_bits, const CoderSettings& settings) {
+    COMPJOB params{in, out, size, 0, dict_bits, LH5_METHOD};
+    Lh5Job job(settings);
+    job.huf_alloc_tables();
+    job.lz_encode_alloc(LH5_METHOD, dict_bits);
+    job.lz_encode(&params);
+    const bool cut = job.output_full != 0;
+    if (params.plain_size < size) return ENCODE_SHORT_INPUT;
+    return size != 0 && (cut || params.packed_size >= size) ? ENCODE_NOT_SMALLER : ENCODE_OK;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int dict_bits = DICT_BITS;
+    CoderSettings settings;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         if (std::strcmp(argv[arg], "-12") == 0) {
             dict_bits = 12;
         } else if (std::strcmp(argv[arg], "-t") == 0) {
-            lz_search_kind = LZ_SEARCH_TRIE;
+            settings.lz_search_kind = LZ_SEARCH_TRIE;
+        } else if (std::strcmp(argv[arg], "-9") == 0) {
+            settings.lz_search_kind = LZ_SEARCH_OPTIMAL;
         } else {
             break;
         }
     }
     if (argc - arg != 2) {
-        std::fprintf(stderr, "usage: lh5pack [-12] [-t] INPUT OUTPUT\n");
+        std::fprintf(stderr, "usage: lh5pack [-12] [-t | -9] INPUT OUTPUT\n");
         return USAGE_STATUS;
     }
     FILE* in = qx_fopen(argv[arg], "r");
@@ -64,8 +67,9 @@ int main(int argc, char** argv) {
         if (out) std::fclose(out);
         return USAGE_STATUS;
     }
-    const int result = dict_bits == DICT_BITS ? compeng_encode_member(in, out, static_cast<int32_t>(size))
-                                              : encode_with_window(in, out, static_cast<int32_t>(size), dict_bits);
+    const int result = dict_bits == DICT_BITS
+                           ? compeng_encode_member(in, out, static_cast<int32_t>(size), settings)
+                           : encode_with_window(in, out, static_cast<int32_t>(size), dict_bits, settings);
     std::fclose(in);
     if (std::fclose(out) != 0) return USAGE_STATUS;
     return result;

@@ -89,7 +89,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         inputs = make_inputs()
         members = []
-        for variant in ("", "-12", "-t"):  # hash chains, small window, trie
+        for variant in ("", "-12", "-t", "-9"):  # hash chains, small window, trie, strongest level
             for name, data in sorted(inputs.items()):
                 plain_path = os.path.join(work, "plain")
                 packed_path = os.path.join(work, "packed")

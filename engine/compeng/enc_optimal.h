@@ -1,0 +1,48 @@
+// Inside the encoder: the slow search and near-optimal parse of the
+// strongest level (enc_optimal.cpp), one per job.
+//
+// The input is coded in chunks of 32768 positions. For every position of a
+// chunk the hash chains give the nearest source of every match length they
+// can reach; a shortest-path pass over the chunk then picks the literals and
+// matches whose estimated bit cost is least, with costs taken from the
+// symbol counts of an earlier parse of the same chunk. The parse looks up to
+// one longest match past the chunk, so that a match is never cut where a
+// chunk ends: the steps that start in the chunk are coded, and the next
+// chunk begins where the last of them ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// One match candidate: the nearest source of the longest match up to this
+// length.
+struct MatchCandidate {
+    uint16_t length;
+    uint16_t distance;  // 1..8192
+};
+
+struct OptimalSearch {
+    int dict_size = 0;   // D: the longest distance
+    uint8_t* text = nullptr;     // [D + chunk + lookahead + slack]: history, then the chunk
+    uint32_t* head = nullptr;    // [hash slots] newest position + 1, 0 = none
+    uint32_t* prev = nullptr;    // [chain slots] by position: next older position + 1
+    uint32_t* cand_start = nullptr;      // [chunk + 1] first candidate of each position
+    MatchCandidate* cand = nullptr;      // [chunk * candidates per position]
+    uint32_t* cost = nullptr;            // [chunk + lookahead + 1] least cost to reach each position
+    uint16_t* step_len = nullptr;        // [same] the step that reaches it: 1 literal, or a length
+    uint16_t* step_dist = nullptr;       // [same] its distance
+    uint16_t* path = nullptr;            // [chunk + lookahead] ends of the chosen steps, in order
+    FILE* source = nullptr;
+    uint32_t read_left = 0;
+    bool source_ended = false;
+    int read_total = 0;
+};
+
+struct Lh5Job;
+
+// Working memory for a window of 2^dict_bits bytes; false when short.
+bool optimal_search_alloc(OptimalSearch& os, int dict_bits);
+void optimal_search_free(OptimalSearch& os);
+// Codes at most limit bytes of source through the job's block writer until
+// the input ends or output_full is set; returns the bytes read.
+int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit);

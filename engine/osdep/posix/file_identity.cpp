@@ -1,0 +1,66 @@
+#include "osdep/file_identity.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "osdep/temp_registry.h"
+
+namespace {
+int fill(int r, const struct stat& s, FileIdentity* id) {
+    *id = FileIdentity{};
+    if (r != 0) return errno ? errno : ENOENT;
+    id->device = static_cast<uint64_t>(s.st_dev);
+    id->inode = static_cast<uint64_t>(s.st_ino);
+    id->valid = true;
+    return 0;
+}
+}  // namespace
+
+int path_identity(const char* path, FileIdentity* id) {
+    struct stat s;
+    return fill(::stat(path, &s), s, id);
+}
+
+int link_identity(const char* path, FileIdentity* id) {
+    struct stat s;
+    return fill(::lstat(path, &s), s, id);
+}
+
+int fd_identity(int fd, FileIdentity* id) {
+    struct stat s;
+    return fill(::fstat(fd, &s), s, id);
+}
+
+int is_symbolic_link(const char* path) {
+    struct stat s;
+    return ::lstat(path, &s) == 0 && S_ISLNK(s.st_mode) ? 1 : 0;
+}
+
+int link_status(const char* path, FileStatus* st) {
+    std::memset(st, 0, sizeof *st);
+    struct stat s;
+    if (::lstat(path, &s) != 0) return errno ? errno : ENOENT;
+    st->size = static_cast<int64_t>(s.st_size);
+    st->is_dir = S_ISDIR(s.st_mode) ? 1 : 0;
+    st->is_regular = S_ISREG(s.st_mode) ? 1 : 0;
+    st->atime = static_cast<int64_t>(s.st_atime);
+    st->mtime = static_cast<int64_t>(s.st_mtime);
+    st->ctime = static_cast<int64_t>(s.st_ctime);
+    return 0;
+}
+
+int replace_file(const char* from, const char* to) {
+    if (std::rename(from, to) != 0) return errno ? errno : EIO;
+    temp_unregister(from);
+    return 0;
+}
+
+void keep_permissions(const char* from, const char* to) {
+    struct stat s;
+    if (::lstat(from, &s) != 0 || !S_ISREG(s.st_mode)) return;
+    ::chmod(to, s.st_mode & 07777);
+}

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "osdep/temp_registry.h"
+
+namespace {
+
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        remove_registered_temps();
+        ExitProcess(130);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void install_interrupt_cleanup() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}

@@ -1,0 +1,161 @@
+#include "pass/target_write.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <vector>
+
+#include "archive/tar_file.h"
+#include "core/output.h"
+#include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
+#include "osdep/file_io.h"
+#include "osdep/fs_ops.h"
+#include "osdep/paths.h"
+#include "osdep/sibling_temp.h"
+#include "osdep/temp_registry.h"
+
+namespace {
+
+// The links this run made, by the identity of the link itself: a later
+// member whose way leads through one of them would land wherever the
+// archive pointed it.
+std::vector<FileIdentity> links_made;
+
+TargetWrite held_split;
+
+bool made_by_this_run(const FileIdentity& id) {
+    for (const FileIdentity& made : links_made)
+        if (same_file(made, id)) return true;
+    return false;
+}
+
+// Length of the directory part of path (up to and with its last separator).
+size_t directory_length(const char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && !is_path_separator(path[n - 1])) --n;
+    return n;
+}
+
+bool through_link_made(const char* path) {
+    if (links_made.empty()) return false;
+    std::string prefix;
+    const size_t dir_len = directory_length(path);
+    for (size_t i = 0; i < dir_len; ++i) {
+        if (is_path_separator(path[i]) && !prefix.empty()) {
+            FileIdentity id;
+            if (is_symbolic_link(prefix.c_str()) && link_identity(prefix.c_str(), &id) == 0 &&
+                made_by_this_run(id))
+                return true;
+        }
+        prefix += path[i];
+    }
+    return false;
+}
+
+bool is_archive_being_read(const char* path, const TARFILE* archive) {
+    if (!archive || !archive->file) return false;
+    FileIdentity target, read;
+    if (path_identity(path, &target) != 0) return false;
+    if (fd_identity(stream_fd(archive->file), &read) != 0) return false;
+    return same_file(target, read);
+}
+
+// Creation mode of the new file: what opening the target afresh would have
+// given it, so that the file in place has the permissions it always had.
+constexpr int NEW_FILE_MODE = 0666;
+
+}  // namespace
+
+bool target_refused(const char* path, const TARFILE* archive) {
+    if (is_archive_being_read(path, archive)) {
+        // A copy reads its source through the same archive object.
+        if ((archive->mode & OPEN_KIND_MASK) == OPEN_NO_STREAM)
+            eng_printf("qxeng: %s is the file being copied; not copied.\n", path);
+        else
+            eng_printf("qxeng: %s is the archive being read; not extracted.\n", path);
+        return true;
+    }
+    if (through_link_made(path)) {
+        eng_printf("qxeng: %s lies beyond a symbolic link made by this archive; not extracted.\n",
+                   path);
+        return true;
+    }
+    return false;
+}
+
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name) {
+    std::snprintf(w->final_path, sizeof w->final_path, "%s", path);
+    w->temp_path[0] = '\0';
+    w->target_was_new = path_exists(path) == 0;
+    if (in_place) {
+        std::snprintf(write_name, PATH_BUF, "%s", path);
+        return true;
+    }
+    char name[PATH_BUF];
+    const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
+    const int err = errno;
+    if (fd >= 0) {
+        qx_close(fd);
+        temp_register(name);
+        std::memcpy(w->temp_path, name, sizeof name);
+        std::memcpy(write_name, name, sizeof name);
+        // A file that is replaced keeps its permissions.
+        keep_permissions(path, name);
+        return true;
+    }
+    // The caller reports the target as not opened, with this reason.
+    errno = err;
+    return false;
+}
+
+int commit_target_write(TargetWrite* w) {
+    if (!w->temp_path[0]) return 0;
+    const int err = replace_file(w->temp_path, w->final_path);
+    if (err != 0) {
+        eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
+        abandon_target_write(w);
+        return err;
+    }
+    temp_unregister(w->temp_path);
+    w->temp_path[0] = '\0';
+    return 0;
+}
+
+void abandon_target_write(TargetWrite* w) {
+    if (!w->temp_path[0]) return;
+    remove_file(w->temp_path);
+    temp_unregister(w->temp_path);
+    w->temp_path[0] = '\0';
+}
+
+void hold_split_write(TargetWrite* w) {
+    drop_split_write();
+    held_split = *w;
+    w->temp_path[0] = '\0';
+}
+
+bool resume_split_write(TargetWrite* w, const char* path, char* write_name) {
+    if (!held_split.temp_path[0] || std::strcmp(held_split.final_path, path) != 0) return false;
+    *w = held_split;
+    held_split = TargetWrite{};
+    std::memcpy(write_name, w->temp_path, PATH_BUF);
+    return true;
+}
+
+void drop_split_write() {
+    if (held_split.temp_path[0] && held_split.target_was_new)
+        commit_target_write(&held_split);
+    else
+        abandon_target_write(&held_split);
+    held_split = TargetWrite{};
+}
+
+void note_link_made(const char* path) {
+    FileIdentity id;
+    if (link_identity(path, &id) == 0) links_made.push_back(id);
+}
+
+void reset_target_write_state() { links_made.clear(); }

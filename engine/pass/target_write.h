@@ -1,0 +1,49 @@
+// How extraction puts a member's bytes on disk without harming what is
+// there: new content goes into a file of its own beside the target and takes
+// the target's place only once it is complete, so that a member that fails
+// (bad data, a full disk, an interrupt) leaves the old file as it was. Only
+// where the old file's tail is to be kept is the target written in place.
+#pragma once
+
+#include "osdep/platform.h"
+
+class TARFILE;
+
+struct TargetWrite {
+    char final_path[PATH_BUF] = {};
+    char temp_path[PATH_BUF] = {};  // empty: the target itself is written
+    bool target_was_new = false;    // nothing held the target's name before
+};
+
+// Checks made before anything of a member is written; each refusal is
+// reported by name. True when the member must not be written at path:
+// the path is the archive being read (any name of it), or a directory on
+// the way is a symbolic link that this run made.
+bool target_refused(const char* path, const TARFILE* archive);
+// Chooses the file to write: the target itself when in_place, else a fresh
+// file in the target's directory. The chosen name is left in write_name
+// (PATH_BUF bytes). False, with errno saying why, when no such file can be
+// made.
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name);
+// Puts the completed file in the target's place. 0, or the errno of the
+// failure (reported; the new file is removed, the old one stays).
+int commit_target_write(TargetWrite* w);
+// Throws away what was written (a failed member); the target stays as it was.
+void abandon_target_write(TargetWrite* w);
+
+// A plain member split over volumes: its file waits beside the target for
+// the later parts and takes the target's place with the final one.
+void hold_split_write(TargetWrite* w);
+// Takes up the held file when path is the target it was held for; its name
+// goes to write_name. False when nothing is held for path.
+bool resume_split_write(TargetWrite* w, const char* path, char* write_name);
+// Ends a held file whose member will not be completed: where it replaces
+// nothing it is put in place, so that a later run can finish it from the
+// next volume (it never gets the member's time); otherwise it is thrown
+// away and the old file stays.
+void drop_split_write();
+
+// A symbolic link this run made at path: no later member goes through it.
+void note_link_made(const char* path);
+// Forgets the links made (a new run).
+void reset_target_write_state();

@@ -1,0 +1,44 @@
+"""qxeng run takes a built-in only for its exact name, and qxeng cp / mv
+refuse to put a file onto itself."""
+import os
+import unittest
+
+from safety_lib import qx, read, rz, text, tree, write
+
+
+class BuiltinsByExactName(unittest.TestCase):
+    def test_programs_that_begin_like_a_builtin_are_programs(self):
+        with rz.Scratch() as s:
+            script = write(s.path("bin", "rms.sh"), b"#!/bin/sh\nexit 0\n")
+            os.chmod(script, 0o755)
+            for template in ("rmdir $p", script + " $p", "touchstone $p", "chtimes $p"):
+                with self.subTest(template=template):
+                    write(s.path("tree", "a.txt"), b"a\n")
+                    write(s.path("tree", "sub", "b.txt"), b"b\n")
+                    qx(["run", template, "tree"], s.dir, env=s.env)
+                    self.assertEqual(tree(s.path("tree")), {"a.txt", "sub", "sub/b.txt"})
+                    self.assertEqual(read(s.path("tree", "sub", "b.txt")), b"b\n")
+            # The built-in itself still works.
+            r = qx(["run", "rm $p", "tree"], s.dir, env=s.env)
+            self.assertFalse(os.path.exists(s.path("tree", "sub", "b.txt")), text(r))
+            self.assertFalse(os.path.exists(s.path("tree", "a.txt")), text(r))
+
+
+class NoCopyOntoItself(unittest.TestCase):
+    def test_copy_and_move_onto_the_same_file_are_refused(self):
+        with rz.Scratch() as s:
+            os.makedirs(s.path("w", "sub"))
+            write(s.path("w", "b.txt"), b"content\n")
+            os.link(s.path("w", "b.txt"), s.path("w", "sub", "b.txt"))
+            for verb, dest, word in (("cp", ".", "copied"), ("mv", ".", "moved"),
+                                     ("cp", "sub", "copied"), ("mv", "sub", "moved")):
+                with self.subTest(verb=verb, dest=dest):
+                    r = qx([verb, "-y", "b.txt", dest], s.path("w"), env=s.env)
+                    self.assertEqual(r.returncode, 1, text(r))
+                    self.assertIn("is the file being %s; not %s" % (word, word), text(r))
+                    self.assertEqual(read(s.path("w", "b.txt")), b"content\n")
+                    self.assertEqual(read(s.path("w", "sub", "b.txt")), b"content\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

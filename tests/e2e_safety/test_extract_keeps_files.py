@@ -1,0 +1,150 @@
+"""qxeng x never destroys what the user has: links at a member's name are
+replaced, not followed; link members never empty a file; the archive being
+read is never written over; a member that fails leaves the old file as it
+was, and a partial file never gets the member's time."""
+import os
+import tarfile
+import unittest
+
+from safety_lib import qx, read, rz, snapshot, text, tree, write
+
+OLD_TIME = 600000000  # 1989: older than every member, so the newer question stays out
+
+
+class LinksAreNeverFollowed(unittest.TestCase):
+    def test_existing_link_at_a_target_is_replaced(self):
+        with rz.Scratch() as s:
+            victim = write(s.path("victim"), b"precious\n")
+            before = snapshot(victim)
+            a = s.write("a.rzo", rz.archive([rz.member("src\\a.txt", b"member\n")]))
+            os.makedirs(s.path("d", "src"))
+            os.symlink("../../victim", s.path("d", "src", "a.txt"))
+            for answers in (["-y"], []):
+                with self.subTest(answers=answers):
+                    r = qx(["x"] + answers + [a, s.path("d")], s.dir, b"\n", env=s.env)
+                    self.assertEqual(r.returncode, 0, text(r))
+                    self.assertEqual(snapshot(victim), before)
+                    self.assertFalse(os.path.islink(s.path("d", "src", "a.txt")))
+                    self.assertEqual(read(s.path("d", "src", "a.txt")), b"member\n")
+
+    def test_nothing_lands_beyond_a_link_the_archive_makes(self):
+        with rz.Scratch() as s:
+            os.makedirs(s.path("outside"))
+            t = s.path("evil.tar")
+            with tarfile.open(t, "w", format=tarfile.USTAR_FORMAT) as tf:
+                info = tarfile.TarInfo("l")
+                info.type = tarfile.SYMTYPE
+                info.linkname = "../outside"
+                tf.addfile(info)
+                data = b"pwned\n"
+                info = tarfile.TarInfo("l/pwned")
+                info.size = len(data)
+                import io
+                tf.addfile(info, io.BytesIO(data))
+            qx(["x", "-y", t, s.path("d")], s.dir, env=s.env)
+            self.assertEqual(os.listdir(s.path("outside")), [])
+
+    def test_link_members_and_repeated_names_never_empty_a_file(self):
+        with rz.Scratch() as s:
+            t = s.path("twice.tar")
+            import io
+            with tarfile.open(t, "w", format=tarfile.USTAR_FORMAT) as tf:
+                for name, data in (("a", b"first\n"), ("a", b"second\n")):
+                    info = tarfile.TarInfo(name)
+                    info.size = len(data)
+                    tf.addfile(info, io.BytesIO(data))
+                for name, link in (("a", "a"), ("b", "a")):
+                    info = tarfile.TarInfo(name)
+                    info.type = tarfile.LNKTYPE
+                    info.linkname = link
+                    tf.addfile(info)
+            os.makedirs(s.path("d"))
+            write(s.path("d", "b"), b"b of the user\n")
+            r = qx(["x", "-y", t, s.path("d")], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            self.assertEqual(read(s.path("d", "a")), b"second\n")
+            self.assertNotEqual(os.path.getsize(s.path("d", "b")), 0)
+
+
+class TheArchiveIsNeverOverwritten(unittest.TestCase):
+    def test_member_named_like_the_archive(self):
+        with rz.Scratch() as s:
+            a = s.path("a.rzo")
+            for answers in (["-y"], []):
+                with self.subTest(answers=answers):
+                    write(a, rz.archive([rz.member("a.rzo", b"not the archive\n"),
+                                         rz.member("other", b"other\n")]))
+                    before = snapshot(a)
+                    r = qx(["x"] + answers + ["a.rzo"], s.dir, b"\n\n\n", env=s.env)
+                    self.assertEqual(snapshot(a), before)
+                    self.assertNotEqual(r.returncode, 0)
+                    self.assertIn("a.rzo is the archive being read; not extracted", text(r))
+                    self.assertEqual(read(s.path("other")), b"other\n")
+                    os.remove(s.path("other"))
+            # Through another name of the same file, too.
+            os.link(a, s.path("b.rzo"))
+            r = qx(["x", "-y", "b.rzo"], s.dir, env=s.env)
+            self.assertEqual(snapshot(a), before)
+            self.assertNotEqual(r.returncode, 0)
+
+
+class FailedMembersLeaveOldFiles(unittest.TestCase):
+    def test_bad_data_and_bad_check_values_keep_the_old_file(self):
+        with rz.Scratch() as s:
+            src = write(s.path("src", "f.txt"), b"new content of the file\n" * 200)
+            r = qx(["a", "good.rz", "src"], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            good = read(s.path("good.rz"))
+            at = good.index(b"new content") if b"new content" in good else len(good) // 2
+            cases = {
+                # compressed bytes changed in the middle of the data
+                "bad data": good[:len(good) // 2] + bytes(b ^ 0x5A for b in good[len(good) // 2:len(good) // 2 + 16])
+                + good[len(good) // 2 + 16:],
+                # the archive ends inside the member's data
+                "cut short": good[:len(good) // 2],
+            }
+            del at, src
+            for label, data in cases.items():
+                with self.subTest(case=label):
+                    write(s.path("bad.rz"), data)
+                    old = write(s.path("d", "src", "f.txt"), b"the user's old file\n", OLD_TIME)
+                    before = snapshot(old)
+                    r = qx(["x", "-y", "bad.rz", s.path("d")], s.dir, env=s.env)
+                    self.assertNotEqual(r.returncode, 0, text(r))
+                    self.assertEqual(snapshot(old), before, text(r))
+                    self.assertEqual(tree(s.path("d")), {"src", "src/f.txt"})
+                    self.assertEqual(os.listdir(s.tmp), [])
+
+    def test_truncate_answered_no_keeps_the_old_tail_in_place(self):
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("f", b"NEW")]))
+            write(s.path("d", "f"), b"old old old", OLD_TIME)
+            r = qx(["x", a, s.path("d")], s.dir, b"n\n", env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            self.assertEqual(read(s.path("d", "f")), b"NEW old old")
+
+    def test_a_full_file_size_limit_fails_the_member_by_name_and_goes_on(self):
+        import resource
+        import signal
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("big", b"b" * 300000),
+                                            rz.member("small", b"s" * 10)]))
+            old = write(s.path("d", "big"), b"old big\n", OLD_TIME)
+            before = snapshot(old)
+
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (200000, 200000))
+
+            r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env, preexec_fn=limit)
+            self.assertNotEqual(r.returncode, 0)
+            # Named with the system's reason (a short write says what it can).
+            self.assertRegex(text(r), r"qxeng: %s: (File too large|No space left on device); not extracted\." %
+                             s.path("d", "big"))
+            self.assertEqual(snapshot(old), before)
+            self.assertEqual(read(s.path("d", "small")), b"s" * 10)
+            self.assertEqual(tree(s.path("d")), {"big", "small"})
+
+
+if __name__ == "__main__":
+    unittest.main()
