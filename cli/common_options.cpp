@@ -1,6 +1,8 @@
 #include "common_options.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -135,7 +137,14 @@ void note_archive_input(const char* archive) {
 }
 
 RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
-    if (!options.quiet && !options.verbose) progress_meter_start(total);
+    // The member lines of -v are the run's progress then.
+    if (options.quiet || options.verbose) return;
+    if (const char* delay = std::getenv("QXENG_PROGRESS_DELAY")) {
+        char* end = nullptr;
+        const unsigned long ms = std::strtoul(delay, &end, 10);
+        if (*delay && !*end && delay[0] != '-') progress_meter_set_delay(std::chrono::milliseconds(ms));
+    }
+    progress_meter_start(total);
 }
 
 RunProgress::~RunProgress() { progress_meter_finish(); }

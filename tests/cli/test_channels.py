@@ -141,9 +141,65 @@ def archive_to_terminal(notes):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def read_all(fd):
+    data = b""
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
+def progress_on_terminal_only(notes):
+    """The progress display shows on a terminal and never reaches a file or
+    a pipe. The display's first wait is set to nothing so that a small run
+    shows it."""
+    program = qxeng_programs.native()
+    work = tempfile.mkdtemp(prefix="qx_cli_progress_")
+    env = dict(os.environ, QXENG_PROGRESS_DELAY="0")
+    try:
+        with open(os.path.join(work, "big.bin"), "wb") as f:
+            f.write(os.urandom(1 << 20))
+        r = program.run(["a", "p.rz", "big.bin"], cwd=work)
+        assert r.returncode == 0, r.stderr
+        for verb in (["x", "-y", "p.rz", "out"], ["a", "p2.rz", "big.bin"]):
+            leader, follower = pty.openpty()
+            try:
+                p = subprocess.Popen(program.argv + verb, cwd=work, stdout=subprocess.PIPE,
+                                     stderr=follower, stdin=subprocess.DEVNULL, env=env)
+            finally:
+                os.close(follower)
+            shown = read_all(leader)
+            out = p.communicate(timeout=60)[0]
+            os.close(leader)
+            if p.returncode != 0:
+                fail(notes, "%s on a terminal: status %d" % (verb[0], p.returncode))
+            if not re.search(rb"\r[\d.]+ \w*B of 1\.0 MiB +\d+%  [\d.]+ \w*B/s", shown):
+                fail(notes, "%s on a terminal: no progress line in %r" % (verb[0], shown[:300]))
+            if out:
+                fail(notes, "%s on a terminal: the progress reached the standard output" % verb[0])
+            # The same run with the standard error a pipe shows nothing.
+            shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
+            if os.path.exists(os.path.join(work, "p2.rz")):
+                os.remove(os.path.join(work, "p2.rz"))
+            r = subprocess.run(program.argv + verb, cwd=work, capture_output=True,
+                               stdin=subprocess.DEVNULL, env=env, timeout=60)
+            if r.returncode != 0 or r.stdout or r.stderr:
+                fail(notes, "%s into pipes: status %d, %r %r" % (verb[0], r.returncode, r.stdout[:200], r.stderr[:200]))
+            shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
+            if os.path.exists(os.path.join(work, "p2.rz")):
+                os.remove(os.path.join(work, "p2.rz"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     notes = []
     archive_to_terminal(notes)
+    progress_on_terminal_only(notes)
     for program in qxeng_programs.programs():
         work = tempfile.mkdtemp(prefix="qx_cli_%s_" % program.name)
         try:
