@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "osdep/dos_dates.h"
+#include "osdep/local_time.h"
 
 namespace {
 
@@ -44,16 +45,15 @@ bool parse_engine_form(const char* text, std::tm* t) {
 }  // namespace
 
 int64_t parse_newer(const char* text) {
-    std::time_t now = std::time(nullptr);
-    std::tm t = *std::localtime(&now);
-    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    std::tm today{};
+    if (!local_time(static_cast<int64_t>(std::time(nullptr)), &today)) return -1;
+    today.tm_hour = today.tm_min = today.tm_sec = 0;
+    std::tm t = today;
     if (!parse_iso(text, &t)) {
-        t = *std::localtime(&now);
-        t.tm_hour = t.tm_min = t.tm_sec = 0;
+        t = today;
         if (!parse_engine_form(text, &t)) return -1;
     }
-    t.tm_isdst = -1;
-    std::time_t seconds = std::mktime(&t);
-    return seconds == static_cast<std::time_t>(-1) ? -1 : static_cast<int64_t>(seconds);
+    int64_t seconds = 0;
+    return local_seconds(t, &seconds) ? seconds : -1;
 }
 

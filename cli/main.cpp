@@ -113,23 +113,6 @@ void print_verb_usage(const char* verb) {
     if (std::strchr(u->synopsis, '[')) std::printf("\n%s", COMMON_OPTIONS);
 }
 
-// A hook that was there before the program's own (a test harness that
-// keeps the process alive) still hears of the exit.
-ExitHook outer_exit_hook = nullptr;
-
-// The engine ends a run early with status 0 where a question it cannot go
-// on past was answered no (or memory ran out for its message table): for the
-// command line the run did not do what was asked, which is status 1.
-[[noreturn]] void run_ended_early(int status) {
-    const int ended = status == 0 ? 1 : status;
-    // The progress line goes before the process does.
-    progress_meter_finish();
-    if (outer_exit_hook) outer_exit_hook(ended);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(ended);
-}
-
 bool is_help(const char* word) {
     return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0;
 }
@@ -178,6 +161,7 @@ int main(int argc, char** argv) {
     // The bound on packed archives applies to every verb that reads one:
     // taken here, before the verb's own options.
     std::vector<char*> args(argv, argv + argc);
+    uint64_t unpack_limit = 0;
     for (size_t i = 2; i < args.size() && std::strcmp(args[i], "--") != 0;) {
         const char* value = nullptr;
         size_t used = 0;
@@ -196,13 +180,23 @@ int main(int argc, char** argv) {
         const unsigned long long ratio = std::strtoull(value, &end, 10);
         if (!*value || *end || ratio < 1 || value[0] == '-')
             return usage_error("--unpack-limit wants a whole number of at least 1");
-        set_unpack_ratio(ratio);
+        unpack_limit = ratio;
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
                    args.begin() + static_cast<std::ptrdiff_t>(i + used));
     }
     args.push_back(nullptr);
-    engine_init();
-    ExitHook previous = set_exit_hook(run_ended_early);
-    if (previous != run_ended_early) outer_exit_hook = previous;
-    return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
+    // The engine never ends the process: where it must give up on the run it
+    // unwinds to here with the status to exit with.
+    try {
+        engine_init();
+        if (unpack_limit) set_unpack_ratio(unpack_limit);
+        return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
+    } catch (const ExitRequest& request) {
+        // The progress line goes before the run does.
+        progress_meter_finish();
+        // The engine ends a run with status 0 where a question it cannot go
+        // on past was answered no: for the command line the run did not do
+        // what was asked, which is status 1.
+        return request.status() == 0 ? 1 : request.status();
+    }
 }

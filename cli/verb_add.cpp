@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t KIND_RIRAZO = 1;
-constexpr int32_t KIND_UNIX_TAR = 3;
-
 // The smallest volume: room for the header of a member with the longest
 // name and its trailer, and some data beside them.
 constexpr int64_t MIN_VOLUME_SIZE = 512;
@@ -75,7 +72,7 @@ int run_add(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument
@@ -99,20 +96,17 @@ int run_add(int argc, char** argv) {
             return verb_usage_error(options, "-V writes volume files: it cannot write to the standard output");
     }
 
-    engine_state->new_kind = unix_tar ? KIND_UNIX_TAR : KIND_RIRAZO;
+    engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
     // volume file is made beside the first.
-    engine_state->go_on = volume_size ? 1 : 0;
     volume_limit = volume_size;
     volumes_side_by_side = volume_size ? 1 : 0;
-    reset_add_failures();
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     {
         RunProgress progress(options, size_of_paths(names.data()));
-        tar_dispatch(tar_path, names.data(), PASS_ADD | PASS_CREATE, nullptr);
+        tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);
     }
 
     const int error = engine_state->error;

@@ -23,20 +23,17 @@ int run_extract(int argc, char** argv) {
     if (operands > 2) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
     const char* destination = operands == 2 ? argv[first + 1] : ".";
-    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_policy_questions(options.answer == 'y');
     note_archive_input(archive);
 
     // The member lines are the verbose form; the errors show either way.
     uint32_t flags = PASS_EXTRACT_READ;
     if (!options.verbose) flags |= PASS_QUIET;
-    reset_extract_state();
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
     const char* names[] = {destination, nullptr};
-    engine_state->go_on = 1;
     {
         RunProgress progress(options, size_of_file(archive));
-        tar_dispatch(tar_path, names, flags, nullptr);
+        tar_start_pass(archive, names, flags, nullptr);
     }
     // The archive ended inside a member split over volumes.
     finish_extract_pass();

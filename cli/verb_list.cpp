@@ -47,16 +47,16 @@ int run_list(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands > 1) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
-    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     note_archive_input(archive);
 
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive);
+    std::snprintf(tar_path, PATH_BUF, "%s", archive);
     engine_state->go_on = 1;
     // -v here is the long listing, not the engine's own progress lines.
     engine_state->verbose = 0;
     ListOperation list(options.verbose);
     const char* names[] = {nullptr};
-    tar_dispatch(tar_path, names, PASS_READ, &list);
+    tar_start_pass(archive, names, PASS_READ, static_cast<TAROPERATION*>(&list));
     return pass_exit_status("member", "listed");
 }
 

@@ -22,7 +22,7 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
-    if (std::strlen(destination) >= sizeof tar_path)
+    if (std::strlen(destination) >= PATH_BUF)
         return verb_usage_error(common, "destination path too long");
     if (common.answer) answer_policy_questions(common.answer == 'y');
 
@@ -30,16 +30,10 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     names.push_back(nullptr);
     MoveOptions options;
     options.mode = copy ? MOVE_ALWAYS_COPY : MOVE_BY_RENAME;
-    reset_extract_state();
-    reset_paths_not_found();
-    std::snprintf(tar_path, sizeof tar_path, "%s", destination);
-    engine_state->go_on = 1;
-    engine_state->error = ERR_NONE;
-    const uint32_t flags = PASS_MOVE | PASS_MEASURE;
     {
         // A rename moves no bytes; a copy moves them all.
         RunProgress progress(common, size_of_paths(names.data()));
-        tar_volumes(tar_path, names.data(), routine_for_flags(flags), flags, &options);
+        tar_start_pass(destination, names.data(), PASS_MOVE | PASS_MEASURE, &options);
     }
 
     const int status = pass_exit_status("file", copy ? "copied" : "moved");

@@ -31,12 +31,7 @@ int run_run(int argc, char** argv) {
 
     std::vector<const char*> names(argv + opt_state.optind + 1, argv + argc);
     names.push_back(nullptr);
-    std::snprintf(tar_path, sizeof tar_path, "%s", ".");
-    engine_state->go_on = 1;
-    engine_state->error = ERR_NONE;
-    reset_command_start_failures();
-    reset_paths_not_found();
-    tar_dispatch(tar_path, names.data(), PASS_RUN | PASS_MEASURE, nullptr);
+    tar_start_pass(".", names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
     const int unmatched = report_unmatched_patterns("file");
     return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||

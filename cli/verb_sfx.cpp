@@ -93,7 +93,7 @@ std::string write_executable(const char* out, const std::vector<unsigned char>& 
 // Where the engine finds the archive inside path, or -1 (error code set)
 // when no archive is recognised there.
 int64_t archive_found_at(const char* path) {
-    TARFILE* archive = taropen(path, OPEN_READ, 0);
+    TARFILE* archive = taropen(path, OPEN_READ, VARIANT_RIRAZO);
     if (!archive) return -1;
     const int64_t start = archive_start_offset(archive);
     tar_close(archive);

@@ -19,7 +19,7 @@ int run_tree(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands > 1) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
-    if (std::strlen(archive) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     note_archive_input(archive);
     engine_state->verbose = 0;  // the tree is the listing; no progress lines in it
     const int listed = tree_list_archive(archive);

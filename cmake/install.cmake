@@ -25,14 +25,8 @@ endforeach()
 
 set(QX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qxeng)
 install(EXPORT qxengTargets NAMESPACE qxeng:: DESTINATION ${QX_PACKAGE_DIR})
-# The engine links zlib where it was found (for its check values); the
-# package then asks for it too.
-get_target_property(QX_ARCHIVE_LINKS qxeng_archive INTERFACE_LINK_LIBRARIES)
-if("ZLIB::ZLIB" IN_LIST QX_ARCHIVE_LINKS)
-  set(QX_PACKAGE_NEEDS_ZLIB ON)
-else()
-  set(QX_PACKAGE_NEEDS_ZLIB OFF)
-endif()
+# The engine links zlib (gzip-packed archives); the package asks for it too.
+set(QX_PACKAGE_NEEDS_ZLIB ON)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/qxengConfig.cmake.in
   ${CMAKE_BINARY_DIR}/qxengConfig.cmake INSTALL_DESTINATION ${QX_PACKAGE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/qxengConfigVersion.cmake

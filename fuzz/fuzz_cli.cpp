@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "archive/archive_ops.h"
-#include "core/process_exit.h"
 #include "fuzz_archive_common.h"
 
 int qxeng_cli_main(int argc, char** argv);
 
 namespace {
-
-// The engine ends the process where a user declines to go on (an archive
-// not to be overwritten): here that ends the run instead.
-struct ExitRequest {
-    int status;
-};
-[[noreturn]] void exit_by_throwing(int status) { throw ExitRequest{status}; }
 
 const char* const VERBS[] = {"l", "t", "x", "d", "u", "a", "--help", "nosuchverb"};
 
@@ -48,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1024) return 0;
     static const std::string dir = fuzz_archive::scratch_dir() + "/cli";
     static const bool ready = [] {
-        set_exit_hook(exit_by_throwing);
         set_up(dir);
         return chdir(dir.c_str()) == 0;
     }();
@@ -68,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    try {
-        qxeng_cli_main(static_cast<int>(words.size()), argv.data());
-    } catch (const ExitRequest&) {
-        if (gtar_tp) tar_close(gtar_tp);
-        gtar_tp = nullptr;
-    }
+    // A run the engine gave up on (a declined question) comes back with its
+    // status; the archive it may have held open is closed so the next run
+    // starts clean.
+    qxeng_cli_main(static_cast<int>(words.size()), argv.data());
+    if (gtar_tp) tar_close(gtar_tp);
+    gtar_tp = nullptr;
     set_up(dir);
     return 0;
 }

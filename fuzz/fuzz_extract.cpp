@@ -53,11 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = POLICY_ALL | POLICY_YES;
     skip_error_policy = POLICY_ALL | POLICY_YES;
     recovery_policy = (mode & 2) ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
-    reset_extract_state();
-    std::snprintf(tar_path, sizeof tar_path, "%s", names[0].c_str());
     const char* pass_names[] = {dest.c_str(), nullptr};
-    engine_state->go_on = 1;
-    tar_dispatch(tar_path, pass_names, PASS_EXTRACT_READ, nullptr);
+    tar_start_pass(names[0].c_str(), pass_names, PASS_EXTRACT_READ, nullptr);
     finish_extract_pass();
     if (mode & 4) tree_list_archive(names[0].c_str());
 

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_archive::input_path();
     const std::string head = std::string(sig_primary) + "\r\n";
     const std::string& path = fuzz_archive::write_input(data, size, head);
-    TARFILE* a = taropen(path.c_str(), 1, 1);
+    TARFILE* a = taropen(path.c_str(), 1, VARIANT_RIRAZO);
     if (!a) return 0;
     TARMEMBER m(a);
     for (int recoveries = 0; recoveries < 8; ++recoveries) {

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tar_reset_buffer();
     std::fclose(t.file);
     t.file = nullptr;
-    if (TARFILE* a = taropen(path.c_str(), 1, 1)) tar_close(a);
+    if (TARFILE* a = taropen(path.c_str(), OPEN_READ, VARIANT_RIRAZO)) tar_close(a);
     return 0;
 }

@@ -69,33 +69,48 @@ std::string format_with_directory(const char* format, const std::string& directo
     return text;
 }
 
-bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory) {
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
+               int* exit_status) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
-    engine_init();
     const std::string archive = setup_archive_path(executable_path);
-    // The engine keeps its reference until the process ends.
-    SetupHost* host = new SetupHost(&ui);
-    set_host(host);
-    // A damaged member is passed over without a question: the run then
-    // ends as not complete, since the damage is reported.
-    recovery_policy = POLICY_ALL | POLICY_YES;
-    con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
-    // The pass goes on past a member it had to skip (a target that cannot
-    // be written, data that does not decode): the engine counts those.
-    const int32_t failures_before = extract_failures();
-    tar_extract(archive.c_str(), directory.c_str());
-    finish_extract_pass();
-    const int32_t error = engine_state->error;
-    return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
-           host->errors_reported() == 0 && !host->cancelled();
+    if (exit_status) *exit_status = 0;
+    try {
+        engine_init();
+        // The engine keeps its reference until the process ends.
+        SetupHost* host = new SetupHost(&ui);
+        set_host(host);
+        // A damaged member is passed over without a question: the run then
+        // ends as not complete, since the damage is reported.
+        recovery_policy = POLICY_ALL | POLICY_YES;
+        con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+        // The pass goes on past a member it had to skip (a target that cannot
+        // be written, data that does not decode): the engine counts those.
+        const int32_t failures_before = extract_failures();
+        tar_extract(archive.c_str(), directory.c_str());
+        finish_extract_pass();
+        const int32_t error = engine_state->error;
+        return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
+               host->errors_reported() == 0 && !host->cancelled();
+    } catch (const ExitRequest& request) {
+        // The engine gave up on the run (a full disk, no memory, a question
+        // that cannot be gone past): the user still learns why, and the
+        // installation is not complete, whatever status the engine chose.
+        if (!request.reason().empty()) {
+            const std::string line = "qxeng: " + request.reason() + "\n";
+            eng_message(ERROR_CAPTION, line.c_str());
+        }
+        if (exit_status) *exit_status = request.status() != 0 ? request.status() : 1;
+        return false;
+    }
 }
 
 int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path) {
     std::string directory;
     if (!ui.welcome(directory)) return 0;
     ui.open_progress();
-    const bool completed = run_setup(ui, executable_path, directory);
+    int engine_status = 0;
+    const bool completed = run_setup(ui, executable_path, directory, &engine_status);
     // A product that is not all there gets neither a shortcut nor a
     // registration.
     if (completed) {
@@ -105,5 +120,6 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
     ui.close_progress();
     ui.done(completed ? DONE_HEADLINE : FAILED_HEADLINE,
             format_with_directory(completed ? DONE_DETAIL : FAILED_DETAIL, directory));
-    return completed ? 0 : 1;
+    if (completed) return 0;
+    return engine_status != 0 ? engine_status : 1;
 }

@@ -1,25 +1,17 @@
 // Member times: DOS words are local wall-clock values, so the conversions to
-// and from seconds go through localtime and mktime.
+// and from seconds go through the local-time routines.
 #include "archive/archive_times.h"
 
 #include <ctime>
 
 #include "core/output.h"
+#include "osdep/local_time.h"
 
 namespace {
 constexpr int32_t DOS_YEAR_BASE = 1980;
 // Windows NT reports the date word 0xFFFF for a file without a date: all
 // seven year bits set, which would read as 2107.
 constexpr int32_t NO_DATE_YEAR = 2107;
-
-bool local_time(int64_t seconds, std::tm* out) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-#ifdef _WIN32
-    return localtime_s(out, &t) == 0;
-#else
-    return localtime_r(&t, out) != nullptr;
-#endif
-}
 }  // namespace
 
 void tar_time_cvt(TARTIME* rec, int32_t date, uint32_t time) {
@@ -45,16 +37,15 @@ int64_t TARTIME2unixtime(TARTIME* rec) {
     tm.tm_mday = rec->day;
     tm.tm_mon = rec->month;
     tm.tm_year = rec->year - 1900;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
+    int64_t t = 0;
     // Times before 1970 cannot be stored in the formats' fields: they are
     // refused the same way as an unrepresentable time.
-    if (t == static_cast<std::time_t>(-1) || t < 0) {
+    if (!local_seconds(tm, &t) || t < 0) {
         eng_printf("Warning ! Unable to represent %d-%d-%d %d:%d:%d\n", rec->month, rec->day,
                    rec->year - 1900, rec->hour, rec->minute, rec->second);
         return 0;
     }
-    return static_cast<int64_t>(t);
+    return t;
 }
 
 void unixtime2TARTIME(TARTIME* rec, int64_t seconds) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "archive/read_buffer.h"
+
 // A block reader: delivers up to count bytes (items of size bytes, size is
 // always 1 here) from source into dest and returns the number of bytes
 // delivered (0 or less at the end of the data). The archive layer's tar_read
@@ -17,7 +19,8 @@ using BlockReader = long (*)(void* dest, size_t size, size_t count, void* source
 // Plain stream read: source is a FILE* (a member's own disk file).
 long stream_read(void* dest, size_t size, size_t count, void* source, const char* tag);
 
-constexpr size_t COPY_BLOCK = 65488;        // one read: the size of the archive read buffer
+// One read fills the archive's read buffer exactly.
+constexpr size_t COPY_BLOCK = READ_BUFFER_SIZE;
 constexpr size_t COPY_BLOCKS_PER_FILL = 32; // blocks read before any is written
 
 // Copies count bytes from source (read through reader, tag name) to the

@@ -4,7 +4,7 @@
 
 struct EngineState;
 
-// engine_reset (with the read buffer's reset among its steps), then
-// registers the archive classes afresh (Unix tar is probed first, RIRAZO
-// second) and takes the signature lines from the message table.
+// engine_reset (with the read buffer's reset among its steps; it also loads
+// the signature lines), then registers the archive classes afresh (Unix tar
+// is probed first, RIRAZO second).
 EngineState* engine_init();

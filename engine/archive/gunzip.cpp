@@ -5,7 +5,6 @@
 #include "core/errors.h"
 #include "osdep/file_io.h"
 
-#ifdef QX_HAVE_ZLIB
 #include <zlib.h>
 
 #include <memory>
@@ -59,9 +58,3 @@ int gunzip_fd(int in, int out, uint64_t limit) {
         if (rc == Z_BUF_ERROR && z.zs.avail_in != 0 && produced == 0) return ERR_BAD_TAR;
     }
 }
-
-#else
-
-int gunzip_fd(int, int, uint64_t) { return ERR_METHOD; }
-
-#endif

@@ -12,7 +12,6 @@
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
 
-int f_stdio_ = 0;
 
 const ArchiveClass TARFILE::class_record = {"TARFILE", sizeof(TARFILE), CLASS_SCHEMA, nullptr,
                                             nullptr};
@@ -90,8 +89,13 @@ int TARFILE::decode(FILE* in, FILE* out, int32_t stored_len, int32_t file_len, T
 int TARFILE::spare() { return 0; }
 
 void TARFILE::add_header_copy(const TARMEMBER& member) {
-    std::unique_ptr<TARMEMBER> copy(new (std::nothrow) TARMEMBER(this));
-    if (!alloc_check(copy.get(), "header copy")) return;
-    copy->copy_header(member);
-    members.push_back(std::move(copy));
+    HeaderCopy copy;
+    copy.nm1 = member.nm1;
+    copy.size = member.size;
+    copy.size_of_file = member.size_of_file;
+    copy.attr = member.attr;
+    copy.name_at = static_cast<uint32_t>(member_names.size());
+    member_names.append(member.name);
+    member_names.push_back('\0');
+    members.push_back(copy);
 }

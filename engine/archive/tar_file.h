@@ -6,12 +6,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "archive/open_modes.h"
 #include "archive/tar_member.h"
+#include "core/archive_kind.h"
+#include "core/engine_state.h"
 #include "osdep/platform.h"
 
 class TARFILE;
+
+// What an archive keeps of each member part it wrote: its numbers and its
+// stored name, not the whole record (two path buffers each), so that an
+// archive of a hundred thousand files costs a few megabytes, not sixty.
+struct HeaderCopy {
+    int32_t nm1 = 0;
+    int32_t size = 0;
+    int32_t size_of_file = 0;
+    uint32_t attr = 0;
+    uint32_t name_at = 0;  // offset of the name in the archive's member_names
+};
 
 // A runtime class record: how the archive layer creates objects by class.
 struct ArchiveClass {
@@ -23,19 +38,6 @@ struct ArchiveClass {
 };
 constexpr uint32_t CLASS_SCHEMA = 0xFFFF;
 
-// Open kinds (low byte of mode and of the pass flags) and the archive's own bit.
-constexpr int32_t OPEN_READ = 1;
-constexpr int32_t OPEN_CREATE = 2;
-constexpr int32_t OPEN_NO_STREAM = 4;   // measuring, or a move/copy destination
-constexpr int32_t OPEN_KIND_MASK = 0xFF;
-constexpr int32_t MODE_EMPTY_ARCHIVE = 0x100;   // accepted as an empty archive
-constexpr int32_t MODE_PLAIN_STREAM = 0x400000; // reads bypass the read buffer
-constexpr int32_t MODE_NO_ASK = 0x800000;       // create without asking to overwrite
-
-// Archive variants.
-constexpr int32_t VARIANT_RIRAZO = 1;
-constexpr int32_t VARIANT_RIRAZO_ALT = 2;
-constexpr int32_t VARIANT_UNIX_TAR = 3;
 
 // Read-side state: the member flagged as last has been seen.
 constexpr int32_t STATE_LAST_SEEN = 2;
@@ -89,6 +91,8 @@ public:
 
     // Appends a copy of member's header fields to members.
     void add_header_copy(const TARMEMBER& member);
+    // The stored name of the header copy at index.
+    const char* member_name(size_t index) const { return member_names.c_str() + members[index].name_at; }
 
     int32_t mode = OPEN_NO_STREAM;   // open kind (low byte), MODE_* bits, pass flags
     FILE* file = nullptr;            // the archive's stream
@@ -106,7 +110,8 @@ public:
     // failed): until then an archive that was there before is whole.
     char write_temp[PATH_BUF] = {};
     bool abandoned = false;
-    std::vector<std::unique_ptr<TARMEMBER>> members;  // header copies, in writing order
+    std::vector<HeaderCopy> members;  // header copies, in writing order
+    std::string member_names;         // their names, each ended by a 0 byte
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
     int64_t base_offset = 0;
@@ -114,9 +119,8 @@ public:
     static const ArchiveClass class_record;
 };
 
-// Set when the archive path is "-": the archive is the standard input (read)
-// or the standard output (create).
-extern int f_stdio_;
+// f_stdio_ (core/engine_state.h) is set when the archive path is "-": the
+// archive is the standard input (read) or the standard output (create).
 
 // Descriptor of an archive stream.
 int stream_fd(FILE* stream);

@@ -15,9 +15,6 @@
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 
-int32_t current_volume = 1;
-int32_t first_volume_flag = 1;
-int32_t volumes_side_by_side = 0;
 
 namespace {
 constexpr size_t VOLUME_STEM = 6;

@@ -10,7 +10,6 @@
 #include "osdep/file_io.h"
 
 const int32_t disk_sizes[DISK_TYPE_COUNT] = {362496, 1213952, 720000, 1457664};
-int64_t volume_limit = 0;
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"
+
 class TARFILE;
 class TARMEMBER;
 
@@ -11,10 +13,8 @@ class TARMEMBER;
 constexpr int DISK_TYPE_COUNT = 4;
 extern const int32_t disk_sizes[DISK_TYPE_COUNT];
 
-// The most bytes a volume file may hold; 0 leaves the limit to the disk.
-// It stands in for a smaller disk, so that volumes of a chosen size can be
-// written on any disk.
-extern int64_t volume_limit;
+// volume_limit (core/engine_state.h), when not 0, stands in for a smaller
+// disk, so that volumes of a chosen size can be written on any disk.
 
 // 1 when the archive is only measured (it has no stream of its own).
 int is_measuring(const TARFILE* archive);

@@ -33,7 +33,6 @@ constexpr const char* INTERPRETER_COMMANDS[] = {
 };
 
 TARMEMBER* current_command_member = nullptr;
-int start_failures = 0;
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -77,7 +76,6 @@ bool is_interpreter_command(const char* word) {
 }
 
 int command_start_failures() { return start_failures; }
-void reset_command_start_failures() { start_failures = 0; }
 
 void set_command_member(TARMEMBER* member) { current_command_member = member; }
 TARMEMBER* command_member() { return current_command_member; }

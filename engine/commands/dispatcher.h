@@ -45,9 +45,9 @@ TARMEMBER* command_member();
 // the program's name and counted: every later file would fail the same way.
 // A program's own exit status does not end the run.
 int run_command_words(const std::vector<std::string>& words, const dta* record);
-// Programs that could not be started since the last reset.
+// Programs that could not be started in this run (start_failures of the
+// run state).
 int command_start_failures();
-void reset_command_start_failures();
 
 // The same for a command line, split into words as the command line
 // splitting rules say.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "commands/builtins.h"
+#include "osdep/local_time.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ bool touch_date(const char* text, int64_t* seconds) {
         // 00 to 69 the years from 2000, which the old rule made 1900 to 1969.
         year = yy >= 70 ? yy : yy + 100;
     } else {
-        std::time_t now = std::time(nullptr);
-        struct tm* local = std::localtime(&now);
-        if (!local) return false;
-        year = local->tm_year;
+        std::tm local{};
+        if (!local_time(static_cast<int64_t>(std::time(nullptr)), &local)) return false;
+        year = local.tm_year;
     }
 
     // The fields are local time; the calendar turns them into seconds with
@@ -54,9 +54,5 @@ bool touch_date(const char* text, int64_t* seconds) {
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = 0;
-    t.tm_isdst = -1;
-    std::time_t result = std::mktime(&t);
-    if (result == static_cast<std::time_t>(-1)) return false;
-    *seconds = static_cast<int64_t>(result);
-    return true;
+    return local_seconds(t, seconds);
 }

@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "compeng/lh5.h"
 #include "core/process_exit.h"
@@ -20,6 +22,11 @@ void report(const char* kind, const char* subject, const char* message) {
 void compeng_error(const char* subject, const char* message) { report("Error: ", subject, message); }
 
 void compeng_fatal(const char* message) {
+    const int cause = errno;
     report("Fatal error:", "", message);
-    eng_exit(1);
+    // The same words for a front end that has no standard error to show.
+    std::string reason = message;
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    if (cause != 0) reason += std::string(": ") + std::strerror(cause);
+    eng_exit(1, reason.c_str());
 }

@@ -1,5 +1,6 @@
 #include "core/alloc.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/console.h"
@@ -9,8 +10,11 @@
 void* eng_alloc(size_t size, const char* tag) {
     void* p = std::malloc(size ? size : 1);
     if (!p) {
-        eng_printf("Not enough memory allocating %u bytes for %s.\n", static_cast<unsigned>(size), tag);
-        eng_exit(1);
+        char reason[256];
+        std::snprintf(reason, sizeof reason, "Not enough memory allocating %u bytes for %s.",
+                      static_cast<unsigned>(size), tag);
+        eng_printf("%s\n", reason);
+        eng_exit(1, reason);
     }
     return p;
 }
@@ -19,8 +23,10 @@ void eng_free(void* p) { std::free(p); }
 
 void* alloc_check(void* p, const char* tag) {
     if (!p) {
-        con_printf("Insufficient memory allocating for %s.\n", tag);
-        eng_exit(0);
+        char reason[256];
+        std::snprintf(reason, sizeof reason, "Insufficient memory allocating for %s.", tag);
+        con_printf("%s\n", reason);
+        eng_exit(0, reason);
     }
     return p;
 }

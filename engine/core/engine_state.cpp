@@ -1,13 +1,12 @@
 #include "core/engine_state.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
+#include "osdep/file_attrs.h"
 
 namespace {
 EngineState the_state{};
@@ -24,7 +23,7 @@ EngineState* const engine_state = &the_state;
 TARFILE* gtar_tp = nullptr;
 const char* sig_primary = nullptr;
 const char* sig_alternate = nullptr;
-char tar_path[260];
+char tar_path[PATH_BUF];
 int32_t first_volume;
 int32_t overwrite_policy;
 int32_t equivalent_policy;
@@ -38,17 +37,33 @@ int32_t no_bell;
 int32_t short_headers;
 int32_t lower_names;
 PathWalker* path_walker = nullptr;
-char rename_to[256];
+char rename_to[PATH_BUF];
 int32_t newer_than;
 int32_t member_selector;
 int32_t lz_search_kind;
 std::vector<std::string> select_list;
 
-static int standard_output_is_file() {
-    struct stat st;
-    if (fstat(fileno(stdout), &st) != 0) return 0;
-    return (st.st_mode & S_IFMT) == S_IFREG ? 1 : 0;
-}
+int32_t current_volume = 1;
+int32_t first_volume_flag = 1;
+int32_t volumes_side_by_side = 0;
+int64_t volume_limit = 0;
+int f_stdio_ = 0;
+MemberTempName lz_temp_path;
+MemberTempName copy_temp_path;
+InTransit in_transit;
+int32_t failed_members = 0;
+std::vector<FileIdentity> links_made;
+int32_t cannot_stat_all = 0;
+int32_t add_failed_paths = 0;
+int32_t added_members = 0;
+bool names_noted = false;
+int32_t missing_paths = 0;
+int32_t start_failures = 0;
+int32_t errors_reported = 0;
+int32_t reason_code = 0;
+int32_t reason_errno = 0;
+
+static int standard_output_is_file() { return descriptor_is_regular(fileno(stdout)); }
 
 int engine_reset() {
     EngineState& s = the_state;
@@ -58,11 +73,9 @@ int engine_reset() {
     s.verbose = 0;
     s.level = 1;
     s.host_kind = 0;
-    s.new_kind = 1;
+    s.new_kind = VARIANT_RIRAZO;
 
-    uint8_t* table = tmsg_table();
-    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
-    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
+    load_signatures();
     first_volume = 1;
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = 0;
     skip_error_policy = archive_overwrite_policy = readonly_delete_policy = 0;
@@ -75,6 +88,26 @@ int engine_reset() {
     newer_than = 0;
     member_selector = 0;
     lz_search_kind = 0;
+
+    current_volume = 1;
+    first_volume_flag = 1;
+    volumes_side_by_side = 0;
+    volume_limit = 0;
+    f_stdio_ = 0;
+    lz_temp_path = MemberTempName{};
+    copy_temp_path = MemberTempName{};
+    in_transit = InTransit{};
+    failed_members = 0;
+    links_made.clear();
+    cannot_stat_all = 0;
+    add_failed_paths = 0;
+    added_members = 0;
+    names_noted = false;
+    missing_paths = 0;
+    start_failures = 0;
+    errors_reported = 0;
+    reason_code = 0;
+    reason_errno = 0;
 
     select_list = std::vector<std::string>();
     s.stdout_is_file = standard_output_is_file();
@@ -90,6 +123,12 @@ int engine_reset() {
 void add_reset_step(void (*step)()) {
     auto& steps = reset_steps();
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
+
+void load_signatures() {
+    uint8_t* table = tmsg_table();
+    sig_alternate = msg_item(table, MSG_SIG_ALTERNATE);
+    sig_primary = msg_item(table, MSG_SIG_PRIMARY);
 }
 
 void set_host(EngineHost* host) { the_host = host; }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/archive_kind.h"
+#include "osdep/file_identity.h"
+#include "osdep/platform.h"
+
 class TARFILE;
 class EngineHost;
 struct PathWalker;
@@ -20,7 +24,7 @@ struct EngineState {
     int32_t stdout_is_file;  // standard output is a regular file
     int32_t level;           // first header number of added members
     int32_t host_kind;       // second header number; rule for name normalisation
-    int32_t new_kind;        // class that a creating pass makes: 1 RIRAZO, 3 Unix tar
+    int32_t new_kind;        // class that a creating pass makes: VARIANT_RIRAZO or VARIANT_UNIX_TAR
 };
 
 // The record itself and the one pointer through which it is reached.
@@ -30,7 +34,7 @@ extern EngineState* const engine_state;
 extern TARFILE* gtar_tp;            // archive of the current pass
 extern const char* sig_primary;     // primary RIRAZO signature line
 extern const char* sig_alternate;   // alternate RIRAZO signature line
-extern char tar_path[260];          // archive path of the current pass
+extern char tar_path[PATH_BUF];     // archive path of the current pass
 extern int32_t first_volume;
 
 // Policy answer words: bit 1 = yes, bit 2 = given for all.
@@ -51,19 +55,79 @@ extern int32_t no_bell;
 extern int32_t short_headers;
 extern int32_t lower_names;
 extern PathWalker* path_walker;
-extern char rename_to[256];
+extern char rename_to[PATH_BUF];
 extern int32_t newer_than;
 extern int32_t member_selector;
 extern int32_t lz_search_kind;     // match search of the members a run compresses; 0 = hash chains
 extern std::vector<std::string> select_list;
 
-// Puts every setting and run variable to its start value, releases the
-// registered host and runs the reset steps. Returns 0.
+// What the engine's layers keep from one call to the next within a run. They
+// live here, beside the settings, so that one reset puts all of them back.
+
+// Volumes (archive layer).
+extern int32_t current_volume;        // number of the volume being read or written
+extern int32_t first_volume_flag;     // no disk is asked for while set (cleared by the
+                                      // first volume name made)
+extern int32_t volumes_side_by_side;  // volumes written are files in one directory: the
+                                      // next one is made without asking for its disk
+extern int64_t volume_limit;          // most bytes a volume file may hold; 0 = the disk's
+extern int f_stdio_;                  // the archive of the pass is a standard stream
+
+// The two temporary files through which member data passes: lz_temp_path
+// for compressed members (collected before decoding, or compressed before
+// storing), copy_temp_path for members copied between archives. A name is
+// made on first need and kept for the run, so that the parts of a member
+// split over volumes meet in one file.
+struct MemberTempName {
+    char path[PATH_BUF];
+    bool made;   // path holds a name
+    bool kept;   // a part of a split member was left in the file by us
+};
+extern MemberTempName lz_temp_path;
+extern MemberTempName copy_temp_path;
+
+// Extraction: the member whose next part (on a later volume) is awaited.
+struct InTransit {
+    bool active = false;
+    bool written = false;  // false: its parts are passed over
+    std::string path;
+    int64_t next = 0;      // offset the next part must start at
+};
+extern InTransit in_transit;
+extern int32_t failed_members;   // members that could not be extracted or copied
+extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
+// The links this run made, by the identity of the link itself: a later
+// member whose way leads through one of them would land wherever the
+// archive pointed it.
+extern std::vector<FileIdentity> links_made;
+
+// Adding: paths that could not be added; the note about cut member names
+// is printed once a run.
+extern int32_t add_failed_paths;
+extern int32_t added_members;  // files of this run that went into the archive
+extern bool names_noted;
+
+// Paths named on the command line that matched nothing.
+extern int32_t missing_paths;
+// Commands of the per-file command operation that could not be started.
+extern int32_t start_failures;
+// Errors reported since the run began.
+extern int32_t errors_reported;
+// The system's reason (errno value) noted for the failure of error code
+// reason_code, which the report of that code adds (core/errors.h).
+extern int32_t reason_code;
+extern int32_t reason_errno;
+
+// Puts every setting and run variable above to its start value, releases
+// the registered host and runs the reset steps. Returns 0.
 int engine_reset();
 // A layer above the core that keeps state of its own between runs has it put
 // back by engine_reset through step (the read buffer's is added by
 // engine_init, archive/engine_init.h). A step is added once.
 void add_reset_step(void (*step)());
+// Points sig_primary and sig_alternate at their lines of the message table
+// (deciphering it on first use).
+void load_signatures();
 // Registers the host; the engine holds the reference until the next reset.
 void set_host(EngineHost* host);
 EngineHost* current_host();

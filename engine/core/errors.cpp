@@ -27,18 +27,7 @@ constexpr const char* ERROR_TEXTS[ERROR_COUNT] = {
 };
 }  // namespace
 
-namespace {
-int reports = 0;
-int32_t reason_code = ERR_NONE;
-int reason_errno = 0;
-}  // namespace
-
-int reported_errors() { return reports; }
-void reset_reported_errors() {
-    reports = 0;
-    reason_code = ERR_NONE;
-    reason_errno = 0;
-}
+int reported_errors() { return errors_reported; }
 
 void note_system_reason(int32_t code, int err) {
     reason_code = err != 0 ? code : ERR_NONE;
@@ -59,7 +48,7 @@ const char* error_text(int code) {
 int report_error(const char* text) {
     int code = engine_state->error;
     if (code == ERR_NONE) return 0;
-    ++reports;
+    ++errors_reported;
     if (code == ERR_ERRNO) {
         std::perror(text && *text ? text : nullptr);
         return 0;
@@ -78,7 +67,7 @@ int report_error(const char* text) {
     }
     line += ".\n";
     if (EngineHost* host = current_host()) {
-        host->ask("QXENG ERROR", line.c_str(), ASK_NOTICE, nullptr);
+        host->ask(ERROR_CAPTION, line.c_str(), ASK_NOTICE, nullptr);
         return 0;
     }
     eng_printf("%s", line.c_str());

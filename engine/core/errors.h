@@ -20,6 +20,9 @@ enum ErrorCode : int32_t {
 };
 constexpr int ERROR_COUNT = 13;
 
+// The caption under which the engine's error reports are shown.
+constexpr const char* ERROR_CAPTION = "QXENG ERROR";
+
 // The table text of an error code ("" for codes out of range).
 const char* error_text(int code);
 
@@ -38,8 +41,7 @@ void note_system_reason(int32_t code);
 // The noted reason's text when code is the code it was noted for, else "".
 const char* system_reason(int32_t code);
 
-// How many errors were reported since the count was last reset (at
-// engine_init): a run that reported one did not go as asked, whatever code
-// the last pass ended with.
+// How many errors were reported in this run (errors_reported of the run
+// state): a run that reported one did not go as asked, whatever code the
+// last pass ended with.
 int reported_errors();
-void reset_reported_errors();

@@ -1,5 +1,7 @@
-// The engine's own fault: raised where the original system raised a
-// structured exception (an over-long header line), caught by the pass guard.
+// The engine's own fault: a damage the reading code cannot step over in place
+// (a header line longer than its buffer). It is thrown, and the pass guard
+// around the member walk catches it and asks whether to resynchronise at the
+// next signature and read on.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "core/process_exit.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "osdep/temp_registry.h"
 
@@ -15,11 +14,11 @@ ExitHook set_exit_hook(ExitHook hook) {
     return old;
 }
 
-void eng_exit(int status) {
+void eng_exit(int status, const char* reason) {
     std::fflush(stdout);
     std::fflush(stderr);
     // Files the run made for itself never outlive it, whatever ends it.
     remove_registered_temps();
     if (exit_hook) exit_hook(status);
-    std::exit(status);
+    throw ExitRequest(status, reason ? reason : "");
 }

@@ -1,22 +1,11 @@
 #include <ctime>
 
 #include "osdep/dos_dates.h"
-
-namespace {
-bool local_fields(int64_t seconds, struct tm* out) {
-    time_t t = static_cast<time_t>(seconds);
-    if (static_cast<int64_t>(t) != seconds) return false;
-#ifdef _WIN32
-    return localtime_s(out, &t) == 0;
-#else
-    return localtime_r(&t, out) != nullptr;
-#endif
-}
-}  // namespace
+#include "osdep/local_time.h"
 
 uint32_t pack_dos_time(int64_t seconds) {
     struct tm tm {};
-    if (!local_fields(seconds, &tm)) return 0;
+    if (!local_time(seconds, &tm)) return 0;
     int year = tm.tm_year + 1900 - 1980;
     // The year field has seven bits; outside them the time has no DOS form.
     if (year < 0 || year > 127) return 0;
@@ -37,11 +26,11 @@ int64_t unpack_dos_time(uint32_t packed) {
     tm.tm_mday = static_cast<int>(date & 0x1F);
     tm.tm_mon = static_cast<int>(date >> 5 & 0x0F) - 1;
     tm.tm_year = static_cast<int>(date >> 9) + 80;
-    tm.tm_isdst = -1;
     if (tm.tm_mday < 1 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_sec > 59 || tm.tm_min > 59 ||
         tm.tm_hour > 23)
         return -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    int64_t seconds = 0;
+    return local_seconds(tm, &seconds) ? seconds : -1;
 }
 
 int64_t file_time_to_seconds(uint64_t file_time) {

@@ -26,6 +26,8 @@ struct FileStatus {
 
 // Fills st (zeroed on failure) and returns 0, or the errno of the failure.
 int file_status(const char* path, FileStatus* st);
+// 1 when the open descriptor is a regular file, else 0.
+int descriptor_is_regular(int fd);
 // 1 when something of that name exists (a dangling link counts), else 0.
 int path_exists(const char* path);
 // Non-zero when the path's status says directory; 0 otherwise or unreadable.

@@ -18,6 +18,7 @@
 #include "core/output.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_names.h"
 #include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "pass/member_routines.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-int32_t failures = 0;
-int32_t added = 0;
 // Set when a walk stopped because the archive could not take more.
 bool stopped = false;
 
@@ -55,32 +54,16 @@ void note_archive(const char* path) {
 
 // Qualifying a path is dearer than a listing: only a file of the archive's
 // own name is looked at closely.
-// Names are the same file when they are spelled the same; on a system whose
-// names do not differ by case, also when they differ only in case.
-bool same_name(const std::string& a, const char* b) {
-    if (PATH_SEP == '/') return a == b;
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
 
 bool is_the_archive(const char* found_name, const char* path) {
-    if (archive_identity.qualified.empty() || !same_name(archive_identity.name, found_name)) return false;
+    if (archive_identity.qualified.empty() || !same_file_name(archive_identity.name, found_name)) return false;
     PATHSPEC spec;
     test_path(&spec, path);
-    return same_name(archive_identity.qualified, spec.fullspec);
+    return same_file_name(archive_identity.qualified, spec.fullspec);
 }
 
 // The file at path is the one the archive is being written into (the
 // standard output included, when it is redirected into the tree).
-bool is_archive_stream(const TARFILE* archive, const char* path) {
-    if (!archive || !archive->file) return false;
-    FileIdentity stream, found;
-    return fd_identity(stream_fd(archive->file), &stream) == 0 && path_identity(path, &found) == 0 &&
-           same_file(stream, found);
-}
 
 // Failures that concern one file alone: nothing of it reached the archive,
 // or its part was completed, so the archive is sound and the walk goes on.
@@ -101,13 +84,15 @@ void report_path_errno(const char* prefix, const char* name, int err) {
 
 }  // namespace
 
-int32_t add_failures() { return failures; }
-int32_t members_added() { return added; }
-
-void reset_add_failures() {
-    failures = 0;
-    added = 0;
+bool is_archive_stream(const TARFILE* archive, const char* path) {
+    if (!archive || !archive->file) return false;
+    FileIdentity stream, found;
+    return fd_identity(stream_fd(archive->file), &stream) == 0 && path_identity(path, &found) == 0 &&
+           same_file(stream, found);
 }
+
+int32_t add_failures() { return add_failed_paths; }
+int32_t members_added() { return added_members; }
 
 int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     size_t prefix_len = std::strlen(prefix);
@@ -141,7 +126,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     member->os_kind = engine_state->host_kind;
     if (dta_to_member(member.get(), prefix, found) != 0) {
         report_path_errno(prefix, found->name, ENAMETOOLONG);
-        ++failures;
+        ++add_failed_paths;
         return WALK_GO_ON;
     }
 
@@ -157,7 +142,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
         if (status.size > ADD_SIZE_LIMIT) {
             eng_printf("qxeng: %s is 2 GiB or larger: the archive cannot hold it, not added.\n",
                        member->name);
-            ++failures;
+            ++add_failed_paths;
             return WALK_GO_ON;
         }
         member->size = member->size_of_file = static_cast<int32_t>(status.size);
@@ -178,11 +163,11 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     // A change of volume has replaced the archive.
     if (follows_current && walk->archive) walk->archive = gtar_tp;
     if (written) {
-        ++added;
+        ++added_members;
         return WALK_GO_ON;
     }
     if (file_failure(engine_state->error)) {
-        ++failures;
+        ++add_failed_paths;
         engine_state->error = ERR_NONE;
         return WALK_GO_ON;
     }
@@ -198,7 +183,7 @@ int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     note_archive(archive ? archive->path : nullptr);
     stopped = false;
     for (const char** name = ctx->names; name && *name && **name; ++name) {
-        failures += atPathTraverse(*name, nullptr, add_found_file, &walk);
+        add_failed_paths += atPathTraverse(*name, nullptr, add_found_file, &walk);
         // The archive itself failed: what follows could not be written either.
         if (stopped) break;
     }

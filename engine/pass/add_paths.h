@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+class TARFILE;
 class TARMEMBER;
 struct dta;
+
+// Whether path is the file archive's stream is writing into: the new
+// archive is written under a name of its own until it is complete, and a
+// walk may meet it under that name.
+bool is_archive_stream(const TARFILE* archive, const char* path);
 
 // Fills member from a search record: name = prefix joined with the found
 // name, sizes, DOS date and time, attributes, nm1 0 and the broken-down
@@ -24,10 +30,11 @@ int add_found_file(void* walk, const char* prefix, dta* found);
 // Files and path arguments of this run that could not be added: each was
 // reported when it happened, and the pass goes on past them, so the caller
 // reads this count to learn whether everything arrived.
+// (add_failed_paths of the run state.)
 int32_t add_failures();
-// Files of this run that went into the archive.
+// Files of this run that went into the archive (added_members of the run
+// state).
 int32_t members_added();
-void reset_add_failures();
 
 // The largest file the formats' 32-bit sizes can describe.
 constexpr int64_t ADD_SIZE_LIMIT = 0x7FFFFFFF;

@@ -43,12 +43,9 @@ private:
 };
 
 int gather(const char* path, TREENODE* node, long* members) {
-    std::snprintf(tar_path, sizeof tar_path, "%s", path);
-    engine_state->error = ERR_NONE;
-    engine_state->go_on = 1;
     TreeGatherer gatherer(node);
     const char* names[] = {nullptr};
-    tar_dispatch(tar_path, names, PASS_READ, &gatherer);
+    tar_start_pass(path, names, PASS_READ, static_cast<TAROPERATION*>(&gatherer));
     *members = gatherer.members;
     const int error = engine_state->error;
     return error == ERR_EOF ? ERR_NONE : error;

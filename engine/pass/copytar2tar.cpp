@@ -81,17 +81,34 @@ void write_contents(FILE* out, FILE* original, int64_t prefix, FILE* temp) {
     tar_copy(temp, out, static_cast<uint64_t>(size), COPY_TAG, stream_read);
 }
 
+// The temporary archive was written beside the original: with nothing to
+// keep before the archive it takes the original's place as it is, so the
+// archive is written once.
+int rename_into_place(UPDATECONTEXT& c, const fs::path& target) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(target, ec).permissions();
+    if (!ec) fs::permissions(c.temp_path, perms, ec);
+    if (replace_file(c.temp_path, target.string().c_str()) != 0) return failed(ERR_WRITE, c.path);
+    temp_unregister(c.temp_path);
+    c.temp_path[0] = '\0';
+    return 0;
+}
+
 int replace_original(UPDATECONTEXT& c, int64_t prefix) {
     std::error_code ec;
     // A link is followed: the file it names is the archive.
     fs::path target = fs::canonical(c.path, ec);
     if (ec) target = c.path;
 
-    FilePtr temp(qx_fopen(c.temp_path, "rb"));
-    if (!temp) return failed(ERR_OPEN, c.temp_path);
     // The rename would replace an archive we may not write to; writing it
     // in place is what the update stands for, so that permission decides.
     if (!FilePtr(qx_fopen(target.string().c_str(), "rb+"))) return failed(ERR_OPEN, c.path);
+    FilePtr temp(qx_fopen(c.temp_path, "rb"));
+    if (!temp) return failed(ERR_OPEN, c.temp_path);
+    if (prefix <= 0) {
+        temp.reset();
+        return rename_into_place(c, target);
+    }
     FilePtr original;
     if (prefix > 0) {
         original.reset(qx_fopen(target.string().c_str(), "rb"));

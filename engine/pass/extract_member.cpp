@@ -2,8 +2,6 @@
 // target, writing through the member record and stamping the member's time.
 #include "pass/extract_member.h"
 
-#include <utime.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +18,7 @@
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_times.h"
 #include "osdep/paths.h"
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
@@ -30,11 +29,6 @@
 #include "osdep/file_identity.h"
 
 namespace {
-
-int32_t failed_members = 0;
-// Answer for all of "Cannot stat %s, proceed ? [y/a/N]": "a" proceeds for
-// every later member too.
-int32_t cannot_stat_all = 0;
 
 constexpr const char* MODE_NEW = "wb+";     // create, or truncate to zero
 constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
@@ -332,10 +326,10 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
 
 int set_member_time(const char* path, TARMEMBER* member) {
     const int64_t seconds = TARTIME2unixtime(&member->time);
-    struct utimbuf times;
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return utime(path, &times);
+    const int failed = set_file_times(path, seconds, seconds);
+    if (failed == 0) return 0;
+    errno = failed;
+    return -1;
 }
 
 void print_range(long offset, long expected, long length) {
@@ -386,12 +380,4 @@ void finish_extract_pass() {
     // What the member's parts left is of no use without the rest.
     drop_split_write();
     if (lz_temp_path.kept) temp_discard(lz_temp_path);
-}
-
-void reset_extract_state() {
-    failed_members = 0;
-    cannot_stat_all = 0;
-    reset_part_sequence();
-    drop_split_write();
-    reset_target_write_state();
 }

@@ -25,10 +25,8 @@ int ask_skip_unopened(const char* path);
 // not), a name that would lead outside the destination, a target path that
 // does not fit. The pass goes on past most of them, so the caller reads this
 // count to learn whether everything arrived.
+// (failed_members of the run state; engine_reset puts it back to 0.)
 int32_t extract_failures();
-// Puts the count and the extraction's own answers for all back to their
-// start values.
-void reset_extract_state();
 // The end of an extraction (after the last volume): a member split over
 // volumes whose last part never came counts as failed.
 void finish_extract_pass();

@@ -25,6 +25,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
+#include "osdep/file_names.h"
 #include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
@@ -39,17 +40,7 @@
 
 namespace {
 
-int32_t missing_paths = 0;
 
-// Whether two qualified paths name the same directory: without regard to
-// case where names do not differ by case, exactly where they do.
-bool same_directory(const char* a, const char* b) {
-    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 // A fresh member record for a found file: the first two header numbers of
 // the engine, then the search record's fields.
@@ -77,7 +68,6 @@ const char* first_name(const pass_ctx* ctx) {
 }  // namespace
 
 int32_t paths_not_found() { return missing_paths; }
-void reset_paths_not_found() { missing_paths = 0; }
 
 int move_path(const char* source, const char* target) {
     if (engine_state->verbose) eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
@@ -190,7 +180,7 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             engine_state->error = ERR_CD;
             return WALK_STOP;
         }
-        return same_directory(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
+        return same_file_name(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
     }
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {

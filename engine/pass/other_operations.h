@@ -33,11 +33,10 @@ int move_path(const char* source, const char* target);
 // directories after a move and keeps the walk out of the destination.
 int tar_pass_func(void* walk, const char* prefix, dta* found);
 
-// Path arguments of move, copy and command passes that found nothing since
-// the last reset: each was reported when it happened and the pass went on
+// Path arguments of move, copy and command passes that found nothing in this
+// run (missing_paths of the run state): each was reported when it happened and the pass went on
 // with the next one, so the caller reads this count for its exit status.
 int32_t paths_not_found();
-void reset_paths_not_found();
 
 // The walk's per-entry routine of the command operation (data: a TARWALK):
 // runs the engine's command template for every selected file and for every

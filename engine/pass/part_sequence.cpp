@@ -9,19 +9,11 @@
 #include <string>
 
 #include "archive/tar_member.h"
+#include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/file_attrs.h"
 
 namespace {
-
-// The member whose next part is awaited.
-struct InTransit {
-    bool active = false;
-    bool written = false;  // false: its parts are passed over
-    std::string path;
-    int64_t next = 0;      // offset the next part must start at
-};
-InTransit in_transit;
 
 bool is_continuation(const TARMEMBER* m) { return m->start_from != 0; }
 
@@ -76,5 +68,3 @@ bool part_left_in_transit() {
     eng_printf("qxeng: %s is not complete: the archive ends inside it.\n", pending.path.c_str());
     return true;
 }
-
-void reset_part_sequence() { in_transit = {}; }

@@ -23,5 +23,3 @@ void note_part(const TARMEMBER* member, const char* path, bool written);
 // At the end of a pass: true (and the member is told as not complete) when
 // a member whose parts were being written got no final part. Forgets it.
 bool part_left_in_transit();
-// Forgets any member in transit (a new pass).
-void reset_part_sequence();

@@ -4,15 +4,18 @@
 
 #include <cstdint>
 
+#include "archive/open_modes.h"
+
 class TARFILE;
 class TARMEMBER;
 class TAROPERATION;
 
-// Open kind in the low byte (read, create, measure).
-constexpr uint32_t PASS_READ = 0x1;
-constexpr uint32_t PASS_CREATE = 0x2;
-constexpr uint32_t PASS_MEASURE = 0x4;
-constexpr uint32_t PASS_OPEN_MASK = 0xFF;
+// Open kind in the low byte (read, create, measure): the open kinds of
+// taropen, which takes the flags as they are.
+constexpr uint32_t PASS_READ = OPEN_READ;
+constexpr uint32_t PASS_CREATE = OPEN_CREATE;
+constexpr uint32_t PASS_MEASURE = OPEN_NO_STREAM;
+constexpr uint32_t PASS_OPEN_MASK = OPEN_KIND_MASK;
 // Per-member routine: exactly one of these, else the operation's op_member.
 constexpr uint32_t PASS_ADD = 0x10000;
 constexpr uint32_t PASS_MOVE = 0x20000;
@@ -21,8 +24,8 @@ constexpr uint32_t PASS_EXTRACT = 0x80000;
 constexpr uint32_t PASS_ROUTINE_MASK = 0xF0000;
 constexpr uint32_t PASS_KEEP_OPEN = 0x100000;   // the caller closes the archive
 constexpr uint32_t PASS_QUIET = 0x200000;       // no report when opening fails
-constexpr uint32_t PASS_PLAIN_STREAM = 0x400000;
-constexpr uint32_t PASS_NO_ASK = 0x800000;      // create without asking to overwrite
+constexpr uint32_t PASS_PLAIN_STREAM = MODE_PLAIN_STREAM;
+constexpr uint32_t PASS_NO_ASK = MODE_NO_ASK;  // create without asking to overwrite
 
 // The flags of the extraction that the setup program runs.
 constexpr uint32_t PASS_EXTRACT_READ = PASS_EXTRACT | PASS_READ;

@@ -18,7 +18,6 @@
 #include "core/fault.h"
 #include "core/output.h"
 #include "core/questions.h"
-#include "core/tmsg.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
@@ -191,12 +190,25 @@ member_routine routine_for_flags(uint32_t flags) {
 }
 
 int tar_extract(const char* archive_path, const char* destination) {
-    sig_primary = msg_item(tmsg_table(), MSG_SIG_PRIMARY);
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive_path);
+    load_signatures();
     const char* names[] = {destination, nullptr};
-    engine_state->go_on = 1;
-    tar_dispatch(tar_path, names, PASS_EXTRACT_READ, nullptr);
-    return 0;
+    return tar_start_pass(archive_path, names, PASS_EXTRACT_READ, nullptr);
+}
+
+int tar_start_pass(const char* archive, const char** names, uint32_t flags, void* op,
+                   bool by_volumes) {
+    const size_t length = std::strlen(archive);
+    // A path cut to fit would name some other file.
+    if (length >= sizeof tar_path) {
+        errno = ENAMETOOLONG;
+        engine_state->error = ERR_ERRNO;
+        report_error(archive);
+        return 0;
+    }
+    if (archive != tar_path) std::memcpy(tar_path, archive, length + 1);
+    engine_state->error = ERR_NONE;
+    engine_state->go_on = by_volumes ? 1 : 0;
+    return tar_volumes(tar_path, names, routine_for_flags(flags), flags, op);
 }
 
 int tar_dispatch(const char* name, const char** names, uint32_t flags, TAROPERATION* op) {

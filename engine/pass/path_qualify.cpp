@@ -9,6 +9,7 @@
 
 #include "core/output.h"
 #include "osdep/current_dir.h"
+#include "osdep/file_names.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
 #include "osdep/reserved_names.h"
@@ -44,17 +45,6 @@ void split(const std::string& path, std::string* dir, std::string* name) {
     if (name) *name = n.data();
 }
 
-// Windows names are the same whatever their case; POSIX names are not.
-bool same_path(const char* a, const char* b) {
-    if (!HAS_DRIVES) return std::strcmp(a, b) == 0;
-    for (;; ++a, ++b) {
-        int x = std::tolower(static_cast<unsigned char>(*a));
-        int y = std::tolower(static_cast<unsigned char>(*b));
-        if (is_path_separator(x) && is_path_separator(y)) continue;
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
 
 // The qualified current directory, of the path's drive when it names one.
 bool current_for(const std::string& drive_prefix, char* out) {
@@ -253,7 +243,7 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
     test_path(&ds, dest);
 
     std::string middle;
-    if (hs.error == 0 && ds.error == 0 && same_path(hs.location, ds.fullspec)) {
+    if (hs.error == 0 && ds.error == 0 && same_file_name(hs.location, ds.fullspec)) {
         // The destination holds the argument already.
     } else if ((n == 2 && bare_head == "..") || (n == 1 && bare_head == ".")) {
         // The argument is the current or parent directory: nothing of it is kept.

@@ -10,16 +10,15 @@
 
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 
 namespace {
 
-// Names on a POSIX system differ by case, so a name typed without wildcards
-// means that file and no other; patterns keep the engine's case-blind match.
-constexpr bool NAMES_HAVE_CASE = PATH_SEP == '/';
-
+// A name typed without wildcards means that file and no other, by the
+// platform's rule for names; patterns keep the engine's case-blind match.
 bool name_matches(const std::string& pattern, const char* name) {
-    if (NAMES_HAVE_CASE && !has_wildcards(pattern.c_str())) return pattern == name;
+    if (!has_wildcards(pattern.c_str())) return same_file_name(pattern, name);
     return wildcard_match(pattern.c_str(), name) != 0;
 }
 

@@ -12,17 +12,13 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
+#include "core/engine_state.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 
 namespace {
-
-// The links this run made, by the identity of the link itself: a later
-// member whose way leads through one of them would land wherever the
-// archive pointed it.
-std::vector<FileIdentity> links_made;
 
 TargetWrite held_split;
 
@@ -158,4 +154,3 @@ void note_link_made(const char* path) {
     if (link_identity(path, &id) == 0) links_made.push_back(id);
 }
 
-void reset_target_write_state() { links_made.clear(); }

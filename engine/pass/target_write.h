@@ -45,5 +45,3 @@ void drop_split_write();
 
 // A symbolic link this run made at path: no later member goes through it.
 void note_link_made(const char* path);
-// Forgets the links made (a new run).
-void reset_target_write_state();

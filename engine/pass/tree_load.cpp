@@ -3,8 +3,10 @@
 // the members' data can be copied from it unchanged.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
@@ -14,7 +16,8 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
-#include "osdep/temp_names.h"
+#include "osdep/sibling_temp.h"
+#include "osdep/temp_registry.h"
 #include "pass/update_context.h"
 
 namespace {
@@ -51,8 +54,14 @@ int TREELOAD::op_begin() {
         return -1;
     }
     std::memcpy(context->path, tar_path, length + 1);
-    // The name is reserved by creating the file, for us alone.
-    const int fd = make_temp_file(context->temp_path, TEMP_TEMPLATE_UPDATE);
+    // The new archive is written once, beside the file the archive is (a link
+    // is followed), so that a rename can put it in that file's place. Owner
+    // access only until it takes the original's.
+    std::error_code ec;
+    std::string target = std::filesystem::canonical(tar_path, ec).string();
+    if (ec) target = tar_path;
+    const int fd = create_sibling_temp(target.c_str(), context->temp_path, sizeof context->temp_path, 0600);
+    if (fd >= 0) temp_register(context->temp_path);
     if (fd < 0) {
         context->temp_path[0] = '\0';
         engine_state->error = ERR_OPEN;

@@ -21,6 +21,7 @@
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
+#include "osdep/file_names.h"
 #include "pass/add_paths.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
@@ -42,41 +43,31 @@ bool same_file(const char* a, const char* b) {
 // The node that holds the member stored under name, or null.
 TREENODE* member_node(TREEROOT& root, const char* name, const std::string& stored) {
     TREENODE* node = root.walk(name, false);
-    if (!node || node == &root || !same_stored_name(node->path_to(&root), stored)) return nullptr;
+    if (!node || node == &root || !same_file_name(node->path_to(&root), stored)) return nullptr;
     return node;
 }
 
 // Removes the nodes below node whose full name matches pattern (a matched
 // directory goes with everything in it); returns how many.
 int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
-    int removed = 0;
-    std::vector<TREENODE*> children;
-    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
-    for (TREENODE* child : children) {
-        if (wildcard_match(pattern, child->path_to(&root).c_str())) {
-            node->remove_child(child);
-            ++removed;
-        } else {
-            removed += remove_matching(root, child, pattern);
-        }
-    }
-    return removed;
+    int below = 0;
+    const int here = node->remove_children_if([&](TREENODE* child) {
+        if (wildcard_match(pattern, child->path_to(&root).c_str())) return true;
+        below += remove_matching(root, child, pattern);
+        return false;
+    });
+    return here + below;
 }
 
 // Removes the file nodes below node whose name part the selection patterns
 // select; returns how many.
 int remove_selected(TREENODE* node) {
-    int removed = 0;
-    std::vector<TREENODE*> children;
-    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
-    for (TREENODE* child : children) {
-        removed += remove_selected(child);
-        if (!child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr)) {
-            node->remove_child(child);
-            ++removed;
-        }
-    }
-    return removed;
+    int below = 0;
+    const int here = node->remove_children_if([&](TREENODE* child) {
+        below += remove_selected(child);
+        return !child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr);
+    });
+    return here + below;
 }
 
 bool holds_member(const TREENODE* node) {
@@ -162,7 +153,7 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     const char* path = member->name;
-    if (same_file(path, c.path) || same_file(path, c.temp_path)) {
+    if (same_file(path, c.path) || same_file(path, c.temp_path) || is_archive_stream(target, path)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", path);
         return WALK_GO_ON;
     }
@@ -203,7 +194,7 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
             update_failure(c, path, "is a directory in the archive");
             return WALK_GO_ON;
         }
-        if (!same_stored_name(existing->path_to(&c.root), stored)) {
+        if (!same_file_name(existing->path_to(&c.root), stored)) {
             update_failure(c, path, "differs only in case from a member of the archive");
             return WALK_GO_ON;
         }

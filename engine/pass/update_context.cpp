@@ -4,6 +4,7 @@
 #include "pass/update_context.h"
 
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "stream/file_removal.h"
 #include "pass/pass_driver.h"
@@ -21,9 +23,6 @@
 UPDATECONTEXT update_context;
 
 namespace {
-
-constexpr int32_t KIND_RIRAZO = 1;
-constexpr int32_t KIND_UNIX_TAR = 3;
 
 bool pass_failed() {
     return engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
@@ -111,7 +110,13 @@ int tar_update(const char* archive_path, const char** names, int32_t change) {
     reset_update_context(c);
     c.change = change;
     SavedSettings saved;
-    std::snprintf(tar_path, sizeof tar_path, "%s", archive_path);
+    // Cut to fit, the path would name some other archive to rewrite.
+    const size_t length = std::strlen(archive_path);
+    if (length >= sizeof tar_path) {
+        update_failure(c, archive_path, "has a path that is too long");
+        return 1;
+    }
+    std::memcpy(tar_path, archive_path, length + 1);
     engine_state->error = ERR_NONE;
 
     // Every member goes into the tree: leaving one out would remove it.
@@ -123,7 +128,7 @@ int tar_update(const char* archive_path, const char** names, int32_t change) {
     newer_than = saved.newer;
 
     if (ok) {
-        engine_state->new_kind = c.archive->variant == VARIANT_UNIX_TAR ? KIND_UNIX_TAR : KIND_RIRAZO;
+        engine_state->new_kind = c.archive->variant == VARIANT_UNIX_TAR ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
         ok = write_temporary(c, names);
     }
     if (ok) {
@@ -181,11 +186,3 @@ std::string tree_stored_name(const char* path) {
     return joined;
 }
 
-bool same_stored_name(const std::string& a, const std::string& b) {
-    if (PATH_SEP == '/') return a == b;
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}

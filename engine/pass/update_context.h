@@ -115,6 +115,3 @@ void update_failure(UPDATECONTEXT& c, const char* name, const char* why);
 // The member name the tree stores a path under: no drive, no empty or "."
 // parts, ".." taking away the part before it; parts joined with PATH_SEP.
 std::string tree_stored_name(const char* path);
-// Stored names that the tree's case-blind lookup takes for one node name the
-// same member only where the file system is case-blind too.
-bool same_stored_name(const std::string& a, const std::string& b);

@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/output.h"
 #include "core/questions.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
 #include "stream/archive_overwrite.h"
@@ -71,13 +72,6 @@ bool to_stored_name(char* name) {
     return true;
 }
 
-bool same_path(const char* a, const char* b) {
-    if (PATH_SEP == '/') return std::strcmp(a, b) == 0;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 // True when path is one of the other volumes of the set that tar_name
 // begins: written in this run, or left by an earlier one and about to be
@@ -92,7 +86,7 @@ bool is_own_volume(const char* tar_name, const char* path) {
     PATHSPEC found, own;
     test_path(&found, path);
     test_path(&own, volume.c_str());
-    return found.fullspec[0] != '\0' && same_path(found.fullspec, own.fullspec);
+    return found.fullspec[0] != '\0' && same_file_name(found.fullspec, own.fullspec);
 }
 
 int fail(TARMEMBER* m, int32_t code) {
@@ -145,7 +139,6 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
         note_system_reason(ERR_OPEN);
         return fail(m, ERR_OPEN);
     }
-    static bool names_noted = false;
     if (to_stored_name(m->name) && !names_noted) {
         eng_printf("qxeng: leading drives, separators and \"..\" parts are removed from member names.\n");
         names_noted = true;

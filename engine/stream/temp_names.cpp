@@ -12,8 +12,6 @@
 #include "osdep/temp_names.h"
 #include "osdep/temp_registry.h"
 
-MemberTempName lz_temp_path;
-MemberTempName copy_temp_path;
 
 namespace {
 
@@ -82,9 +80,4 @@ FILE* temp_open_for_part(MemberTempName& t, const char* mode, uint32_t start_fro
 void temp_discard(MemberTempName& t) {
     if (t.made) remove_path(t.path);
     t.kept = false;
-}
-
-void reset_member_temp_names() {
-    lz_temp_path = MemberTempName{};
-    copy_temp_path = MemberTempName{};
 }

@@ -1,23 +1,12 @@
-// The two temporary files through which member data passes: lz_temp_path for
-// compressed members (data collected before decoding, or compressed before
-// storing) and copy_temp_path for members copied between archives. Each name
-// is made on first need and kept for the rest of the run, so that the parts
-// of a member split over volumes meet in one file.
+// The temporary files through which member data passes. The two names of
+// the run (lz_temp_path and copy_temp_path) are run state, in
+// core/engine_state.h, and go back to "none made" at engine_reset.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "osdep/platform.h"
-
-struct MemberTempName {
-    char path[PATH_BUF];
-    bool made;   // path holds a name
-    bool kept;   // a part of a split member was left in the file by us
-};
-
-extern MemberTempName lz_temp_path;
-extern MemberTempName copy_temp_path;
+#include "core/engine_state.h"
 
 // Creates the file afresh, exclusively and for the owner only, and opens it
 // for reading and writing. A file we kept earlier is replaced; when anything
@@ -37,5 +26,3 @@ bool temp_holds_parts(const MemberTempName& t);
 FILE* temp_open_for_part(MemberTempName& t, const char* mode, uint32_t start_from);
 // Removes the file (if any) and forgets that parts were kept in it.
 void temp_discard(MemberTempName& t);
-// Forgets both names and their files' state (engine start-up, tests).
-void reset_member_temp_names();

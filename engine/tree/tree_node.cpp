@@ -10,6 +10,7 @@
 #include "archive/archive_times.h"
 #include "archive/tar_member.h"
 #include "osdep/file_attrs.h"
+#include "osdep/name_key.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
 
@@ -73,6 +74,7 @@ TREENODE::TREENODE() : name(SHARED_NAME) {}
 TREENODE::~TREENODE() { delete_children(); }
 
 void TREENODE::delete_children() {
+    child_index.clear();
     // The list is walked, not recursed along, so long lists need no stack.
     while (children) {
         TREENODE* node = children;
@@ -85,16 +87,49 @@ void TREENODE::attach(TREENODE* new_parent) {
     parent = new_parent;
     next = new_parent->children;
     new_parent->children = this;
+    new_parent->index_child(this);
+}
+
+void TREENODE::index_child(TREENODE* node) { child_index[file_name_key(node->name)] = node; }
+
+void TREENODE::unindex_child(TREENODE* node, const std::string& key) {
+    auto it = child_index.find(key);
+    if (it == child_index.end() || it->second != node) return;
+    child_index.erase(it);
+    // Another child of the same key, if any, is found again.
+    for (TREENODE* n = children; n; n = n->next) {
+        if (n != node && file_name_key(n->name) == key) {
+            child_index[key] = n;
+            return;
+        }
+    }
 }
 
 void TREENODE::remove_child(TREENODE* node) {
     for (TREENODE** link = &children; *link; link = &(*link)->next) {
         if (*link == node) {
             *link = node->next;
+            unindex_child(node, file_name_key(node->name));
             delete node;
             return;
         }
     }
+}
+
+int TREENODE::remove_children_if(const std::function<bool(TREENODE*)>& remove) {
+    int removed = 0;
+    for (TREENODE** link = &children; *link;) {
+        TREENODE* node = *link;
+        if (!remove(node)) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        unindex_child(node, file_name_key(node->name));
+        delete node;
+        ++removed;
+    }
+    return removed;
 }
 
 TREENODE* TREENODE::sort_list(TREENODE* head, int (*compare)(const TREENODE*, const TREENODE*)) {
@@ -118,8 +153,8 @@ TREENODE* TREENODE::root() {
 TREENODE* TREENODE::child(const char* child_name, bool create) {
     if (std::strcmp(child_name, ".") == 0) return this;
     if (std::strcmp(child_name, "..") == 0) return parent ? parent : this;
-    for (TREENODE* n = children; n; n = n->next)
-        if (compare_ignoring_case(n->name.c_str(), child_name) == 0) return n;
+    const auto found = child_index.find(file_name_key(child_name));
+    if (found != child_index.end()) return found->second;
     if (!create) return nullptr;
     TREENODE* node = new TREENODE;
     node->set_name(child_name);
@@ -215,13 +250,28 @@ void TREENODE::add_path(const char* path, TARMEMBER* from, int32_t flags, TREENO
 void TREENODE::add_member(TARMEMBER* from, int32_t flags) { add_path(from->name, from, flags, nullptr); }
 
 void TREENODE::set_name(const char* text) {
-    name = text;
+    rename(text);
     own_name = true;
 }
 
 void TREENODE::free_name() {
-    name = SHARED_NAME;
+    rename(SHARED_NAME);
     own_name = false;
+}
+
+void TREENODE::rename(const char* text) {
+    if (!parent) {
+        name = text;
+        return;
+    }
+    std::string old_key = file_name_key(name);
+    name = text;
+    if (file_name_key(name) == old_key) return;
+    // The node now sits under another key of its parent's index. It stays
+    // where it is in the list.
+    parent->unindex_child(this, old_key);
+    auto& slot = parent->child_index[file_name_key(name)];
+    if (!slot) slot = this;
 }
 
 std::string TREENODE::path_to(const TREENODE* stop) const {

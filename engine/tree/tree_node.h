@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class TARMEMBER;
 
@@ -56,6 +58,10 @@ public:
     // Structure.
     void attach(TREENODE* new_parent);  // at the head of the parent's list
     void remove_child(TREENODE* node);  // unlink and delete; not a child: ignored
+    // Unlinks and deletes, in one walk of the list, every child for which
+    // remove says so (it sees each child once, in list order); returns how
+    // many went.
+    int remove_children_if(const std::function<bool(TREENODE*)>& remove);
     // Stable sort of the list starting at head; compare > 0 puts the second
     // node first. Returns the new head.
     static TREENODE* sort_list(TREENODE* head, int (*compare)(const TREENODE*, const TREENODE*));
@@ -148,9 +154,17 @@ public:
 private:
     void delete_children();
     void print_one_line(int32_t type, int depth, bool del);
+    void index_child(TREENODE* node);
+    void rename(const char* text);
+    void unindex_child(TREENODE* node, const std::string& key);
 
     std::string name;
     bool own_name = false;
+    // The children by the platform's name key, so that finding one does not
+    // walk the list (a directory of 100,000 members would make loading an
+    // archive quadratic). With several children of one key the one nearest
+    // the head of the list is kept, as a walk of the list would find it.
+    std::unordered_map<std::string, TREENODE*> child_index;
 };
 
 class TREEROOT : public TREENODE {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "osdep/local_time.h"
 #include "tree/tree_node.h"
 
 namespace {
@@ -11,14 +12,6 @@ namespace {
 constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-bool broken_down(int64_t seconds, std::tm* out) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm* local = std::localtime(&t);
-    if (!local) return false;
-    *out = *local;
-    return true;
-}
 
 // Short years are written with two digits: the years from 2000 read "00",
 // "01", ... rather than "100", "101".
@@ -53,7 +46,7 @@ std::string TREENODE::date_text() const {
     const int64_t first = is_dir() ? oldest : files;
     const int64_t last = is_dir() ? newest : files;
     std::tm a, b;
-    if (!broken_down(first, &a) || !broken_down(last, &b)) return "";
+    if (!local_time(first, &a) || !local_time(last, &b)) return "";
     char text[96];
     if (a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday) {
         std::snprintf(text, sizeof text, " %s %s %d %d", WEEKDAYS[a.tm_wday % 7], MONTHS[a.tm_mon % 12],

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/process_exit.h"
 #include "window_ui.h"
 #include "setup_flow.h"
 #include "platform_services.h"
@@ -11,5 +12,11 @@
 int main(int, char** argv) {
     std::unique_ptr<SetupUi> ui = open_window_ui();
     if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
-    return setup_main(*ui, platform_services(), own_executable_path(argv[0]));
+    // The flow takes the engine's requests to end the run itself; one that
+    // comes from anywhere else still ends with its status, not an abort.
+    try {
+        return setup_main(*ui, platform_services(), own_executable_path(argv[0]));
+    } catch (const ExitRequest& request) {
+        return request.status();
+    }
 }

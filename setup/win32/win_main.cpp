@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "core/process_exit.h"
 #include "dialogs.h"
 #include "setup_flow.h"
 #include "platform_services.h"
@@ -30,5 +31,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ComLibrary com;
     app_instance = instance;
     WinUi ui;
-    return setup_main(ui, platform_services(), own_executable_path(nullptr));
+    // The flow takes the engine's requests to end the run itself; one that
+    // comes from anywhere else still ends with its status, not an abort.
+    try {
+        return setup_main(ui, platform_services(), own_executable_path(nullptr));
+    } catch (const ExitRequest& request) {
+        return request.status();
+    }
 }

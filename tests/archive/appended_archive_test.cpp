@@ -28,7 +28,7 @@ std::string mz_program(uint32_t start) {
 TEST_F(AppendedTest, MzHeaderGivesTheStart) {
     const std::string archive = rirazo_bytes({{"one", "1"}, {"two", "22"}});
     write_file(dir_.file("setup.exe"), mz_program(0x18C00) + archive);
-    TARFILE* a = taropen(dir_.file("setup.exe").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("setup.exe").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(tar_tell(a), 0x18C00);
     TARMEMBER m(a);

@@ -78,7 +78,7 @@ TEST_F(PackedTest, GzippedArchivesOpenLikePlainOnes) {
         const std::string archive = tar ? tar_bytes({{"in.txt", "inside"}})
                                         : rirazo_bytes({{"in.txt", "inside"}});
         write_file(dir_.file("a.gz"), gzip_bytes(archive, true));
-        TARFILE* a = taropen(dir_.file("a.gz").c_str(), OPEN_READ, 1);
+        TARFILE* a = taropen(dir_.file("a.gz").c_str(), OPEN_READ, VARIANT_RIRAZO);
         ASSERT_NE(a, nullptr) << tar;
         EXPECT_NE(std::string(a->temp_path), "");
         EXPECT_EQ(std::string(a->work_name()), std::string(a->temp_path));
@@ -118,7 +118,7 @@ TEST_F(PackedTest, CorruptPackedDataIsAClearErrorAndLeavesNothing) {
     for (const auto& c : cases) {
         write_file(dir_.file("c.gz"), c.bytes);
         engine_state->error = 0;
-        EXPECT_EQ(taropen(dir_.file("c.gz").c_str(), OPEN_READ, 1), nullptr) << c.label;
+        EXPECT_EQ(taropen(dir_.file("c.gz").c_str(), OPEN_READ, VARIANT_RIRAZO), nullptr) << c.label;
         EXPECT_NE(engine_state->error, 0) << c.label;
         EXPECT_NE(engine_state->error, ERR_OPEN) << c.label;
         EXPECT_TRUE(temp_.entries().empty()) << c.label;

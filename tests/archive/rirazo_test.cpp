@@ -32,7 +32,7 @@ TEST_F(RirazoTest, HeaderAndTrailerBytes) {
 
 TEST_F(RirazoTest, WriteThenReadRoundTrip) {
     const std::string path = dir_.file("a.rz");
-    TARFILE* w = taropen(path.c_str(), OPEN_CREATE | MODE_NO_ASK, 1);
+    TARFILE* w = taropen(path.c_str(), OPEN_CREATE | MODE_NO_ASK, VARIANT_RIRAZO);
     ASSERT_NE(w, nullptr);
     const std::vector<MemberSpec> specs = {{"DOC\\README.TXT", "hello"}, {"b.bin", std::string(70000, 'q')}};
     for (const MemberSpec& s : specs) {
@@ -61,7 +61,7 @@ TEST_F(RirazoTest, WriteThenReadRoundTrip) {
 
 TEST_F(RirazoTest, WriteEndOnEmptyArchiveWritesNothing) {
     const std::string path = dir_.file("empty.rz");
-    TARFILE* w = taropen(path.c_str(), OPEN_CREATE | MODE_NO_ASK, 1);
+    TARFILE* w = taropen(path.c_str(), OPEN_CREATE | MODE_NO_ASK, VARIANT_RIRAZO);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->write_end(), 0);
     tar_close(w);
@@ -71,7 +71,7 @@ TEST_F(RirazoTest, WriteEndOnEmptyArchiveWritesNothing) {
 TEST_F(RirazoTest, HeaderFieldsAndTime) {
     const std::string path = dir_.file("t.rz");
     write_file(path, rirazo_bytes({{"x", "abc", 269, 45056, 8012}}));
-    TARFILE* a = taropen(path.c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(path.c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->variant, VARIANT_RIRAZO);
     EXPECT_EQ(a->runtime_class()->name, std::string("RIRAZOFILE"));
@@ -97,7 +97,7 @@ TEST_F(RirazoTest, HeaderFieldsAndTime) {
 TEST_F(RirazoTest, ShortNumbersLineReadsMissingAsZero) {
     std::string bytes = std::string(sig_primary) + "\r\nname\r\n1 3 269\r\n0 0000" + '\0' + "\r\n";
     write_file(dir_.file("s.rz"), bytes);
-    TARFILE* a = taropen(dir_.file("s.rz").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("s.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     TARMEMBER m(a);
     ASSERT_EQ(tar_next_header(a, &m), 1);
@@ -111,7 +111,7 @@ TEST_F(RirazoTest, AlternateSignatureHasSevenNumbers) {
     std::string bytes = std::string(sig_alternate) + "\r\nalt\r\n13 2 2 45056 8012 32 0\r\nhi" +
                         "2 0000" + '\0' + "\r\n";
     write_file(dir_.file("alt.rz"), bytes);
-    TARFILE* a = taropen(dir_.file("alt.rz").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("alt.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->variant, VARIANT_RIRAZO_ALT);
     TARMEMBER m(a);
@@ -155,7 +155,7 @@ TEST_F(RirazoTest, ResyncFindsTheNextSignature) {
     const std::string one = rirazo_bytes({{"a", std::string(300, 'z')}}, false);
     const std::string two = rirazo_bytes({{"b", "2"}});
     write_file(dir_.file("r.rz"), one + two);
-    TARFILE* a = taropen(dir_.file("r.rz").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("r.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     tar_lseek(a, 100, SEEK_SET);  // inside the first member's data
     ASSERT_EQ(tar_recover(a), 1);
@@ -172,7 +172,7 @@ TEST_F(RirazoTest, ResyncSeesASignatureAcrossReadBoundaries) {
     const std::string two = rirazo_bytes({{"b", "2"}});
     const std::string first = rirazo_bytes({{"a", ""}}, false);
     write_file(dir_.file("x.rz"), first + junk + two);
-    TARFILE* a = taropen(dir_.file("x.rz").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("x.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     const int64_t junk_start = static_cast<int64_t>(first.size());
     tar_lseek(a, junk_start, SEEK_SET);
@@ -183,7 +183,7 @@ TEST_F(RirazoTest, ResyncSeesASignatureAcrossReadBoundaries) {
 
 TEST_F(RirazoTest, ResyncAtTheEndFails) {
     write_file(dir_.file("e.rz"), rirazo_bytes({{"a", std::string(600, 'y')}}));
-    TARFILE* a = taropen(dir_.file("e.rz").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("e.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     tar_lseek(a, 50, SEEK_SET);
     EXPECT_EQ(tar_recover(a), 0);
@@ -198,7 +198,7 @@ TEST_F(RirazoTest, PlainStreamReadsWalkAndResyncTheSameWay) {
     WalkResult r = walk_archive(dir_.file("p.rz"), OPEN_READ | MODE_PLAIN_STREAM);
     EXPECT_EQ(r.names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(r.state, STATE_LAST_SEEN);
-    TARFILE* a = taropen(dir_.file("p.rz").c_str(), OPEN_READ | MODE_PLAIN_STREAM, 1);
+    TARFILE* a = taropen(dir_.file("p.rz").c_str(), OPEN_READ | MODE_PLAIN_STREAM, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     tar_lseek(a, 100, SEEK_SET);
     ASSERT_EQ(tar_recover(a), 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,54 +21,26 @@
 #include "archive/rirazo.h"
 #include "archive/unix_tar.h"
 #include "core/engine.h"
+#include "support/file_bytes.h"
+#include "support/rirazo.h"
+#include "support/scratch_dir.h"
 
 namespace fixtures {
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ::read_file;
+using ::write_file;
 
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
+// A fresh directory, removed with everything in it; file names a path in it.
+class TempDir : public ScratchDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/qxarchXXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::string cmd = "rm -rf '" + path_ + "'";
-        if (std::system(cmd.c_str()) != 0) {
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return *this / name; }
     // Names of the entries, sorted.
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
-        std::string cmd = "ls -A '" + path_ + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        char line[512];
-        while (p && std::fgets(line, sizeof line, p)) {
-            std::string s = line;
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            out.push_back(s);
-        }
-        if (p) pclose(p);
+        for (const auto& e : std::filesystem::directory_iterator(path())) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
         return out;
     }
-
-private:
-    std::string path_;
 };
 
 struct MemberSpec {
@@ -94,20 +67,17 @@ inline void fill_member(TARMEMBER* m, const MemberSpec& s) {
 
 // An RIRAZO archive; the last trailer is flagged as the end when last is set.
 inline std::string rirazo_bytes(const std::vector<MemberSpec>& specs, bool last = true) {
-    RIRAZOFILE a;
-    std::string out;
+    std::vector<RirazoMember> members;
     for (const MemberSpec& s : specs) {
-        TARMEMBER m;
-        fill_member(&m, s);
-        ArchiveBlock head, tail;
-        int32_t hl = a.constru_head(&m, m.size, &head);
-        int32_t tl = a.constru_tail(&m, m.size, &tail);
-        out.append(head.get(), static_cast<size_t>(hl));
-        out += s.data;
-        out.append(tail.get(), static_cast<size_t>(tl));
+        RirazoMember m;
+        m.name = s.name;
+        m.data = s.data;
+        m.nm1 = s.nm1;
+        m.tartime = s.tartime;
+        m.tardate = s.tardate;
+        members.push_back(m);
     }
-    if (last && !out.empty()) out[out.size() - 4] = '1';
-    return out;
+    return rirazo_archive(members, last);
 }
 
 // A Unix tar archive as the engine writes it, with the two end blocks.
@@ -175,7 +145,7 @@ struct WalkResult {
 
 inline WalkResult walk_archive(const std::string& path, int32_t flags = OPEN_READ) {
     WalkResult r;
-    TARFILE* a = taropen(path.c_str(), flags, 1);
+    TARFILE* a = taropen(path.c_str(), flags, VARIANT_RIRAZO);
     r.error = engine_state->error;
     if (!a) return r;
     r.opened = true;

@@ -91,7 +91,7 @@ TEST_F(UnixTarTest, MemberMapping) {
                         tar_block("soft", '2', 0, "dir/x") + tar_block("plain", '0', 3) +
                         pad512("abc") + std::string(1024, '\0');
     write_file(dir_.file("m.tar"), bytes);
-    TARFILE* a = taropen(dir_.file("m.tar").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("m.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->variant, VARIANT_UNIX_TAR);
     struct Want {
@@ -178,14 +178,14 @@ TEST_F(UnixTarTest, ProbeChecksum) {
     EXPECT_FALSE(tar_checksum_ok(reinterpret_cast<const unsigned char*>(block.data())));
     // An all-zero first block is not a tar archive.
     write_file(dir_.file("z.tar"), std::string(1024, '\0'));
-    EXPECT_EQ(taropen(dir_.file("z.tar").c_str(), OPEN_READ, 1), nullptr);
+    EXPECT_EQ(taropen(dir_.file("z.tar").c_str(), OPEN_READ, VARIANT_RIRAZO), nullptr);
     EXPECT_EQ(engine_state->error, ERR_BAD_SIGNATURE);
 }
 
 TEST_F(UnixTarTest, EmptyFileNamedTarIsAnEmptyArchive) {
     write_file(dir_.file("e.tar"), "");
     engine_state->go_on = 1;
-    TARFILE* a = taropen(dir_.file("e.tar").c_str(), OPEN_READ, 1);
+    TARFILE* a = taropen(dir_.file("e.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->runtime_class()->name, std::string("UNIXTARFILE"));
     EXPECT_TRUE(a->mode & MODE_EMPTY_ARCHIVE);
@@ -195,7 +195,7 @@ TEST_F(UnixTarTest, EmptyFileNamedTarIsAnEmptyArchive) {
     EXPECT_EQ(engine_state->error, ERR_EOF);
     tar_close(a);
     write_file(dir_.file("e.dat"), "");
-    EXPECT_EQ(taropen(dir_.file("e.dat").c_str(), OPEN_READ, 1), nullptr);
+    EXPECT_EQ(taropen(dir_.file("e.dat").c_str(), OPEN_READ, VARIANT_RIRAZO), nullptr);
     EXPECT_EQ(engine_state->error, ERR_BAD_SIGNATURE);
 }
 

@@ -11,7 +11,7 @@
 #include "commands/option_parser.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_times.h"
-#include "scratch_dir.h"
+#include "command_scratch.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(TouchDate, Table) {
     }
 }
 
-using Touch = ScratchDir;
+using Touch = CommandScratch;
 
 TEST_F(Touch, ADateSetsTheChosenTimes) {
     const int64_t old_time = local_seconds(1990, 6, 1, 12, 0);
@@ -163,7 +163,7 @@ TEST_F(Touch, UsageAndDateErrors) {
     std::filesystem::current_path("/");
 }
 
-using Chtime = ScratchDir;
+using Chtime = CommandScratch;
 
 TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {
     struct Case {
@@ -210,7 +210,7 @@ TEST_F(Chtime, WithoutAMemberTheFilesOwnTimeOfDayStays) {
     EXPECT_EQ(run(chtime, {"chtime", "-d", "01-02-96"}), 0);
 }
 
-using Rm = ScratchDir;
+using Rm = CommandScratch;
 
 TEST_F(Rm, RemovesFilesAndEmptyDirectoriesOnly) {
     make_file("f");

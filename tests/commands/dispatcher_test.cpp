@@ -9,7 +9,7 @@
 #include "commands/dispatcher.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
-#include "scratch_dir.h"
+#include "command_scratch.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(FindBuiltin, ByExactNameOnly) {
     EXPECT_FALSE(is_interpreter_command("cd"));
 }
 
-using Dispatch = ScratchDir;
+using Dispatch = CommandScratch;
 
 // Which built-in runs for which kind of entry: touch makes a missing file
 // when it runs, rm removes an empty directory when it runs.
@@ -109,10 +109,10 @@ TEST_F(Dispatch, ProgramsGetTheFileNameAsOneWordWithoutAShell) {
 }
 
 TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
-    RecordingConsole console;
+    InstalledConsole console;
     testing::internal::CaptureStderr();
     std::vector<std::string> words = {"qx-no-such-program-here", "f"};
-    reset_command_start_failures();
+    start_failures = 0;
     EXPECT_NE(run_command_words(words, nullptr), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(command_start_failures(), 1);
@@ -124,11 +124,11 @@ TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
 }
 
 TEST_F(Dispatch, VerboseShowsEachCommand) {
-    RecordingConsole console;
+    InstalledConsole console;
     engine_state->verbose = 1;
     run_command_words(expand_command_words("touch", path("v w").c_str()), nullptr);
     run_command("true   one", nullptr);
-    EXPECT_EQ(console.text, "[cmd] touch \"" + path("v w") + "\"\n[cmd] true   one\n");
+    EXPECT_EQ(console.output, "[cmd] touch \"" + path("v w") + "\"\n[cmd] true   one\n");
 }
 
 }  // namespace

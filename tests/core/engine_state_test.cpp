@@ -11,7 +11,7 @@ TEST(EngineState, InitGivesStartValuesWhateverTheLastRunLeft) {
     engine_state->error = 7;
     engine_state->go_on = 0;
     engine_state->max_depth = 3;
-    engine_state->new_kind = 3;
+    engine_state->new_kind = VARIANT_UNIX_TAR;
     overwrite_policy = newer_policy = readonly_delete_policy = 3;
     select_list.push_back("*.txt");
     first_volume = 4;
@@ -25,7 +25,7 @@ TEST(EngineState, InitGivesStartValuesWhateverTheLastRunLeft) {
     EXPECT_EQ(s->max_depth, -1);
     EXPECT_EQ(s->level, 1);
     EXPECT_EQ(s->host_kind, 0);
-    EXPECT_EQ(s->new_kind, 1);
+    EXPECT_EQ(s->new_kind, VARIANT_RIRAZO);
     EXPECT_EQ(s->verbose, 0);
     for (int32_t word : {overwrite_policy, equivalent_policy, truncate_policy, newer_policy,
                          skip_error_policy, archive_overwrite_policy, readonly_delete_policy})

@@ -6,6 +6,7 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "support/scripted_console.h"
 
 // Under AddressSanitizer an impossible allocation must fail as it does
 // without it: with a null pointer, not with the sanitizer's own report.
@@ -40,54 +41,83 @@ TEST(NumCommas, FourBuffersInRotation) {
     EXPECT_STREQ(d, "40");
 }
 
-TEST(Alloc, FailureEndsWithStatusOneAndTheTag) {
-    EXPECT_EXIT(
-        {
-            engine_init();
-            eng_alloc(SIZE_MAX / 2, "Read buffer");
-        },
-        ::testing::ExitedWithCode(1), "");
-}
-
-TEST(Alloc, CheckOfNullEndsWithStatusZero) {
-    EXPECT_EXIT(alloc_check(nullptr, "maton"), ::testing::ExitedWithCode(0), "");
-    int x = 0;
-    EXPECT_EQ(alloc_check(&x, "maton"), &x);
-}
-
 namespace {
-// Console output of a dying child goes to its standard error, where the death
-// test reads it.
-class StderrConsole : public ConsoleBackend {
+
+// Console output collected where a test can read it.
+class RecordingConsole : public ConsoleBackend {
 public:
     int write(const char* text) override {
-        std::fputs(text, stderr);
+        seen += text;
         return 0;
     }
     char* read_line(char* answer) override {
         answer[0] = '\0';
         return answer;
     }
-} stderr_console;
-}  // namespace
+    std::string seen;
+};
 
-TEST(Alloc, MessagesNameSizeAndTag) {
-    EXPECT_EXIT(
-        {
-            engine_init();
-            set_console_backend(&stderr_console);
-            eng_alloc(SIZE_MAX / 2, "stf");
-        },
-        ::testing::ExitedWithCode(1), "Not enough memory allocating [0-9]+ bytes for stf\\.");
-    EXPECT_EXIT(
-        {
-            set_console_backend(&stderr_console);
-            alloc_check(nullptr, "maton");
-        },
-        ::testing::ExitedWithCode(0), "Insufficient memory allocating for maton\\.");
+// Runs f, which must end the run; the request it ended with.
+template <typename F>
+ExitRequest exit_request_of(F f) {
+    try {
+        f();
+    } catch (const ExitRequest& request) {
+        return request;
+    }
+    ADD_FAILURE() << "the run went on";
+    return ExitRequest(-1);
 }
 
-static void throw_on_exit(int status) { throw status; }
+}  // namespace
+
+TEST(Alloc, FailuresEndTheRunWithTheirStatusAndMessage) {
+    RecordingConsole console;
+    engine_init();
+    ConsoleBackend* previous = set_console_backend(&console);
+    const ExitRequest no_memory = exit_request_of([] { eng_alloc(SIZE_MAX / 2, "stf"); });
+    EXPECT_EQ(no_memory.status(), 1);
+    EXPECT_NE(console.seen.find("Not enough memory allocating "), std::string::npos) << console.seen;
+    EXPECT_NE(console.seen.find(" bytes for stf.\n"), std::string::npos) << console.seen;
+    EXPECT_NE(no_memory.reason().find("bytes for stf."), std::string::npos);
+
+    console.seen.clear();
+    const ExitRequest unchecked = exit_request_of([] { alloc_check(nullptr, "maton"); });
+    EXPECT_EQ(unchecked.status(), 0);
+    EXPECT_EQ(console.seen, "Insufficient memory allocating for maton.\n");
+    EXPECT_EQ(unchecked.reason(), "Insufficient memory allocating for maton.");
+    set_console_backend(previous);
+
+    int x = 0;
+    EXPECT_EQ(alloc_check(&x, "maton"), &x);
+}
+
+namespace {
+struct Unwound {
+    bool* flag;
+    ~Unwound() { *flag = true; }
+};
+void give_up(bool* unwound) {
+    Unwound guard{unwound};
+    eng_exit(207, "why");
+}
+void call_the_engine(bool* unwound, bool* outer_unwound) {
+    Unwound guard{outer_unwound};
+    give_up(unwound);
+}
+void throw_on_exit(int status) { throw status; }
+}  // namespace
+
+// The engine never ends the process: the request travels up to whoever
+// called it, and every frame on the way is unwound.
+TEST(ProcessExit, RequestUnwindsWithItsStatus) {
+    bool unwound = false, outer_unwound = false;
+    const ExitRequest request = exit_request_of([&] { call_the_engine(&unwound, &outer_unwound); });
+    EXPECT_EQ(request.status(), 207);
+    EXPECT_EQ(request.reason(), "why");
+    EXPECT_TRUE(unwound);
+    EXPECT_TRUE(outer_unwound);
+}
 
 TEST(ProcessExit, HookSeesTheStatus) {
     ExitHook old = set_exit_hook(throw_on_exit);

@@ -7,7 +7,9 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "support/file_bytes.h"
 #include "support/recording_host.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -104,10 +106,9 @@ TEST_F(Questions, PolicyAnsweredForAllThroughAHost) {
 }
 
 TEST_F(Questions, BangRunsTheShellAndAsksAgain) {
-    char dir[] = "/tmp/qxeng-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string script = std::string(dir) + "/shell.sh";
-    std::string mark = std::string(dir) + "/ran";
+    ScratchDir dir;
+    std::string script = dir / "shell.sh";
+    std::string mark = dir / "ran";
     {
         std::ofstream s(script);
         s << "#!/bin/sh\necho x >> " << mark << "\n";
@@ -120,14 +121,9 @@ TEST_F(Questions, BangRunsTheShellAndAsksAgain) {
     unsetenv("COMSPEC");
     EXPECT_STREQ(answer, "y");
     EXPECT_EQ(console.reads, 3);
-    std::ifstream m(mark);
-    std::string all((std::istreambuf_iterator<char>(m)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "x\nx\n") << "each answer starting with ! runs the shell once";
+    EXPECT_EQ(read_file(mark), "x\nx\n") << "each answer starting with ! runs the shell once";
     size_t first = console.output.find("Go ? ");
     EXPECT_NE(console.output.find("Go ? ", first + 1), std::string::npos) << "asked again";
-    std::remove(mark.c_str());
-    std::remove(script.c_str());
-    rmdir(dir);
 }
 
 TEST_F(Questions, EndOfInputIsAnEmptyAnswer) {

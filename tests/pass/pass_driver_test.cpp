@@ -48,10 +48,8 @@ protected:
         newer_than = 0;
     }
     void run(const std::string& path, uint32_t flags = PASS_READ) {
-        engine_state->go_on = 1;
-        std::snprintf(tar_path, sizeof tar_path, "%s", path.c_str());
         const char* names[] = {nullptr};
-        tar_dispatch(tar_path, names, flags, &rec_);
+        tar_start_pass(path.c_str(), names, flags, static_cast<TAROPERATION*>(&rec_));
     }
     std::vector<HostCall> calls(const std::string& op) const {
         std::vector<HostCall> out;
@@ -71,6 +69,26 @@ TEST_F(PassDriverTest, SingleVolumeWalkEndsQuietly) {
     EXPECT_EQ(engine_state->error, ERR_EOF);
     EXPECT_TRUE(host_.calls.empty());  // no report, no question for a next volume
     EXPECT_EQ(gtar_tp, nullptr);
+}
+
+// A front end's pass starts afresh: an error left by an earlier one does not
+// carry over, and a pass ended by its routine lets the next one go on.
+TEST_F(PassDriverTest, StartedPassBeginsAfreshAndCutsNoPath) {
+    write_file(dir_.file("a.rz"), rirazo_bytes({{"one", "1"}}));
+    engine_state->go_on = 0;
+    engine_state->error = ERR_OPEN;
+    run(dir_.file("a.rz"));
+    EXPECT_EQ(rec_.seen, std::vector<std::string>{"one"});
+    EXPECT_EQ(engine_state->error, ERR_EOF);
+    EXPECT_EQ(std::string(tar_path), dir_.file("a.rz"));
+
+    // A path that does not fit is refused whole, never cut to some other file.
+    rec_.seen.clear();
+    const std::string overlong = dir_.file(std::string(PATH_BUF, 'a'));
+    run(overlong);
+    EXPECT_TRUE(rec_.seen.empty());
+    EXPECT_EQ(engine_state->error, ERR_ERRNO);
+    EXPECT_EQ(std::string(tar_path), dir_.file("a.rz"));
 }
 
 TEST_F(PassDriverTest, RoutineEndingThePass) {
@@ -173,10 +191,8 @@ TEST_F(PassDriverTest, OtherFaultCodesAreSystemErrors) {
         int op_member(TARFILE*, TARMEMBER*, pass_ctx*) override { throw EngineFault(0xC0000094u); }
     } thrower;
     host_.answers = {'n'};
-    engine_state->go_on = 1;
-    std::snprintf(tar_path, sizeof tar_path, "%s", dir_.file("t.tar").c_str());
     const char* names[] = {nullptr};
-    tar_dispatch(tar_path, names, PASS_READ, &thrower);
+    tar_start_pass(dir_.file("t.tar").c_str(), names, PASS_READ, static_cast<TAROPERATION*>(&thrower));
     EXPECT_EQ(calls("ask").at(0).text, "Integer division by zero, try to proceed ? [y/N]");
     EXPECT_EQ(engine_state->error, ERR_SYSTEM);
 }

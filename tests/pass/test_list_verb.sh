@@ -11,11 +11,12 @@ fail=0
 note() { echo "FAIL: $*"; fail=1; }
 
 python3 - <<'PY'
-sig = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
-def member(name, data, nm1=13, last=False):
-    nums = b"1 3 %d %d %d 45056 8012 32 0" % (nm1, len(data), len(data))
-    flag = b"0001" if last else b"0000"
-    return sig + b"\r\n" + name + b"\r\n" + nums + b"\r\n" + data + b"%d " % len(data) + flag + b"\x00\r\n"
+import os, sys
+sys.path.insert(0, os.path.join(os.environ["QX_SOURCE"], "tests", "support"))
+import rirazo
+sig = rirazo.SIGNATURE
+def member(name, data, nm1=13, last=False):  # 1995-10-12 22:00:00
+    return rirazo.archive([rirazo.member(name, data, nm1, tartime=45056, tardate=8012)], last=last)
 open("a.rz", "wb").write(member(b"DOC\\README.TXT", b"hello") + member(b"b.bin", b"x" * 100, 269, last=True))
 open("nolast.rz", "wb").write(member(b"a", b"1"))
 open("bad.rz", "wb").write(member(b"a", b"1") + sig + b"\r\n" + b"n" * 300 + b"\r\n" + member(b"c", b"3", last=True))

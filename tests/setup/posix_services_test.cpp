@@ -10,24 +10,18 @@
 #include <string>
 
 #include "platform_services.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A temporary directory, and environment variables put back afterwards.
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "setup-services-XXXXXX").string();
-        dir = mkdtemp(&templ[0]);
+        dir = scratch_.path();
         save("XDG_DATA_HOME");
         save("HOME");
         save("VEXLOR_REGISTER_LOG");
@@ -39,13 +33,12 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void save(const char* name) {
         const char* v = getenv(name);
         saved_.emplace_back(name, std::make_pair(v != nullptr, v ? v : ""));
     }
+    ScratchDir scratch_;
     fs::path dir;
 
 private:

@@ -9,25 +9,19 @@
 
 #include "setup_flow.h"
 #include "setup_texts.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh directory, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "setup-flow-XXXXXX").string();
-        path_ = mkdtemp(&templ[0]);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    fs::path path() const { return scratch_.path(); }
 
 private:
-    fs::path path_;
+    ScratchDir scratch_;
 };
 
 void touch(const fs::path& p) { std::fclose(std::fopen(p.c_str(), "w")); }

@@ -7,22 +7,9 @@
 #include "core/engine_host.h"
 #include "fake_ui.h"
 #include "setup_host.h"
+#include "support/scripted_console.h"
 
 namespace {
-
-// Takes the place of the progress console: every write is one entry.
-class RecordingConsole : public ConsoleBackend {
-public:
-    int write(const char* text) override {
-        writes.emplace_back(text);
-        return 0;
-    }
-    char* read_line(char* answer) override {
-        answer[0] = '\0';
-        return answer;
-    }
-    std::vector<std::string> writes;
-};
 
 class HostTest : public ::testing::Test {
 protected:
@@ -32,7 +19,7 @@ protected:
         host->release();
     }
     FakeUi ui;
-    RecordingConsole console;
+    ScriptedConsole console;
     SetupHost* host = new SetupHost(&ui);
 
 private:

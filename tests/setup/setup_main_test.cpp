@@ -13,23 +13,17 @@
 #include "platform_services.h"
 #include "setup_flow.h"
 #include "setup_texts.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class SetupMain : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "setup-main-XXXXXX").string();
-        dir = mkdtemp(&templ[0]);
+        dir = scratch_.path();
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         setenv("VEXLOR_REGISTER_LOG", (dir / "register.log").c_str(), 1);
         // The program itself carries no archive: the one beside it is used.
@@ -40,14 +34,13 @@ protected:
     void TearDown() override {
         unsetenv("XDG_DATA_HOME");
         unsetenv("VEXLOR_REGISTER_LOG");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     bool with_sample_archive() {
         if (!fs::exists(QX_SAMPLE_ARCHIVE)) return false;
         fs::copy_file(QX_SAMPLE_ARCHIVE, dir / "cd" / "vexlor.tar");
         return true;
     }
+    ScratchDir scratch_;
     fs::path dir;
     std::string exe;
     FakeUi ui;
@@ -90,6 +83,23 @@ TEST_F(SetupMain, GivenUpAtTheEngineQuestionIsNotComplete) {
     EXPECT_EQ(ui.boxes[1].kind, BOX_OKCANCEL);
     EXPECT_EQ(ui.done_headline, FAILED_HEADLINE);
     EXPECT_EQ(ui.done_detail.find(DONE_DETAIL), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "register.log"));
+}
+
+TEST_F(SetupMain, RunTheEngineEndsStillSaysNotComplete) {
+    if (!with_sample_archive()) GTEST_SKIP() << "the sample archive is not built yet";
+    // A target the engine cannot look at: declining to go on ends the run.
+    const fs::path target = dir / "inst";
+    fs::create_directories(target);
+    fs::create_symlink(dir / "nowhere", target / "vrdriv.exe");
+    ui.welcome_answer = target.string();
+    ui.buttons = {BUTTON_NO};
+    EXPECT_EQ(setup_main(ui, platform_services(), exe), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("Cannot stat "), std::string::npos) << ui.boxes[0].text;
+    EXPECT_FALSE(ui.progress_open);
+    EXPECT_EQ(ui.done_headline, FAILED_HEADLINE);
     EXPECT_FALSE(fs::exists(dir / "data"));
     EXPECT_FALSE(fs::exists(dir / "register.log"));
 }

@@ -1,14 +1,13 @@
-// Test doubles for the engine's two ends: a host that records every call and
-// answers from a script, and a console backend that collects output and
-// feeds answers line by line.
+// The test double of the engine's host: it records every call and answers
+// from a script. The console double (the other end) comes with it.
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "core/console.h"
 #include "core/engine_host.h"
+#include "support/scripted_console.h"
 
 struct HostCall {
     std::string op;       // "error_box", "print" or "ask"
@@ -50,44 +49,4 @@ public:
         return 0;
     }
     std::string printed;
-};
-
-class ScriptedConsole : public ConsoleBackend {
-public:
-    std::string output;
-    std::string progress;  // the progress display, kept apart from the rest
-    std::deque<std::string> lines;  // answers; none left gives an empty answer
-    int reads = 0;
-
-    int write(const char* text) override {
-        output += text;
-        return 0;
-    }
-    int write_progress(const char* text) override {
-        progress += text;
-        return 0;
-    }
-    char* read_line(char* answer) override {
-        ++reads;
-        answer[0] = '\0';
-        if (!lines.empty()) {
-            std::string line = lines.front().substr(0, 255);
-            lines.pop_front();
-            line.copy(answer, line.size());
-            answer[line.size()] = '\0';
-        }
-        return answer;
-    }
-};
-
-// Installs a backend for the life of the object.
-class ConsoleScope {
-public:
-    explicit ConsoleScope(ConsoleBackend* b) : previous_(set_console_backend(b)) {}
-    ~ConsoleScope() { set_console_backend(previous_); }
-    ConsoleScope(const ConsoleScope&) = delete;
-    ConsoleScope& operator=(const ConsoleScope&) = delete;
-
-private:
-    ConsoleBackend* previous_;
 };

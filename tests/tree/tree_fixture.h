@@ -12,9 +12,9 @@
 
 #include "archive/archive_times.h"
 #include "archive/tar_member.h"
-#include "core/console.h"
 #include "core/engine.h"
 #include "osdep/file_attrs.h"
+#include "support/scripted_console.h"
 
 inline int64_t local_seconds(int year, int month, int day, int hour = 12, int minute = 0) {
     struct tm t = {};
@@ -39,31 +39,6 @@ inline std::unique_ptr<TARMEMBER> record(const char* name, int32_t stored, int64
     unixtime2TARTIME(&m->time, seconds);
     return m;
 }
-
-class ListingConsole : public ConsoleBackend {
-public:
-    ListingConsole() { previous = set_console_backend(this); }
-    ~ListingConsole() override { set_console_backend(previous); }
-    int write(const char* t) override {
-        text += t;
-        return static_cast<int>(std::strlen(t));
-    }
-    char* read_line(char* answer) override {
-        answer[0] = '\0';
-        return answer;
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        size_t start = 0;
-        for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-            out.push_back(text.substr(start, nl - start));
-        return out;
-    }
-    std::string text;
-
-private:
-    ConsoleBackend* previous = nullptr;
-};
 
 // Sets the locale variables for one test and puts them back afterwards.
 class LocaleEnv {

@@ -43,7 +43,7 @@ protected:
 TEST_F(TreePrint, LinesWithCountsAndDatesInTheirColumns) {
     TREEROOT root;
     gather(root);
-    ListingConsole console;
+    InstalledConsole console;
     root.print();
     const std::string a = "+---a [150]";
     const std::string b = "+---b [10]";
@@ -54,8 +54,8 @@ TEST_F(TreePrint, LinesWithCountsAndDatesInTheirColumns) {
         b + pad(39 - b.size()) + " 1 file 3 bytes" + pad(79 - 54 - 11) + " Mar 4-9 96",
         c + pad(39 - c.size()) + " 1 file" + pad(79 - 46 - 15) + " Mon Mar 4 1996",
     };
-    EXPECT_EQ(console.lines(), expected);
-    for (const std::string& line : console.lines()) EXPECT_EQ(line.size(), 79u) << line;
+    EXPECT_EQ(console.output_lines(), expected);
+    for (const std::string& line : console.output_lines()) EXPECT_EQ(line.size(), 79u) << line;
     // Printing added the subtree into the directory's own bytes.
     EXPECT_EQ(root.walk("b", false)->bytes, 10);
 }
@@ -65,9 +65,9 @@ TEST_F(TreePrint, AListPrintsFromItsLastNodeAndTheHeadIsTheLastChild) {
     TREENODE* top = root.child("top", true);
     for (const char* n : {"first", "second", "third"}) top->child(n, true);
     // Attached at the head: the list is third, second, first.
-    ListingConsole console;
+    InstalledConsole console;
     root.print();
-    std::vector<std::string> lines = console.lines();
+    std::vector<std::string> lines = console.output_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 11), "+---top [0]");
     EXPECT_EQ(lines[1].substr(0, 17), "|   +---first [0]");
@@ -88,9 +88,9 @@ TEST_F(TreePrint, ContinuationOnlyBelowMiddleChildren) {
     root.add_member(rs[0].get(), 0);
     root.add_member(rs[1].get(), 0);
     // x's list: mid (head, last on screen), last.
-    ListingConsole console;
+    InstalledConsole console;
     root.print_children(LINE_LAST, 0, false);
-    std::vector<std::string> lines = console.lines();
+    std::vector<std::string> lines = console.output_lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 9), "\\---x [2]");
     EXPECT_EQ(lines[1].substr(0, 16), "    +---last [1]");
@@ -117,9 +117,9 @@ TEST_F(TreePrint, ConnectorSets) {
         TREEROOT root;
         root.walk("p/q", true);
         root.child("r", true);
-        ListingConsole console;
+        InstalledConsole console;
         root.print_children(LINE_LAST, 0, false);
-        std::vector<std::string> lines = console.lines();
+        std::vector<std::string> lines = console.output_lines();
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0], std::string(c.set->middle) + "p [0]");
         EXPECT_EQ(lines[1], std::string(c.set->continuation) + c.set->last + "q [0]");
@@ -140,10 +140,10 @@ TEST_F(TreePrint, UnderUtf8TheColumnsCountCharacters) {
     TREEROOT root;
     auto r = record("dïr/f", 5, local_seconds(1996, 1, 2));
     root.add_member(r.get(), 0);
-    ListingConsole console;
+    InstalledConsole console;
     root.print();
-    ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_EQ(columns(console.lines()[0]), 79);
+    ASSERT_EQ(console.output_lines().size(), 1u);
+    EXPECT_EQ(columns(console.output_lines()[0]), 79);
 }
 
 TEST_F(TreePrint, DateTexts) {
@@ -207,9 +207,9 @@ TEST_F(TreePrint, ALongLineMovesTheCountsLeftSoTheDateEndsAt79) {
     rs.push_back(record("a-rather-long-name/g", 1000000000, local_seconds(1996, 12, 22)));
     rs.push_back(record("a-rather-long-name/s/h", 1, local_seconds(1996, 5, 5)));
     for (auto& r : rs) root.add_member(r.get(), 0);
-    ListingConsole console;
+    InstalledConsole console;
     root.print();
-    std::vector<std::string> lines = console.lines();
+    std::vector<std::string> lines = console.output_lines();
     ASSERT_EQ(lines.size(), 2u);
     const std::string& line = lines[0];
     EXPECT_EQ(line.size(), 79u) << line;
@@ -226,9 +226,9 @@ TEST_F(TreePrint, PrintingWithDeleteFreesEachList) {
     TREEROOT root;
     root.mode = TREE_MODE_DELETE;
     root.walk("a/b/c", true);
-    ListingConsole console;
+    InstalledConsole console;
     root.print();
-    EXPECT_EQ(console.lines().size(), 3u);
+    EXPECT_EQ(console.output_lines().size(), 3u);
     EXPECT_EQ(root.children, nullptr);
 }
 

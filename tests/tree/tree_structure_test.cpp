@@ -18,7 +18,9 @@ std::vector<std::string> child_names(TREENODE* node) {
 
 using V = std::vector<std::string>;
 
-TEST(TreeNode, ChildFindsDotsAndNamesIgnoringCase) {
+// Names are told apart by the platform's rule: by case on POSIX, not on
+// Windows.
+TEST(TreeNode, ChildFindsDotsAndNamesByThePlatformsRule) {
     TREEROOT root;
     EXPECT_EQ(root.kind(), TREE_ROOT_KIND);
     EXPECT_TRUE(root.is_dir());
@@ -29,7 +31,14 @@ TEST(TreeNode, ChildFindsDotsAndNamesIgnoringCase) {
     ASSERT_NE(docs, nullptr);
     EXPECT_EQ(docs->kind(), TREE_NODE_KIND);
     EXPECT_TRUE(docs->is_dir());
+#ifdef _WIN32
     EXPECT_EQ(root.child("DOCS", true), docs);
+#else
+    TREENODE* upper = root.child("DOCS", true);
+    EXPECT_NE(upper, docs);
+    EXPECT_EQ(root.child("DOCS", false), upper);
+    EXPECT_EQ(root.child("Docs", false), docs);
+#endif
     EXPECT_EQ(docs->child("..", false), &root);
     EXPECT_EQ(docs->child(".", false), docs);
     EXPECT_EQ(docs->root(), &root);

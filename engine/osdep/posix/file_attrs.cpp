@@ -30,6 +30,11 @@ int file_status(const char* path, FileStatus* st) {
     return 0;
 }
 
+int descriptor_is_regular(int fd) {
+    struct stat s;
+    return ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) ? 1 : 0;
+}
+
 int path_exists(const char* path) {
     struct stat s;
     return ::lstat(path, &s) == 0 ? 1 : 0;

@@ -20,6 +20,11 @@ int file_status(const char* path, FileStatus* st) {
     return 0;
 }
 
+int descriptor_is_regular(int fd) {
+    struct _stat64 s;
+    return ::_fstat64(fd, &s) == 0 && (s.st_mode & _S_IFREG) ? 1 : 0;
+}
+
 int path_exists(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }

@@ -1,0 +1,98 @@
+"""Damaged archives are read on: every intact member after the damage is
+extracted, the damaged one is named, and the run does not end as a success."""
+import io
+import os
+import subprocess
+import sys
+import tarfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "extract"))
+import rirazo_fixture as rz  # noqa: E402
+
+MEMBERS = [("one.txt", b"first\n"), ("two.txt", b"second\n" * 20),
+           ("three.txt", b"third\n"), ("four.txt", b"fourth\n" * 3)]
+
+
+def damaged(how):
+    """The four members, the second one damaged as told."""
+    data = bytearray(rz.archive([rz.member(n, d) for n, d in MEMBERS]))
+    second = data.index(rz.SIGNATURE, 1)
+    if how == "signature":
+        data[second + 3] ^= 0x20
+    elif how == "numbers":
+        # A size no 32-bit field holds.
+        numbers = data.index(b"\r\n", data.index(b"\r\n", second) + 2) + 2
+        fields = data[numbers:data.index(b"\r\n", numbers)].split(b" ")
+        fields[3] = b"99999999999"
+        data[numbers:data.index(b"\r\n", numbers)] = b" ".join(fields)
+    elif how == "overflow":
+        name = data.index(b"\r\n", second) + 2
+        data[name:name] = b"n" * 400
+    return bytes(data)
+
+
+class ReadOn(unittest.TestCase):
+    def test_members_after_the_damage_are_extracted_with_yes(self):
+        for how in ("signature", "numbers", "overflow"):
+            with self.subTest(how=how), rz.Scratch() as s:
+                a = s.write("d.rz", damaged(how))
+                dest = s.path("out")
+                r = rz.run_x(["-y", a, dest], env=s.env)
+                out = (r.stdout + r.stderr).decode("latin-1")
+                self.assertEqual(r.returncode, 1, out)
+                for name, data in MEMBERS:
+                    if name == "two.txt":
+                        self.assertFalse(os.path.exists(os.path.join(dest, name)), out)
+                        continue
+                    with open(os.path.join(dest, name), "rb") as f:
+                        self.assertEqual(f.read(), data, out)
+                self.assertIn("Error recovery successful", out)
+                # The damaged member is named (its name line is intact, or
+                # begins intact where it is too long).
+                self.assertRegex(out, r"qxeng: (n+)?two\.txt|qxeng: n{100}", out)
+
+    def test_without_an_answer_the_pass_ends_at_the_damage(self):
+        with rz.Scratch() as s:
+            a = s.write("d.rz", damaged("signature"))
+            dest = s.path("out")
+            r = rz.run_x([a, dest], env=s.env)
+            out = (r.stdout + r.stderr).decode("latin-1")
+            self.assertEqual(r.returncode, 1, out)
+            self.assertIn("try to proceed ? [y/N]", out)
+            self.assertIn("two.txt Bad signature", out)
+            self.assertTrue(os.path.exists(os.path.join(dest, "one.txt")))
+            self.assertFalse(os.path.exists(os.path.join(dest, "three.txt")))
+
+
+class EndsAreErrors(unittest.TestCase):
+    def test_unix_tar_with_a_bad_first_header_asks_for_no_volume(self):
+        buf = io.BytesIO()
+        with tarfile.open(fileobj=buf, mode="w", format=tarfile.USTAR_FORMAT) as t:
+            info = tarfile.TarInfo("a.txt")
+            info.size = 3
+            t.addfile(info, io.BytesIO(b"abc"))
+        data = bytearray(buf.getvalue())
+        data[148:156] = b"0000000\0"  # the header's checksum no longer fits
+        with rz.Scratch() as s:
+            a = s.write("bad.tar", bytes(data))
+            r = rz.run_x([a, s.path("out")], env=s.env)
+            out = (r.stdout + r.stderr).decode("latin-1")
+            self.assertEqual(r.returncode, 1, out)
+            self.assertNotIn("Insert disk", out)
+
+    def test_a_continued_part_as_the_last_member_is_an_error(self):
+        for nm1 in (7, 7 | 256):
+            with self.subTest(nm1=nm1), rz.Scratch() as s:
+                a = s.write("cut.rz", rz.archive([
+                    rz.member("whole.txt", b"whole\n"),
+                    rz.member("half.txt", b"first half ", nm1=nm1, size_of_file=22)]))
+                r = rz.run_x([a, s.path("out")], env=s.env)
+                out = (r.stdout + r.stderr).decode("latin-1")
+                self.assertEqual(r.returncode, 1, out)
+                self.assertIn("half.txt is not complete", out)
+                self.assertTrue(os.path.exists(s.path("out", "whole.txt")))
+
+
+if __name__ == "__main__":
+    unittest.main()

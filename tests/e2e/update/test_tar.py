@@ -1,0 +1,149 @@
+"""`qxeng u` and `qxeng d` on Unix tar archives written by GNU tar: members
+replaced, added and removed; what GNU tar reads back; the members that were
+not touched keep their data; empty directories keep their entries; archives
+the update could not write back faithfully (links, names that differ only
+in case, packed archives) are refused and left as they were."""
+
+import io
+import os
+import shutil
+import subprocess
+import tarfile
+
+import updlib as t
+
+FILES = {
+    "src/a.txt": b"tar first\n",
+    "src/my dir/spaced name.txt": b"with spaces\n",
+    "src/big.dat": bytes(i % 251 for i in range(70000)),
+    "src/empty": None,
+}
+
+
+def gnu_tar(work, *args):
+    status, out = work.run(["tar"] + list(args))
+    if status != 0:
+        t.fail("tar %s: %s" % (" ".join(args), out))
+    return out
+
+
+def members(path):
+    with tarfile.open(path) as tf:
+        return {m.name.rstrip("/"): (m, tf.extractfile(m).read() if m.isfile() else None) for m in tf.getmembers()}
+
+
+def fresh(work):
+    shutil.rmtree(work.path("src"), ignore_errors=True)
+    t.make_tree(work.dir, FILES)
+    gnu_tar(work, "cf", "ar.tar", "src")
+
+
+def replace_add_remove(work):
+    fresh(work)
+    t.write(work.path("src/a.txt"), b"tar second version\n")
+    t.write(work.path("src/my dir/new file.txt"), b"new in tar\n")
+    os.remove(work.path("src/big.dat"))
+    work.ok("tar update", "u", "ar.tar", "src/a.txt", "src/my dir/new file.txt")
+    got = members(work.path("ar.tar"))
+    want_files = {"src/a.txt": b"tar second version\n", "src/my dir/spaced name.txt": b"with spaces\n",
+                  "src/big.dat": FILES["src/big.dat"], "src/my dir/new file.txt": b"new in tar\n"}
+    files = {n: d for n, (m, d) in got.items() if m.isfile()}
+    if files != want_files:
+        t.fail("tar update: files %s" % sorted(files))
+    if "src/empty" not in got or not got["src/empty"][0].isdir():
+        t.fail("tar update: the empty directory's entry is gone: %s" % sorted(got))
+    listing = gnu_tar(work, "tf", "ar.tar")
+    if "src/my dir/new file.txt" not in listing:
+        t.fail("tar update: GNU tar does not list the new member:\n" + listing)
+    os.mkdir(work.path("gx"))
+    gnu_tar(work, "xf", "ar.tar", "-C", "gx")
+    if t.read(work.path("gx/src/big.dat")) != FILES["src/big.dat"]:
+        t.fail("tar update: GNU tar extracts another big.dat")
+    shutil.rmtree(work.path("gx"))
+
+    work.ok("tar remove", "d", "ar.tar", "src/my dir/spaced name.txt", "src/big.dat")
+    got = members(work.path("ar.tar"))
+    files = sorted(n for n, (m, d) in got.items() if m.isfile())
+    if files != ["src/a.txt", "src/my dir/new file.txt"]:
+        t.fail("tar remove: files %s" % files)
+
+
+def tar_bytes(entries):
+    """A tar archive from (TarInfo, data) pairs, written by Python's tarfile."""
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=tarfile.USTAR_FORMAT) as tf:
+        for info, data in entries:
+            info.mtime = int(t.FILE_TIME)
+            tf.addfile(info, io.BytesIO(data) if data is not None else None)
+    return buf.getvalue()
+
+
+def file_info(name, data):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    return info, data
+
+
+def link_info(name, target):
+    info = tarfile.TarInfo(name)
+    info.type = tarfile.SYMTYPE
+    info.linkname = target
+    return info, None
+
+
+def refused(work):
+    t.make_tree(work.dir, {"add.txt": b"to be added\n"})
+    cases = [
+        ("a symbolic link member", "link.tar",
+         tar_bytes([file_info("x.txt", b"x\n"), link_info("to-x", "x.txt")]), "to-x is a link"),
+        ("a file and a directory of one name", "both.tar",
+         tar_bytes([file_info("d/f", b"f\n"), file_info("d", b"file d\n")]), "is a file and also a directory"),
+    ]
+    for what, name, blob, report in cases:
+        t.write(work.path(name), blob)
+        status, out = work.qxeng("u", name, "add.txt")
+        t.expect_unchanged(work, what, work.path(name), blob, status, out)
+        if report not in out:
+            t.fail("%s: not reported (%r):\n%s" % (what, report, out))
+    # A packed archive would come back unpacked under the packed name.
+    t.write(work.path("plain.tar"), tar_bytes([file_info("p.txt", b"packed\n")]))
+    subprocess.run(["gzip", "-kf", work.path("plain.tar")], check=True)
+    before = t.read(work.path("plain.tar.gz"))
+    status, out = work.qxeng("u", "plain.tar.gz", "add.txt")
+    t.expect_unchanged(work, "a packed archive", work.path("plain.tar.gz"), before, status, out)
+    if "packed archive" not in out:
+        t.fail("a packed archive: not reported:\n" + out)
+
+
+def case_pairs(work):
+    """Names that differ only in case are two files on POSIX (the Linux
+    headers hold such pairs); on Windows they are one, and the update is
+    refused rather than losing one of them."""
+    blob = tar_bytes([file_info("Read.me", b"upper\n"), file_info("read.me", b"lower\n")])
+    t.write(work.path("case.tar"), blob)
+    if os.sep != "/":
+        status, out = work.qxeng("u", "case.tar", "add.txt")
+        t.expect_unchanged(work, "a case pair", work.path("case.tar"), blob, status, out)
+        return
+    work.ok("a case pair", "u", "case.tar", "add.txt")
+    got = {n: d for n, (m, d) in members(work.path("case.tar")).items()}
+    if got != {"Read.me": b"upper\n", "read.me": b"lower\n", "add.txt": t.read(work.path("add.txt"))}:
+        t.fail("a case pair: members %s" % sorted(got))
+    work.ok("a case pair, one removed", "d", "case.tar", "read.me")
+    got = sorted(members(work.path("case.tar")))
+    if got != ["Read.me", "add.txt"]:
+        t.fail("a case pair, one removed: members %s" % got)
+
+
+def main():
+    work = t.Work()
+    try:
+        replace_add_remove(work)
+        refused(work)
+        case_pairs(work)
+    finally:
+        work.close()
+    print("ok")
+
+
+main()

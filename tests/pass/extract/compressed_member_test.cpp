@@ -1,0 +1,167 @@
+// Compressed members: their data is collected in a temporary file and
+// decoded into the target when the member is closed.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <random>
+
+#include "stream/lz_member.h"
+#include "extract_fixture.h"
+
+namespace {
+
+// A small lh5 stream written by another program, and its plain length.
+struct Sample {
+    std::string packed;
+    int32_t plain;
+};
+
+Sample hello_sample() {
+    return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\EAS\\hello.txt"), 420};
+}
+Sample cmd_sample() {
+    return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\Apply-Ea.Cmd"), 505};
+}
+
+FixtureMember compressed(const std::string& name, const Sample& s) {
+    return FixtureMember{name, s.packed, NM1_WHOLE | NM1_COMPRESSED, s.plain};
+}
+
+TEST_F(ExtractTest, CompressedMembersShareOneTemporaryNameAndLeaveNoFile) {
+    const Sample a = hello_sample(), b = cmd_sample();
+    ASSERT_FALSE(a.packed.empty());
+    extract(rirazo_archive({compressed("a", a), compressed("b", b)}));
+    EXPECT_EQ(engine_state->error, ERR_EOF);
+    EXPECT_EQ(read_file(dest / "a").size(), 420u);
+    EXPECT_EQ(read_file(dest / "b").size(), 505u);
+    EXPECT_TRUE(lz_temp_path.made);
+    EXPECT_EQ(fs::path(lz_temp_path.path).parent_path(), root / "tmp");
+    EXPECT_EQ(fs::path(lz_temp_path.path).filename().string().substr(0, 3), "lzz");
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(extract_failures(), 0);
+}
+
+TEST_F(ExtractTest, TemporaryFileIsOwnerOnly) {
+    LZTARMEMBER m(nullptr);
+    std::snprintf(m.name, sizeof m.name, "%s", (dest / "t").c_str());
+    m.nm1 = NM1_CONTINUED | NM1_COMPRESSED;  // close keeps the file
+    ASSERT_EQ(m.open_target("wb+"), 1);
+    struct stat st;
+    ASSERT_EQ(stat(lz_temp_path.path, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(m.close(), 0);
+    EXPECT_TRUE(temp_holds_parts(lz_temp_path));
+    temp_discard(lz_temp_path);
+    EXPECT_FALSE(fs::exists(lz_temp_path.path));
+}
+
+TEST_F(ExtractTest, PlantedLinkUnderTheTemporaryNameIsNeverFollowed) {
+    const Sample a = hello_sample();
+    extract(rirazo_archive({compressed("first", a)}));
+    ASSERT_TRUE(lz_temp_path.made);
+    const std::string kept_name = lz_temp_path.path;
+    const fs::path victim = root / "victim";
+    write_file(victim, "precious");
+    fs::create_symlink(victim, kept_name);
+
+    extract(rirazo_archive({compressed("second", a)}));
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(kept_name));
+    EXPECT_NE(std::string(lz_temp_path.path), kept_name);
+    EXPECT_EQ(read_file(dest / "second"), read_file(dest / "first"));
+}
+
+TEST_F(ExtractTest, CompressedMemberRewritesALongerTargetFromItsStart) {
+    // Truncation declined: the target is opened for update, yet decoding
+    // always writes the target afresh, so no stale tail survives.
+    const Sample a = hello_sample();
+    write_file(dest / "a", std::string(5000, 'x'));
+    const auto older = fs::last_write_time(dest / "a") - std::chrono::hours(24 * 365 * 40);
+    fs::last_write_time(dest / "a", older);
+    answer("n");
+    extract(rirazo_archive({compressed("a", a)}));
+    ASSERT_EQ(questions().size(), 1u);
+    EXPECT_NE(questions()[0].find("is shorter, truncate"), std::string::npos);
+    EXPECT_EQ(read_file(dest / "a").size(), 420u);
+}
+
+TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
+    const Sample a = cmd_sample();
+    extract(rirazo_archive({compressed("whole", a)}));
+    const std::string whole = read_file(dest / "whole");
+    ASSERT_EQ(whole.size(), 505u);
+
+    const size_t cut = a.packed.size() / 3;
+    FixtureMember first{"split", a.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, a.plain, 0};
+    FixtureMember last{"split", a.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, a.plain,
+                    static_cast<uint32_t>(cut)};
+    extract(rirazo_archive({first, last}));
+    EXPECT_EQ(read_file(dest / "split"), whole);
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(extract_failures(), 0);
+
+    // A run that ends before the final part comes leaves neither a target
+    // nor the collected parts behind, and counts the member as failed.
+    extract(rirazo_archive({FixtureMember{"alone", first.data, first.nm1, a.plain, 0}}));
+    finish_extract_pass();
+    EXPECT_FALSE(fs::exists(dest / "alone"));
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(extract_failures(), 1);
+}
+
+TEST_F(ExtractTest, TargetIsNeverLongerThanTheMember) {
+    // A stream that holds more than the header's length: the target ends at
+    // the member's length, with the stream's first bytes.
+    const Sample a = cmd_sample();
+    extract(rirazo_archive({compressed("full", a)}));
+    const std::string full = read_file(dest / "full");
+    ASSERT_EQ(full.size(), 505u);
+    for (int32_t shorter : {504, 300, 1}) {
+        SCOPED_TRACE(shorter);
+        extract(rirazo_archive({FixtureMember{"cut", a.packed, NM1_WHOLE | NM1_COMPRESSED, shorter}}));
+        EXPECT_EQ(read_file(dest / "cut"), full.substr(0, static_cast<size_t>(shorter)));
+        fs::remove(dest / "cut");
+    }
+}
+
+// Bad compressed data of several shapes: each fails its member, the pass
+// goes on with the next one, and nothing grows past the member's length.
+std::vector<std::string> corrupt_streams() {
+    const std::string good = cmd_sample().packed;
+    std::vector<std::string> out;
+    out.push_back(good.substr(0, good.size() / 2));  // cut short
+    out.push_back(std::string(40, '\xff'));           // tables that form no code
+    out.push_back(std::string());                     // nothing at all
+    std::mt19937 rng(7);
+    for (int i = 0; i < 6; ++i) {
+        std::string junk(200 + 50 * i, '\0');
+        for (char& c : junk) c = static_cast<char>(rng());
+        out.push_back(junk);
+    }
+    return out;
+}
+
+TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
+    int n = 0;
+    for (const std::string& junk : corrupt_streams()) {
+        SCOPED_TRACE(n++);
+        host.calls.clear();
+        host.printed.clear();
+        fs::remove_all(dest);
+        failed_members = 0;
+        engine_state->error = 0;
+        FixtureMember bad{"bad", junk, NM1_WHOLE | NM1_COMPRESSED, 505};
+        extract(rirazo_archive({bad, {"after", "still here"}}));
+        EXPECT_EQ(extract_failures(), 1);
+        EXPECT_EQ(read_file(dest / "after"), "still here");
+        // Nothing half-decoded is left where the member would have gone.
+        EXPECT_FALSE(fs::exists(dest / "bad"));
+        EXPECT_FALSE(notices().empty());  // the decoder's report reached the host
+        EXPECT_NE(host.printed.find("Unable to extract " + (dest / "bad").string()),
+                  std::string::npos);
+        EXPECT_EQ(engine_state->error, ERR_EOF);
+        EXPECT_TRUE(temp_files().empty());
+    }
+}
+
+}  // namespace

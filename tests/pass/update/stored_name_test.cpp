@@ -1,0 +1,62 @@
+// The stored name the update predicts for a path is the path of the node the
+// tree files it under, so that conflicts and removals find the right node.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "archive/tar_member.h"
+#include "osdep/platform.h"
+#include "pass/update_context.h"
+#include "tree/tree_node.h"
+
+namespace {
+
+std::string native(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = PATH_SEP;
+    return s;
+}
+
+struct NameCase {
+    const char* path;
+    const char* stored;  // with "/" for the platform's separator
+};
+
+const NameCase NAME_CASES[] = {
+    {"a/b.txt", "a/b.txt"},
+    {"/abs/x", "abs/x"},
+    {"./a/./b", "a/b"},
+    {"a//b", "a/b"},
+    {"a\\b\\c", "a/b/c"},
+    {"../x", "x"},
+    {"../../up/x", "up/x"},
+    {"a/../b", "b"},
+    {"C:\\dir\\f", "dir/f"},
+    {"c:/dir/f", "dir/f"},
+    {"dir/", "dir"},
+    {"name with space/my file", "name with space/my file"},
+    {"a:b", "a:b"},
+};
+
+TEST(StoredName, MatchesTheNodeTheTreeMakes) {
+    for (const NameCase& c : NAME_CASES) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(tree_stored_name(c.path), native(c.stored));
+        TREEROOT root;
+        TARMEMBER record;
+        std::snprintf(record.name, sizeof record.name, "%s", c.path);
+        TREENODE* node = nullptr;
+        root.add_path(c.path, &record, UPDATE_TREE_MARK, &node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->path_to(&root), tree_stored_name(c.path));
+    }
+}
+
+TEST(StoredName, EmptyForNamesWithoutParts) {
+    for (const char* path : {"", "/", "./", ".", "..", "a/.."}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(tree_stored_name(path), "");
+    }
+}
+
+}  // namespace
