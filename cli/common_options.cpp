@@ -136,6 +136,13 @@ void note_archive_input(const char* archive) {
     use_binary_mode(stdin);
 }
 
+int check_archive_input(const CommonOptions& options, const char* archive) {
+    if (std::strcmp(archive, "-") == 0 && stdin_is_terminal())
+        return verb_usage_error(options, "an archive is not read from a terminal; redirect the standard input");
+    note_archive_input(archive);
+    return 0;
+}
+
 RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
     // The member lines of -v are the run's progress then.
     if (options.quiet || options.verbose) return;

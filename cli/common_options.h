@@ -44,6 +44,9 @@ int check_archive_output(const CommonOptions& options, const char* archive);
 // The archive operand "-" as the standard input: answers then come from the
 // terminal itself.
 void note_archive_input(const char* archive);
+// The same, refusing "-" when the standard input is a terminal: an archive is
+// not typed. Returns 0, or the usage error's status.
+int check_archive_input(const CommonOptions& options, const char* archive);
 
 // The progress display of a long run (shown only on a terminal, not with
 // -q or -v, whose member lines are the progress then): total is what the run

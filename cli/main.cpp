@@ -33,10 +33,11 @@ struct UsageText {
 };
 
 constexpr UsageText USAGE[] = {
-    {"a", "qxeng a [-0] [-t] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
+    {"a", "qxeng a [-0|-9] [-t] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
      "      add files: create ARCHIVE (RIRAZO, compressed)\n"
      "      -0       store without compressing\n"
-     "      -t       a Unix tar archive\n"
+     "      -9       compress hardest: smaller, several times slower\n"
+     "      -t       a Unix tar archive (stored as it is)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
      "               ARCHIVE, then its name cut to 6 characters + 02, 03...\n"
      "      -y, -n   replace an existing ARCHIVE without asking / never\n"
@@ -53,9 +54,10 @@ constexpr UsageText USAGE[] = {
      "      tree of the archive's directories with counts, sizes and dates\n"},
     {"v", "qxeng v [-v|-q] [-s PATTERN] [-N DATE] ARCHIVE...",
      "      check every member against its check values, writing nothing\n"},
-    {"u", "qxeng u [-0] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
+    {"u", "qxeng u [-0|-9] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
      "      add or replace members; the archive is left as it was if anything fails\n"
-     "      -0  store new members without compressing\n"},
+     "      -0  store new members without compressing\n"
+     "      -9  compress new members hardest\n"},
     {"d", "qxeng d [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE NAME...",
      "      remove members (a name, a directory or a pattern)\n"},
     {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",

@@ -9,6 +9,7 @@
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "commands/option_parser.h"
+#include "compeng/coder_settings.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/add_paths.h"
@@ -48,6 +49,7 @@ bool parse_volume_size(const char* text, int64_t* size) {
 
 int run_add(int argc, char** argv) {
     bool stored = false;
+    bool strongest = false;
     int64_t volume_size = 0;
     bool unix_tar = false;
     CommonOptions options{"a"};
@@ -55,6 +57,9 @@ int run_add(int argc, char** argv) {
         switch (c) {
         case '0':
             stored = true;
+            return 0;
+        case '9':
+            strongest = true;
             return 0;
         case 't':
             unix_tar = true;
@@ -67,8 +72,9 @@ int run_add(int argc, char** argv) {
             return verb_usage_error(options, "unknown option");
         }
     };
-    if (int status = parse_verb_options(argc, argv, "0tvqyns:N:V:", options, own)) return status;
+    if (int status = parse_verb_options(argc, argv, "09tvqyns:N:V:", options, own)) return status;
     const int operands = argc - opt_state.optind;
+    if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
@@ -99,6 +105,7 @@ int run_add(int argc, char** argv) {
     engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
+    if (strongest) lz_search_kind = LZ_SEARCH_OPTIMAL;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
     // volume file is made beside the first.

@@ -25,7 +25,7 @@ int run_extract(int argc, char** argv) {
     const char* destination = operands == 2 ? argv[first + 1] : ".";
     if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
     if (options.answer) answer_policy_questions(options.answer == 'y');
-    note_archive_input(archive);
+    if (int status = check_archive_input(options, archive)) return status;
 
     // The member lines are the verbose form; the errors show either way.
     uint32_t flags = PASS_EXTRACT_READ;

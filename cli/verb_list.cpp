@@ -48,7 +48,7 @@ int run_list(int argc, char** argv) {
     if (operands > 1) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
     if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
-    note_archive_input(archive);
+    if (int status = check_archive_input(options, archive)) return status;
 
     std::snprintf(tar_path, PATH_BUF, "%s", archive);
     engine_state->go_on = 1;

@@ -34,7 +34,10 @@ int run_run(int argc, char** argv) {
     tar_start_pass(".", names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
     const int unmatched = report_unmatched_patterns("file");
-    return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 ||
+    const int failed = command_exit_failures();
+    if (failed > 0)
+        std::fprintf(stderr, "qxeng: %d command%s ended with a failure status.\n", failed, failed == 1 ? "" : "s");
+    return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 || failed > 0 ||
                    paths_not_found() > 0 || unmatched > 0 || reported_errors() > 0
                ? 1
                : 0;

@@ -20,7 +20,7 @@ int run_tree(int argc, char** argv) {
     if (operands > 1) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
     if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
-    note_archive_input(archive);
+    if (int status = check_archive_input(options, archive)) return status;
     engine_state->verbose = 0;  // the tree is the listing; no progress lines in it
     const int listed = tree_list_archive(archive);
     const int unmatched = report_unmatched_patterns("member");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/option_parser.h"
+#include "compeng/coder_settings.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/update_context.h"
@@ -14,13 +15,19 @@ namespace {
 
 int run_update(int argc, char** argv) {
     bool stored = false;
+    bool strongest = false;
     CommonOptions options{"u"};
     const auto own = [&](int c, const char*) {
-        if (c != '0') return verb_usage_error(options, "unknown option");
-        stored = true;
+        if (c == '0')
+            stored = true;
+        else if (c == '9')
+            strongest = true;
+        else
+            return verb_usage_error(options, "unknown option");
         return 0;
     };
-    if (int status = parse_verb_options(argc, argv, "0vqyns:", options, own)) return status;
+    if (int status = parse_verb_options(argc, argv, "09vqyns:", options, own)) return status;
+    if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     const int first = opt_state.optind;
     const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");
@@ -36,6 +43,7 @@ int run_update(int argc, char** argv) {
     // New files are compressed unless asked otherwise; a tar archive stores
     // them plain whatever this says.
     member_selector = stored ? 0 : 1;
+    if (strongest) lz_search_kind = LZ_SEARCH_OPTIMAL;
     int result;
     {
         RunProgress progress(options, size_of_file(archive) + size_of_paths(names.data()));

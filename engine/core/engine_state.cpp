@@ -59,6 +59,7 @@ int32_t added_members = 0;
 bool names_noted = false;
 int32_t missing_paths = 0;
 int32_t start_failures = 0;
+int32_t command_failures = 0;
 int32_t errors_reported = 0;
 int32_t reason_code = 0;
 int32_t reason_errno = 0;
@@ -105,6 +106,7 @@ int engine_reset() {
     names_noted = false;
     missing_paths = 0;
     start_failures = 0;
+    command_failures = 0;
     errors_reported = 0;
     reason_code = 0;
     reason_errno = 0;

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "support"))
 import qxeng_programs  # noqa: E402
 
 EMPTY = ""
@@ -50,7 +50,25 @@ CASES = [
     ("file to add not found", ["a", "new.rz", "a.txt", "nothere.txt"], b"", 1, EMPTY, r"nothere\.txt"),
     ("declined question ends the run", ["a", "t2.rz", "a.txt"], b"n\n", 1, EMPTY, r"^t2\.rz exists, overwrite \? "),
     ("archive to stdout: member lines on stderr", ["a", "-v", "-", "a.txt"], b"", 0, r"^RIRAZO", r" a a\.txt"),
+    ("strongest level", ["a", "-9", "nine.rz", "a.txt"], b"", 0, EMPTY, EMPTY),
+    ("-0 with -9", ["a", "-0", "-9", "nine0.rz", "a.txt"], b"", 2, EMPTY, r"^qxeng: a: -0 and -9 exclude each other"),
+    ("cp is quiet", ["cp", "a.txt", "cpq"], b"", 0, EMPTY, EMPTY),
+    ("cp -v member lines", ["cp", "-v", "a.txt", "cpv"], b"", 0, r"cpv.a\.txt", EMPTY),
+    ("failed command", ["run", "touch -c $p.none", "a.txt"], b"", 1, EMPTY,
+     r"^qxeng: 1 command ended with a failure status\.\n$"),
+    ("command that succeeds", ["run", "touch $p", "a.txt"], b"", 0, EMPTY, EMPTY),
+    ("-N for the tree", ["t", "-N", "2037-01-01", "t.rz"], b"", 0, r"t\.rz \[0\]", EMPTY),
+    ("-N wants a date", ["l", "-N", "someday", "t.rz"], b"", 2, EMPTY, r"^qxeng: l: -N wants a date"),
+    # Control characters in names: shown escaped in errors and questions
+    # too (names made on POSIX only).
+    ("name escaped in an error", ["l", "no\x1b[2J.rz"], b"", 1, EMPTY,
+     r"^qxeng: no\\033\[2J\.rz Unable to open file: No such file or directory\.\n$"),
+    ("name escaped in a question", ["x", "esc.rz", "escold"], b"n\n", 0, EMPTY,
+     r"^escold.e\\033\[31mx\.txt equivalent, skip \? "),
 ]
+
+# Rows whose names the Windows program cannot meet.
+NATIVE_ONLY = {"name escaped in an error", "name escaped in a question"}
 
 
 def fail(notes, text):
@@ -81,6 +99,8 @@ def prepare(work):
     with open(os.path.join(esc, "e\x1b[31mx.txt"), "wb") as f:
         f.write(b"e\n")
     r = native.run(["a", os.path.join("..", "esc.rz"), "."], cwd=esc)
+    assert r.returncode == 0, r.stderr
+    r = native.run(["x", "esc.rz", "escold"], cwd=work)
     assert r.returncode == 0, r.stderr
     shutil.copy(os.path.join(work, "t.rz"), os.path.join(work, "t2.rz"))
     # The target of the question row exists already.
@@ -137,6 +157,18 @@ def archive_to_terminal(notes):
             fail(notes, "archive to a terminal: %r" % p.stderr)
         if b"RIRAZO" in shown:
             fail(notes, "archive to a terminal: the archive reached the terminal")
+        # Nor is one read from a terminal: "x -" there refuses at once
+        # instead of waiting for keys.
+        for verb in (["x", "-", "out"], ["l", "-"], ["t", "-"]):
+            leader, follower = pty.openpty()
+            try:
+                p = subprocess.run(program.argv + verb, cwd=work, stdin=follower, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=60)
+            finally:
+                os.close(follower)
+                os.close(leader)
+            if p.returncode != 2 or b"not read from a terminal" not in p.stderr:
+                fail(notes, "%s from a terminal: status %d, %r" % (verb[0], p.returncode, p.stderr))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -207,7 +239,8 @@ def main():
             # The rows touch files of their own: they run side by side, which
             # keeps the slow start of each Windows program short in total.
             with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-                for problems in pool.map(lambda case: check(program, work, case), CASES):
+                cases = [c for c in CASES if not (program.windows and c[0] in NATIVE_ONLY)]
+                for problems in pool.map(lambda case: check(program, work, case), cases):
                     for p in problems:
                         fail(notes, p)
         finally:
