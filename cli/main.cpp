@@ -46,11 +46,11 @@ constexpr UsageText USAGE[] = {
     {"x", "qxeng x [-v|-q] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
      "      extract ARCHIVE into DEST (default \".\"), asking before existing files are\n"
      "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"},
-    {"l", "qxeng l [-v] [-s PATTERN] [-N DATE] ARCHIVE",
+    {"l", "qxeng l [-v] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE",
      "      list members: kind, stored size, file size, time, name\n"
      "      -v  long listing: kind in words, attributes or mode, sizes, ratio, date,\n"
      "          check-value status\n"},
-    {"t", "qxeng t [-s PATTERN] [-N DATE] ARCHIVE",
+    {"t", "qxeng t [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE",
      "      tree of the archive's directories with counts, sizes and dates\n"},
     {"v", "qxeng v [-v|-q] [-s PATTERN] [-N DATE] ARCHIVE...",
      "      check every member against its check values, writing nothing\n"},
@@ -64,7 +64,7 @@ constexpr UsageText USAGE[] = {
      "      move files into the directory DEST\n"},
     {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
      "      copy files into the directory DEST\n"},
-    {"run", "qxeng run [-v|-q] [-s PATTERN] TEMPLATE PATH...",
+    {"run", "qxeng run [-v|-q] [-y|-n] [-s PATTERN] TEMPLATE PATH...",
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)\n"},
     {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT",
      "      write OUT: the setup PROGRAM followed by ARCHIVE\n"},
@@ -74,7 +74,8 @@ constexpr const char* COMMON_OPTIONS =
     "common options (each verb takes those its usage names):\n"
     "  -v          member lines (l: the long listing)\n"
     "  -q          no progress and no member lines; errors are always shown\n"
-    "  -y, -n      answer every question yes / no for all\n"
+    "  -y, -n      answer every question yes / no for all (a damaged archive: read\n"
+    "              on / stop)\n"
     "  -s PATTERN  select members or files by name (repeatable); a pattern with a\n"
     "              separator matches the whole stored name, one without the last part\n"
     "  -N DATE     only what is newer than DATE (2024-01-31, \"2024-01-31 12:00\")\n";

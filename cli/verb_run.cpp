@@ -22,13 +22,15 @@ int run_run(int argc, char** argv) {
     CommonOptions options{"run"};
     // Options only before the template ("+"): what follows it is the
     // command's business and the paths.
-    if (int status = parse_verb_options(argc, argv, "+vqs:", options)) return status;
+    if (int status = parse_verb_options(argc, argv, "+vqyns:", options)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(options, "a template and at least one path are needed");
     const char* command = argv[opt_state.optind];
     if (std::strlen(command) >= sizeof engine_state->command) return verb_usage_error(options, "template too long");
     std::snprintf(engine_state->command, sizeof engine_state->command, "%s", command);
 
+    // rm asks before it removes a read-only file.
+    if (options.answer) answer_policy_questions(options.answer == 'y');
     std::vector<const char*> names(argv + opt_state.optind + 1, argv + argc);
     names.push_back(nullptr);
     tar_start_pass(".", names.data(), PASS_RUN | PASS_MEASURE, nullptr);

@@ -57,6 +57,15 @@ CASES = [
     ("failed command", ["run", "touch -c $p.none", "a.txt"], b"", 1, EMPTY,
      r"^qxeng: 1 command ended with a failure status\.\n$"),
     ("command that succeeds", ["run", "touch $p", "a.txt"], b"", 0, EMPTY, EMPTY),
+    ("u -v: a line for what it adds, none for what it keeps", ["u", "-v", "tu.rz", "c.txt"], b"", 0,
+     r"\A a c\.txt 2 bytes\n\Z", EMPTY),
+    ("u is quiet", ["u", "tu2.rz", "c.txt"], b"", 0, EMPTY, EMPTY),
+    ("d -v: a line for what it removes", ["d", "-v", "td.rz", "a.txt"], b"", 0, r"\A d a\.txt\n\Z", EMPTY),
+    ("d of a name not there", ["d", "td2.rz", "nothere.txt"], b"", 1, EMPTY, r"nothere\.txt is not in the archive"),
+    ("l -y reads on past a damaged header", ["l", "-y", "dmg.rz"], b"", 1,
+     r"\A.* a\.txt\n.* sub.b\.txt\n\Z", r"Error recovery successful"),
+    ("l -n stops at it", ["l", "-n", "dmg.rz"], b"", 1, r"\A.* a\.txt\n\Z", r"Bad signature"),
+    ("t -y reads on too", ["t", "-y", "dmg.rz"], b"", 1, r"sub", r"Error recovery successful"),
     ("-N for the tree", ["t", "-N", "2037-01-01", "t.rz"], b"", 0, r"t\.rz \[0\]", EMPTY),
     ("-N wants a date", ["l", "-N", "someday", "t.rz"], b"", 2, EMPTY, r"^qxeng: l: -N wants a date"),
     # Control characters in names: shown escaped in errors and questions
@@ -102,7 +111,18 @@ def prepare(work):
     assert r.returncode == 0, r.stderr
     r = native.run(["x", "esc.rz", "escold"], cwd=work)
     assert r.returncode == 0, r.stderr
-    shutil.copy(os.path.join(work, "t.rz"), os.path.join(work, "t2.rz"))
+    for copy in ("t2.rz", "tu.rz", "tu2.rz", "td.rz", "td2.rz"):
+        shutil.copy(os.path.join(work, "t.rz"), os.path.join(work, copy))
+    with open(os.path.join(work, "c.txt"), "wb") as f:
+        f.write(b"c\n")
+    # The signature of the second of three members made unreadable.
+    r = native.run(["a", "-0", "dmg.rz", "a.txt", "c.txt", "sub"], cwd=work)
+    assert r.returncode == 0, r.stderr
+    with open(os.path.join(work, "dmg.rz"), "rb") as f:
+        data = f.read()
+    at = data.index(b"RIRAZO", 1)
+    with open(os.path.join(work, "dmg.rz"), "wb") as f:
+        f.write(data[:at] + b"X" + data[at + 1:])
     # The target of the question row exists already.
     os.makedirs(os.path.join(work, "old"))
     with open(os.path.join(work, "old", "a.txt"), "wb") as f:
