@@ -65,7 +65,9 @@ constexpr UsageText USAGE[] = {
     {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
      "      copy files into the directory DEST\n"},
     {"run", "qxeng run [-v|-q] [-y|-n] [-s PATTERN] TEMPLATE PATH...",
-     "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch)\n"},
+     "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"
+     "      each name is one argument, never shell text: to a shell, hand it over\n"
+     "      as \"$1\" ($$ is a literal $): 'sh -c \"echo \\\"$$1\\\"\" sh $p'\n"},
     {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT",
      "      write OUT: the setup PROGRAM followed by ARCHIVE\n"},
 };

@@ -1,45 +1,70 @@
 #!/bin/bash
-# A fuzz campaign: builds the fuzz targets with clang (in BUILD), writes the
-# seed corpora, runs every target (or the ones named) for SECONDS each, at
-# most CORES at a time, and prints a table: target, executions, executions
-# per second, coverage (libFuzzer's cov: edges), findings (crash, leak,
-# timeout and out-of-memory inputs, kept in WORK/<target>/findings).
+# A fuzz campaign: builds the fuzz targets with clang (libFuzzer, ASan and
+# UBSan) in BUILD, writes the seed corpora, runs every target (or the ones
+# named) for SECONDS or RUNS executions each, at most CORES at a time, and
+# prints a table: target, executions, executions per second, coverage
+# (libFuzzer's cov: edges), findings (crash, leak, timeout and out-of-memory
+# inputs, kept in WORK/<target>/findings).
 #
-# usage: fuzz/campaign.sh [-t SECONDS] [-j CORES] [-b BUILD] [-w WORK] [TARGET...]
+# usage: fuzz/campaign.sh [-t SECONDS] [-n RUNS] [-j CORES] [-b BUILD] [-w WORK]
+#                         [-m SEEDS] [TARGET...]
+#   -t SECONDS  time per target (default 60); with -n, whichever ends first
+#   -n RUNS     executions per target
+#   -j CORES    targets run at the same time (default 4)
+#   -b BUILD    build directory (default build-fuzz in the source tree)
+#   -w WORK     corpora, logs and findings (default a folder in TMPDIR): the
+#               grown corpora stay out of the source tree
+#   -m SEEDS    afterwards, minimise every grown corpus into SEEDS/<target>
 # The seeds come from the interoperability fixtures in QX_INTEROP (default
 # /work/shared/interop) and from archives that qxeng itself writes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(dirname "$here")
 seconds=60
+runs=""
 cores=4
 build="$src/build-fuzz"
 work=""
-while getopts "t:j:b:w:h" opt; do
+minimised=""
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+while getopts "t:n:j:b:w:m:h" opt; do
     case $opt in
     t) seconds=$OPTARG ;;
+    n) runs=$OPTARG ;;
     j) cores=$OPTARG ;;
     b) build=$OPTARG ;;
     w) work=$OPTARG ;;
-    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    m) minimised=$OPTARG ;;
+    *) usage ;;
     esac
 done
 shift $((OPTIND - 1))
-[ -n "$work" ] || work="$build/campaign"
+[ -n "$runs" ] && [ "$seconds" = 60 ] && seconds=86400
+[ -n "$work" ] || work="${TMPDIR:-/tmp}/qx-fuzz-campaign"
 command -v clang++ > /dev/null || { echo "campaign: clang++ is needed" >&2; exit 1; }
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for f in "$here"/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
+for t in "${targets[@]}"; do
+    [ -f "$here/$t.cpp" ] || { echo "campaign: no target $t" >&2; exit 2; }
+done
 
+mkdir -p "$build" "$work"
+# The fuzzers run inside their own folders: every path is made absolute.
+build=$(cd "$build" && pwd)
+work=$(cd "$work" && pwd)
+if [ -n "$minimised" ]; then
+    mkdir -p "$minimised"
+    minimised=$(cd "$minimised" && pwd)
+fi
 cmake -S "$src" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON \
-    -DQX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 ||
-    { tail -20 "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$cores" --target qxeng "${targets[@]}" > "$build.build.log" 2>&1 ||
-    { grep -E 'error' "$build.build.log" | head -20; exit 1; }
+    -DQX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$work/configure.log" 2>&1 ||
+    { tail -20 "$work/configure.log"; exit 1; }
+cmake --build "$build" -j"$cores" --target qxeng "${targets[@]}" > "$work/build.log" 2>&1 ||
+    { grep -E 'error' "$work/build.log" | head -20; exit 1; }
 
-mkdir -p "$work"
 seeds="$work/seeds"
 rm -rf "$seeds"
 interop=${QX_INTEROP:-/work/shared/interop}
@@ -65,23 +90,51 @@ dict() {
     esac
 }
 
-run_one() {
-    local t=$1 dir="$work/$1"
-    mkdir -p "$dir/corpus" "$dir/findings"
-    [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$dir/corpus/" 2> /dev/null
-    local d
+# One libFuzzer run of target $1 in its folder, for $2 seconds and at most
+# $3 executions (0: no bound); the log grows.
+fuzz_once() {
+    local t=$1 dir="$work/$1" d
     d=$(dict "$t")
-    (cd "$dir" && "$build/bin/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
-        -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
-        -artifact_prefix="$dir/findings/" ${d:+-dict="$d"} "$dir/corpus" > "$dir/log" 2>&1)
-    # After a finding the fuzzer stops: go on with the rest of the time.
-    local spent=0
-    while [ "$(ls "$dir/findings" | wc -l)" -gt 0 ] && [ $spent -lt 3 ]; do
-        spent=$((spent + 1))
-        (cd "$dir" && "$build/bin/$t" -max_total_time="$((seconds / 4))" -max_len="$(max_len "$t")" \
-            -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
-            -artifact_prefix="$dir/findings/" ${d:+-dict="$d"} "$dir/corpus" >> "$dir/log" 2>&1)
+    (cd "$dir" && UBSAN_OPTIONS=print_stacktrace=1 "$build/bin/$t" -max_total_time="$2" \
+        ${3:+-runs="$3"} -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
+        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+        ${d:+-dict="$d"} "$dir/corpus" >> "$dir/log" 2>&1)
+}
+
+executed() {
+    grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$1/log" 2> /dev/null |
+        awk '{s += $2} END {print s + 0}'
+}
+
+run_one() {
+    local t=$1 dir="$work/$1" started left
+    mkdir -p "$dir/corpus" "$dir/findings"
+    : > "$dir/log"
+    [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$dir/corpus/" 2> /dev/null
+    started=$(date +%s)
+    fuzz_once "$t" "$seconds" "$runs"
+    # After a finding the fuzzer stops: go on with what is left of the time
+    # and the executions, a few times at most.
+    local again=0
+    while [ "$(ls "$dir/findings" | wc -l)" -gt 0 ] && [ $again -lt 5 ]; do
+        again=$((again + 1))
+        left=$((seconds - ($(date +%s) - started)))
+        [ $left -gt 0 ] || break
+        if [ -n "$runs" ]; then
+            local done_runs
+            done_runs=$(executed "$t")
+            [ "$done_runs" -lt "$runs" ] || break
+            fuzz_once "$t" "$left" "$((runs - done_runs))"
+        else
+            fuzz_once "$t" "$left" ""
+        fi
     done
+    if [ -n "$minimised" ]; then
+        rm -rf "${minimised:?}/$t"
+        mkdir -p "$minimised/$t"
+        (cd "$dir" && "$build/bin/$t" -merge=1 -max_len="$(max_len "$t")" -timeout=20 \
+            -close_fd_mask=3 "$minimised/$t" "$dir/corpus" > "$dir/merge.log" 2>&1)
+    fi
 }
 
 running=0
@@ -95,12 +148,16 @@ for t in "${targets[@]}"; do
 done
 wait
 
+total=0
 printf "%-24s %14s %10s %10s %9s\n" target executions exec/s coverage findings
 for t in "${targets[@]}"; do
     log="$work/$t/log"
-    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | awk '{s += $2} END {print s + 0}')
+    execs=$(executed "$t")
+    total=$((total + execs))
     rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{s += $2; n++} END {print n ? int(s / n) : 0}')
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2 + 0}')
     found=$(ls "$work/$t/findings" | wc -l)
     printf "%-24s %14s %10s %10s %9s\n" "$t" "$execs" "$rate" "${cov:-0}" "$found"
 done
+printf "%-24s %14s\n" total "$total"
+echo "corpora, logs and findings: $work"

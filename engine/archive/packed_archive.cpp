@@ -1,7 +1,9 @@
 #include "archive/packed_archive.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -67,9 +69,8 @@ uint64_t layer_limit(int layer, int fd) {
     char dir[PATH_BUF] = "";
     uint64_t limit = UINT64_MAX;
     if (temp_directory(dir, sizeof dir) == 0) {
-        char probe[PATH_BUF];
-        std::snprintf(probe, sizeof probe, "%s/%s", dir, TEMP_TEMPLATE_PACKED);
-        limit = disk_free_bytes(probe, nullptr);
+        const std::string probe = std::string(dir) + "/" + TEMP_TEMPLATE_PACKED;
+        limit = disk_free_bytes(probe.c_str(), nullptr);
     }
     if (layer > 0) {
         const int64_t packed = qx_fd_size(fd);

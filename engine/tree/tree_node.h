@@ -91,7 +91,7 @@ public:
     // directory that counts the file) goes to *out when out is given.
     void add_path(const char* path, TARMEMBER* record, int32_t flags, TREENODE** out);
     void add_member(TARMEMBER* record, int32_t flags);
-    void add_member_flag(TARMEMBER* record, int flag) { add_member(record, flag ? 1 : 0); }
+    void add_member_flag(TARMEMBER* member, int flag) { add_member(member, flag ? 1 : 0); }
 
     // Names and notes.
     void set_name(const char* text);
@@ -174,8 +174,8 @@ public:
 
     bool at_root() const { return cursor == this; }
     void print();
-    void enter(const char* name, TARMEMBER* record);
-    void add(const char* name, TARMEMBER* record);
+    void enter(const char* child, TARMEMBER* member);
+    void add(const char* child, TARMEMBER* member);
     void leave();
     int32_t word(int index) const;
     int32_t set_word(int index, int32_t value);

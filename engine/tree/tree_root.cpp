@@ -6,10 +6,10 @@ TREEROOT::TREEROOT() : cursor(this) { attr = FA_DIREC; }
 
 void TREEROOT::print() { cursor->print_children(LINE_MIDDLE, 0, (mode & TREE_MODE_DELETE) != 0); }
 
-void TREEROOT::enter(const char* name, TARMEMBER* record) { cursor = cursor->add_child_for(name, record); }
+void TREEROOT::enter(const char* child, TARMEMBER* member) { cursor = cursor->add_child_for(child, member); }
 
-void TREEROOT::add(const char* name, TARMEMBER* record) {
-    cursor->add_record(name, record, mode & TREE_MODE_FILE_NODES);
+void TREEROOT::add(const char* child, TARMEMBER* member) {
+    cursor->add_record(child, member, mode & TREE_MODE_FILE_NODES);
 }
 
 void TREEROOT::leave() {

@@ -42,7 +42,7 @@ TEST_P(PtLen, WritesTheLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PtLen, ::testing::ValuesIn(kPtLen),
-                         [](const ::testing::TestParamInfo<PtLenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PtLenCase>& c) { return std::string(c.param.name); });
 
 // Literal/length lengths 5, then a run of zeros, then 5 again.
 struct RunCase {

@@ -96,7 +96,7 @@ TEST_P(RoundTrip, DecodesToTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
 // A run of one byte is one literal, then matches of 256 bytes at distance 1
 // (position value 0): at most one bit per match even in the first block, and
@@ -137,7 +137,7 @@ TEST(RoundTripShape, SameInputSameStreamAfterOtherJobs) {
 TEST(RoundTripShape, ChainsCostLittleOverTheTrie) {
     const Bytes data = concat(text_bytes(200000, 14), read_file_bytes(QX_BIN_DIR "/test_compeng_encode"));
     size_t size[2] = {};
-    for (int kind : SEARCH_KINDS) {
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE}) {
         SearchScope search(kind);
         size[kind] = encode(data).packed.size();
     }
