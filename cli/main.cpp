@@ -11,6 +11,7 @@
 #include "archive/engine_init.h"
 #include "archive/packed_archive.h"
 #include "core/engine.h"
+#include "core/printable.h"
 #include "core/process_exit.h"
 #include "core/progress_meter.h"
 #include "verbs.h"
@@ -141,7 +142,11 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage_error("no verb given");
     const char* verb_name = argv[1];
     if (is_help(verb_name) || std::strcmp(verb_name, "help") == 0) {
-        if (argc > 2 && find_verb(argv[2]))
+        if (argc > 2 && !find_verb(argv[2])) {
+            const std::string message = "unknown verb '" + printable_name(argv[2]) + "'";
+            return usage_error(message.c_str());
+        }
+        if (argc > 2)
             print_verb_usage(argv[2]);
         else
             print_usage();
@@ -153,7 +158,9 @@ int main(int argc, char** argv) {
     }
     const Verb* verb = find_verb(verb_name);
     if (!verb) {
-        std::string message = std::string("unknown verb '") + verb_name + "'";
+        // An option before any verb is one the program does not know.
+        const std::string message = std::string(verb_name[0] == '-' ? "unknown option '" : "unknown verb '") +
+                                    printable_name(verb_name) + "'";
         return usage_error(message.c_str());
     }
     // "qxeng VERB --help" is a request for that verb's usage, not an unknown option.

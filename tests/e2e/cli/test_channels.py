@@ -24,9 +24,14 @@ ANY = None
 # are relative: they read the same for both programs.
 CASES = [
     ("version", ["--version"], b"", 0, r"^qxeng \d+\.\d+", EMPTY),
-    ("help of one verb", ["x", "--help"], b"", 0, r"^usage: qxeng x ", EMPTY),
+    # That verb's usage only: no other verb's synopsis follows.
+    ("help of one verb", ["x", "--help"], b"", 0, r"\Ausage: qxeng x (?![\s\S]*qxeng (?!x )[a-z]+ )", EMPTY),
     ("unknown verb", ["frobnicate"], b"", 2, EMPTY,
      r"^qxeng: unknown verb 'frobnicate' \(see 'qxeng --help'\)\n$"),
+    ("unknown option before the verb", ["--frobnicate"], b"", 2, EMPTY,
+     r"^qxeng: unknown option '--frobnicate' \(see 'qxeng --help'\)\n$"),
+    ("help of an unknown verb", ["help", "frobnicate"], b"", 2, EMPTY, r"^qxeng: unknown verb 'frobnicate'"),
+    ("help of one verb, the other way", ["help", "l"], b"", 0, r"\Ausage: qxeng l ", EMPTY),
     ("unknown option", ["l", "-Z", "t.rz"], b"", 2, EMPTY,
      r"^qxeng: l: unknown option '-Z' \(see 'qxeng l --help'\)\n$"),
     ("option without its value", ["x", "t.rz", "-s"], b"", 2, EMPTY, r"^qxeng: x: option -s wants a value"),
