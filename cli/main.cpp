@@ -1,6 +1,7 @@
 // qxeng: the archive engine on the command line. With no host registered the
 // engine prints to the console: diagnostics and questions on the standard
 // error, listings on the standard output.
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,9 @@ int usage_error(const char* message) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
     if (argc < 2) return usage_error("no verb given");
     const char* verb_name = argv[1];
     if (is_help(verb_name) || std::strcmp(verb_name, "help") == 0) {
@@ -211,4 +214,20 @@ int main(int argc, char** argv) {
         // what was asked, which is status 1.
         return request.status() == 0 ? 1 : request.status();
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = run_program(argc, argv);
+    // A listing or an archive that did not reach the standard output (a
+    // full disk, a closed descriptor) is no success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = errno;
+        std::fprintf(stderr, "qxeng: the standard output could not be written%s%s.\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        if (status == 0) status = 1;
+    }
+    return status;
 }

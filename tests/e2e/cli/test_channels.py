@@ -253,8 +253,29 @@ def progress_on_terminal_only(notes):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def output_lost(notes):
+    """A listing that cannot be written (a full disk) is a failure, said on
+    the standard error."""
+    if not os.path.exists("/dev/full"):
+        print("SKIP: no /dev/full")
+        return
+    program = qxeng_programs.native()
+    work = tempfile.mkdtemp(prefix="qx_cli_full_")
+    try:
+        prepare(work)
+        for args in (["l", "t.rz"], ["t", "t.rz"], ["--version"], ["x", "-v", "t.rz", "fullout"]):
+            with open("/dev/full", "wb") as full:
+                p = subprocess.run(program.argv + args, cwd=work, stdout=full, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, timeout=60)
+            if p.returncode != 1 or b"the standard output could not be written" not in p.stderr:
+                fail(notes, "%s into a full disk: status %d, %r" % (args, p.returncode, p.stderr))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     notes = []
+    output_lost(notes)
     archive_to_terminal(notes)
     progress_on_terminal_only(notes)
     for program in qxeng_programs.programs():
