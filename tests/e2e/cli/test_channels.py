@@ -222,7 +222,24 @@ def progress_on_terminal_only(notes):
             f.write(os.urandom(1 << 20))
         r = program.run(["a", "p.rz", "big.bin"], cwd=work)
         assert r.returncode == 0, r.stderr
-        for verb in (["x", "-y", "p.rz", "out"], ["a", "p2.rz", "big.bin"]):
+        with open(os.path.join(work, "small.txt"), "wb") as f:
+            f.write(b"s\n")
+
+        def reset():
+            for name in ("out", "cpd", "p2.rz", "p3.rz"):
+                path = os.path.join(work, name)
+                if os.path.isdir(path):
+                    shutil.rmtree(path)
+                elif os.path.exists(path):
+                    os.remove(path)
+            # u needs an archive to add to.
+            r = program.run(["a", "p3.rz", "small.txt"], cwd=work)
+            assert r.returncode == 0, r.stderr
+
+        verbs = (["x", "-y", "p.rz", "out"], ["a", "p2.rz", "big.bin"], ["u", "p3.rz", "big.bin"],
+                 ["cp", "big.bin", "cpd"])
+        for verb in verbs:
+            reset()
             leader, follower = pty.openpty()
             try:
                 p = subprocess.Popen(program.argv + verb, cwd=work, stdout=subprocess.PIPE,
@@ -239,16 +256,11 @@ def progress_on_terminal_only(notes):
             if out:
                 fail(notes, "%s on a terminal: the progress reached the standard output" % verb[0])
             # The same run with the standard error a pipe shows nothing.
-            shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
-            if os.path.exists(os.path.join(work, "p2.rz")):
-                os.remove(os.path.join(work, "p2.rz"))
+            reset()
             r = subprocess.run(program.argv + verb, cwd=work, capture_output=True,
                                stdin=subprocess.DEVNULL, env=env, timeout=60)
             if r.returncode != 0 or r.stdout or r.stderr:
                 fail(notes, "%s into pipes: status %d, %r %r" % (verb[0], r.returncode, r.stdout[:200], r.stderr[:200]))
-            shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
-            if os.path.exists(os.path.join(work, "p2.rz")):
-                os.remove(os.path.join(work, "p2.rz"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
