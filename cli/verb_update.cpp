@@ -7,6 +7,7 @@
 #include "compeng/coder_settings.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/dir_search.h"
 #include "pass/update_context.h"
 #include "common_options.h"
 #include "verbs.h"
@@ -26,6 +27,8 @@ int run_update(int argc, char** argv) {
             return verb_usage_error(options, "unknown option");
         return 0;
     };
+    // Symbolic links go in as links, as qxeng a stores them.
+    search_keeps_links = true;
     if (int status = parse_verb_options(argc, argv, "09vqyns:", options, own)) return status;
     if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     const int first = opt_state.optind;

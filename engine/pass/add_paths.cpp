@@ -21,6 +21,7 @@
 #include "osdep/file_names.h"
 #include "osdep/file_identity.h"
 #include "osdep/paths.h"
+#include "pass/file_meta_add.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
@@ -109,13 +110,19 @@ int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     member->attr = found->attr;
     member->nm1 = 0;
     tar_time_cvt(&member->time, member->tardate, member->tartime);
+    take_file_meta(member, found);
     return 0;
 }
 
 int add_found_file(void* data, const char* prefix, dta* found) {
     auto* walk = static_cast<TARWALK*>(data);
-    if (found->attr & FA_DIREC) return WALK_GO_ON;
-    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    const bool directory = (found->attr & FA_DIREC) != 0;
+    // A directory goes in once, before what it holds, so that an empty one
+    // comes back and its mode and time are kept.
+    // A selection picks files: a run that asks for some files only gets
+    // the directories their names make.
+    if (directory && (found->visit != 0 || !select_list.empty() || newer_than != 0)) return WALK_GO_ON;
+    if (!directory && !selected_file(prefix, found, nullptr)) return WALK_GO_ON;
 
     TARFILE* archive = walk->archive ? walk->archive : gtar_tp;
     // A tar header has no room for the compression flag.
@@ -130,9 +137,31 @@ int add_found_file(void* data, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
 
+    const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
+    bool special = true;
+    if (directory) {
+        make_directory_member(member.get());
+    } else if (type == STMODE_LINK) {
+        FileStatus followed;
+        if (!search_keeps_links && file_status(member->name, &followed) != 0) {
+            // -h, and the link leads nowhere: nothing to follow.
+            eng_printf("qxeng: %s: a symbolic link whose target does not exist, not added.\n", member->name);
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+        if (!search_keeps_links)
+            eng_printf("qxeng: %s: a link to a directory is stored as a link, not followed "
+                       "(it could lead in circles).\n", member->name);
+        if (!make_symlink_member(member.get())) {
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+    } else if (!make_hard_link_member(member.get(), found)) {
+        special = false;
+    }
     // The search record keeps 32 bits of the size; the status has them all.
     FileStatus status;
-    if (file_status(member->name, &status) == 0) {
+    if (!special && file_status(member->name, &status) == 0) {
         // A pipe or a device would block the reading or never end; the
         // formats have no entry for them.
         if (!status.is_regular) {
@@ -163,6 +192,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     // A change of volume has replaced the archive.
     if (follows_current && walk->archive) walk->archive = gtar_tp;
     if (written) {
+        remember_stored(*member, found);
         ++added_members;
         return WALK_GO_ON;
     }
@@ -181,6 +211,7 @@ int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     walk.flags = ctx->flags;
     walk.archive = archive;
     note_archive(archive ? archive->path : nullptr);
+    stored_files.clear();
     stopped = false;
     for (const char** name = ctx->names; name && *name && **name; ++name) {
         add_failed_paths += atPathTraverse(*name, nullptr, add_found_file, &walk);

@@ -68,9 +68,17 @@ CASES = [
     ("d -v: a line for what it removes", ["d", "-v", "td.rz", "a.txt"], b"", 0, r"\A d a\.txt\n\Z", EMPTY),
     ("d of a name not there", ["d", "td2.rz", "nothere.txt"], b"", 1, EMPTY, r"nothere\.txt is not in the archive"),
     ("l -y reads on past a damaged header", ["l", "-y", "dmg.rz"], b"", 1,
-     r"\A.* a\.txt\n.* sub.b\.txt\n\Z", r"Error recovery successful"),
+     r"\A.* a\.txt\n(.* sub.\n)?.* sub.b\.txt\n\Z", r"Error recovery successful"),
     ("l -n stops at it", ["l", "-n", "dmg.rz"], b"", 1, r"\A.* a\.txt\n\Z", r"Bad signature"),
     ("t -y reads on too", ["t", "-y", "dmg.rz"], b"", 1, r"sub", r"Error recovery successful"),
+    ("v of a sound archive", ["v", "t.rz"], b"", 0, r"\At\.rz: 3 members checked, 0 failed, .*: ok\n\Z", EMPTY),
+    ("v -q says nothing of it", ["v", "-q", "t.rz"], b"", 0, EMPTY, EMPTY),
+    ("v -v member lines", ["v", "-v", "t.rz"], b"", 0, r"^ v a\.txt\tok\n", EMPTY),
+    ("v from the standard input", ["v", "--", "-"], "t.rz", 0, r"^-: 3 members checked", EMPTY),
+    ("v -N", ["v", "-N", "2037-01-01", "t.rz"], b"", 0, r"0 members checked", EMPTY),
+    ("v of a flipped byte", ["v", "-q", "flip.rz"], b"", 1, r"DAMAGED", r"^a\.txt: .*check value"),
+    ("v -y reads on past a damaged header", ["v", "-y", "dmg.rz"], b"", 1, r"\A\S+ [23] members checked.*DAMAGED",
+     r"Error recovery successful"),
     ("-N for the tree", ["t", "-N", "2037-01-01", "t.rz"], b"", 0, r"t\.rz \[0\]", EMPTY),
     ("-N wants a date", ["l", "-N", "someday", "t.rz"], b"", 2, EMPTY, r"^qxeng: l: -N wants a date"),
     # Control characters in names: shown escaped in errors and questions
@@ -120,6 +128,12 @@ def prepare(work):
         shutil.copy(os.path.join(work, "t.rz"), os.path.join(work, copy))
     with open(os.path.join(work, "c.txt"), "wb") as f:
         f.write(b"c\n")
+    # One byte of a stored member's data flipped.
+    with open(os.path.join(work, "t.rz"), "rb") as f:
+        data = f.read()
+    at = data.index(b"\nhi\n") + 1
+    with open(os.path.join(work, "flip.rz"), "wb") as f:
+        f.write(data[:at] + b"H" + data[at + 1:])
     # The signature of the second of three members made unreadable.
     r = native.run(["a", "-0", "dmg.rz", "a.txt", "c.txt", "sub"], cwd=work)
     assert r.returncode == 0, r.stderr
@@ -237,7 +251,7 @@ def progress_on_terminal_only(notes):
             assert r.returncode == 0, r.stderr
 
         verbs = (["x", "-y", "p.rz", "out"], ["a", "p2.rz", "big.bin"], ["u", "p3.rz", "big.bin"],
-                 ["cp", "big.bin", "cpd"])
+                 ["cp", "big.bin", "cpd"], ["v", "p.rz"])
         for verb in verbs:
             reset()
             leader, follower = pty.openpty()
@@ -253,13 +267,14 @@ def progress_on_terminal_only(notes):
                 fail(notes, "%s on a terminal: status %d" % (verb[0], p.returncode))
             if not re.search(rb"\r[\d.]+ \w*B of 1\.0 MiB +\d+%  [\d.]+ \w*B/s", shown):
                 fail(notes, "%s on a terminal: no progress line in %r" % (verb[0], shown[:300]))
-            if out:
+            # v's summary is its data; no progress goes with it.
+            if b"\r" in out or b"B/s" in out:
                 fail(notes, "%s on a terminal: the progress reached the standard output" % verb[0])
             # The same run with the standard error a pipe shows nothing.
             reset()
             r = subprocess.run(program.argv + verb, cwd=work, capture_output=True,
                                stdin=subprocess.DEVNULL, env=env, timeout=60)
-            if r.returncode != 0 or r.stdout or r.stderr:
+            if r.returncode != 0 or b"\r" in r.stdout or r.stderr:
                 fail(notes, "%s into pipes: status %d, %r %r" % (verb[0], r.returncode, r.stdout[:200], r.stderr[:200]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
