@@ -110,6 +110,12 @@ int verb_usage_error(const CommonOptions& options, const char* text) {
     return 2;
 }
 
+int check_archive_name(const CommonOptions& options, const char* archive) {
+    if (!*archive) return verb_usage_error(options, "an empty archive name names no file");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    return 0;
+}
+
 int report_unmatched_patterns(const char* where) {
     int unmatched = 0;
     for (size_t i = 0; i < select_list.size(); ++i) {

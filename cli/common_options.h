@@ -33,6 +33,10 @@ void answer_update_questions(bool yes);
 // "qxeng: <verb>: <text>" and where to read more, one line on stderr; returns 2.
 int verb_usage_error(const CommonOptions& options, const char* text);
 
+// The archive operand: neither empty nor longer than a path may be. Returns
+// 0, or the usage error's status.
+int check_archive_name(const CommonOptions& options, const char* archive);
+
 // Tells of every -s pattern that selected nothing; the count of them.
 int report_unmatched_patterns(const char* where);
 

@@ -87,7 +87,7 @@ int run_add(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument

@@ -22,6 +22,7 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
+    if (!*destination) return verb_usage_error(common, "an empty destination names no directory");
     if (std::strlen(destination) >= PATH_BUF)
         return verb_usage_error(common, "destination path too long");
     if (common.answer) answer_policy_questions(common.answer == 'y');

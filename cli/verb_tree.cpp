@@ -19,7 +19,7 @@ int run_tree(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands > 1) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (int status = check_archive_input(options, archive)) return status;
     // A damaged archive asks whether to read on.
     if (options.answer) answer_policy_questions(options.answer == 'y');

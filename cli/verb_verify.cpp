@@ -153,7 +153,7 @@ int run_verify(int argc, char** argv) {
     if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
     if (argc - opt_state.optind < 1) return verb_usage_error(options, "no archive given");
     for (int i = opt_state.optind; i < argc; ++i) {
-        if (std::strlen(argv[i]) >= sizeof tar_path) return verb_usage_error(options, "archive path too long");
+        if (int status = check_archive_name(options, argv[i])) return status;
         if (std::strcmp(argv[i], "-") == 0 && argc - opt_state.optind > 1)
             return verb_usage_error(options, "the standard input is one archive: \"-\" goes alone");
         if (int status = check_archive_input(options, argv[i])) return status;

@@ -37,6 +37,8 @@ CASES = [
     ("option without its value", ["x", "t.rz", "-s"], b"", 2, EMPTY, r"^qxeng: x: option -s wants a value"),
     ("no archive", ["x"], b"", 2, EMPTY, r"^qxeng: x: no archive given"),
     ("-y with -n", ["x", "-y", "-n", "t.rz"], b"", 2, EMPTY, r"exclude each other"),
+    ("empty archive name", ["a", "", "a.txt"], b"", 2, EMPTY, r"^qxeng: a: an empty archive name names no file"),
+    ("empty destination", ["x", "t.rz", ""], b"", 2, EMPTY, r"^qxeng: x: an empty destination names no directory"),
     ("listing", ["l", "t.rz"], b"", 0, r"\d \S*a\.txt\n", EMPTY),
     ("long listing", ["l", "-v", "t.rz"], b"", 0, r"^kind .*ratio.*check.*name\nfile .*a\.txt\n", EMPTY),
     ("listing from the standard input", ["l", "--", "-"], "t.rz", 0, r"a\.txt", EMPTY),
