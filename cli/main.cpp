@@ -35,10 +35,12 @@ struct UsageText {
 };
 
 constexpr UsageText USAGE[] = {
-    {"a", "qxeng a [-0|-9] [-t] [-h] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
+    {"a", "qxeng a [-0|-9] [-t] [-h] [-j N] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
      "      add files: create ARCHIVE (RIRAZO, compressed)\n"
      "      -0       store without compressing\n"
-     "      -9       compress hardest: smaller, several times slower\n"
+     "      -9       compress harder: a slower search for a smaller archive\n"
+     "      -j N     compress on N threads (default: the cores, at most 8); the\n"
+     "               archive is the same whatever N is\n"
      "      -t       a Unix tar archive (stored as it is)\n"
      "      -h       follow symbolic links to files (else they are stored as links)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"

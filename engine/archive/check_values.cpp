@@ -1,32 +1,23 @@
 #include "archive/check_values.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <vector>
 
 #include "osdep/file_io.h"
 
-namespace {
-
-constexpr uint32_t CRC32_POLY = 0xEDB88320u;  // reflected 0x04C11DB7
-
-std::array<uint32_t, 256> make_table() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? CRC32_POLY ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-
-}  // namespace
-
+// zlib's CRC-32 is the same check (reflected 0x04C11DB7, as gzip and PNG
+// use), computed several bytes at a time: it runs at memory speed where a
+// byte-wise table would cost as much as the decoding.
 uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
-    static const std::array<uint32_t, 256> table = make_table();
-    const auto* p = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    while (n--) crc = table[(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    const auto* p = static_cast<const Bytef*>(data);
+    while (n > 0) {
+        const uInt chunk = n > (1u << 30) ? (1u << 30) : static_cast<uInt>(n);
+        crc = static_cast<uint32_t>(::crc32(crc, p, chunk));
+        p += chunk;
+        n -= chunk;
+    }
+    return crc;
 }
 
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {

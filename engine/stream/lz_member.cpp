@@ -9,6 +9,7 @@
 #include "compeng/encoder.h"
 #include "archive/check_values.h"
 #include "archive/member_checks.h"
+#include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "core/progress_meter.h"
@@ -35,24 +36,40 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
     return true;
 }
 
+// The member's stream as a worker compressed it ahead, when one did.
+bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
+    AheadStream ahead;
+    if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
+    *file = ahead.packed;
+    *coded = ahead.coded;
+    m.meta.has_file_crc = ahead.has_file_crc;
+    m.meta.file_crc = ahead.file_crc;
+    return true;
+}
+
 }  // namespace
 
 int LZTARMEMBER::open_source() {
     source_open = 1;
     // Directories and links are stored without data: nothing to open.
     if (!member_has_data(nm1)) return 1;
-    FILE* source = qx_fopen(name, "rb");
-    if (!source) return 0;
-    meta.has_file_crc = stream_crc32(source, size, &meta.file_crc);
-    file = temp_create(lz_temp_path);
-    if (!file) {
+    int coded = 0;
+    ahead = take_ahead(*this, &file, &coded);
+    if (!ahead) {
+        FILE* source = qx_fopen(name, "rb");
+        if (!source) return 0;
+        meta.has_file_crc = stream_crc32(source, size, &meta.file_crc);
+        file = temp_create(lz_temp_path);
+        if (!file) {
+            std::fclose(source);
+            return 0;
+        }
+        coded = encode_into(*this, source, file, size);
         std::fclose(source);
-        return 0;
     }
-    const int coded = encode_into(*this, source, file, size);
-    std::fclose(source);
-    // The coder counted the file's bytes as it read them: the copy into the
-    // archive, of the stream or of the file stored as it is, adds nothing.
+    // The coder counted the file's bytes as it read them (here or on a
+    // worker): the copy into the archive, of the stream or of the file
+    // stored as it is, adds nothing.
     progress_meter_hold(true);
     size_of_file = size;
     qx_fseek(file, 0, SEEK_END);
@@ -64,7 +81,8 @@ int LZTARMEMBER::open_source() {
     // decoded. An empty file stays a compressed member of no bytes.
     if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || packed >= size_of_file))) {
         std::fclose(file);
-        temp_discard(lz_temp_path);
+        if (!ahead) temp_discard(lz_temp_path);
+        ahead = false;
         file = qx_fopen(name, "rb");
         nm1 &= ~NM1_COMPRESSED;
         return file ? 1 : 0;
@@ -76,6 +94,7 @@ int LZTARMEMBER::open_source() {
 
 int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
+    ahead = false;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
     // The collected bytes count when they are decoded.
     if (file) progress_meter_hold(true);
@@ -91,7 +110,8 @@ int LZTARMEMBER::close() {
 
     if (source_open) {
         int result = std::fclose(collected);
-        temp_discard(lz_temp_path);
+        if (!ahead) temp_discard(lz_temp_path);
+        ahead = false;
         return result;
     }
 

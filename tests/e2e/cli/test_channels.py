@@ -59,6 +59,8 @@ CASES = [
     ("archive to stdout: member lines on stderr", ["a", "-v", "-", "a.txt"], b"", 0, r"^RIRAZO", r" a a\.txt"),
     ("strongest level", ["a", "-9", "nine.rz", "a.txt"], b"", 0, EMPTY, EMPTY),
     ("-0 with -9", ["a", "-0", "-9", "nine0.rz", "a.txt"], b"", 2, EMPTY, r"^qxeng: a: -0 and -9 exclude each other"),
+    ("-9 with -t", ["a", "-9", "-t", "nine.tar", "a.txt"], b"", 2, EMPTY, r"^qxeng: a: -9 compresses: a Unix tar"),
+    ("-j without a number", ["a", "-j", "many", "j.rz", "a.txt"], b"", 2, EMPTY, r"^qxeng: a: -j wants a number"),
     ("cp is quiet", ["cp", "a.txt", "cpq"], b"", 0, EMPTY, EMPTY),
     ("cp -v member lines", ["cp", "-v", "a.txt", "cpv"], b"", 0, r"cpv.a\.txt", EMPTY),
     ("failed command", ["run", "touch -c $p.none", "a.txt"], b"", 1, EMPTY,
