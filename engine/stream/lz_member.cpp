@@ -12,6 +12,7 @@
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -66,6 +67,10 @@ int LZTARMEMBER::open_source() {
         coded = encode_into(*this, source, file, size);
         std::fclose(source);
     }
+    // The coder counted the file's bytes as it read them (here or on a
+    // worker): the copy into the archive, of the stream or of the file
+    // stored as it is, adds nothing.
+    progress_meter_hold(true);
     size_of_file = size;
     qx_fseek(file, 0, SEEK_END);
     const int64_t packed = qx_ftell(file);
@@ -95,10 +100,14 @@ int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
     ahead = false;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
+    // The collected bytes count when they are decoded.
+    if (file) progress_meter_hold(true);
     return file ? 1 : 0;
 }
 
 int LZTARMEMBER::close() {
+    // Whatever follows this member counts again.
+    progress_meter_hold(false);
     if (!file) return EOF;
     FILE* collected = file;
     file = nullptr;
