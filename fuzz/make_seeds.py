@@ -100,6 +100,11 @@ def main():
                 put("fuzz_decoder", plain.to_bytes(4, "little") + stream)
                 if len(stream) + 4 <= 4096:
                     put("fuzz_encoder_roundtrip", stream)
+    # Text that repeats, once for each match search (the first byte chooses).
+    text = b"".join(b"line %d of the seed, and again: line %d\n" % (i, i // 3) for i in range(60))
+    for search in (0, 1, 2):
+        put("fuzz_encoder_roundtrip", bytes([search << 2]) + text)
+        put("fuzz_encoder_roundtrip", bytes([search << 2 | 3]) + text[:700])
     put("fuzz_extract", bytes([2]) + VOL.join(volumes))
     put("fuzz_extract", bytes([6]) + VOL.join(volumes[:1]))
     put("fuzz_packed", gzip.compress(gzip.compress(made["lz.rz"])))
