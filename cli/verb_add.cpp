@@ -4,20 +4,55 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "commands/option_parser.h"
+#include "compeng/compeng.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/add_paths.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
+#include "stream/compress_ahead.h"
 #include "common_options.h"
+#include "osdep/dir_search.h"
 #include "verbs.h"
 
 namespace {
+
+constexpr int DEFAULT_THREADS_MOST = 8;
+constexpr int THREADS_MOST = 64;
+
+// Threads that compress members: the machine's cores, at most 8.
+int default_threads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores == 0) return 1;
+    return cores < DEFAULT_THREADS_MOST ? static_cast<int>(cores) : DEFAULT_THREADS_MOST;
+}
+
+bool parse_threads(const char* text, int* threads) {
+    int value = 0;
+    if (*text < '0' || *text > '9') return false;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > THREADS_MOST) return false;
+    }
+    if (*text != '\0' || value < 1) return false;
+    *threads = value;
+    return true;
+}
+
+// The workers that compress members ahead of the pass, for as long as the
+// pass runs (also when it ends in an exit request).
+struct AheadWorkers {
+    explicit AheadWorkers(int threads) { compress_ahead_begin(threads, run_coder_settings()); }
+    ~AheadWorkers() { compress_ahead_end(); }
+    AheadWorkers(const AheadWorkers&) = delete;
+    AheadWorkers& operator=(const AheadWorkers&) = delete;
+};
 
 // The smallest volume: room for the header of a member with the longest
 // name and its trailer, and some data beside them.
@@ -48,6 +83,8 @@ bool parse_volume_size(const char* text, int64_t* size) {
 
 int run_add(int argc, char** argv) {
     bool stored = false;
+    bool strongest = false;
+    int threads = default_threads();
     int64_t volume_size = 0;
     bool unix_tar = false;
     CommonOptions options{"a"};
@@ -56,8 +93,21 @@ int run_add(int argc, char** argv) {
         case '0':
             stored = true;
             return 0;
+        case '9':
+            strongest = true;
+            return 0;
+        case 'j':
+            if (!parse_threads(arg, &threads))
+                return verb_usage_error(options, "-j wants a number of threads from 1 to 64");
+            return 0;
         case 't':
             unix_tar = true;
+            return 0;
+        case 'h':
+            // Links are followed; one that cannot be is still seen, to be
+            // reported or stored as a link.
+            search_keeps_links = false;
+            search_shows_unfollowed_links = true;
             return 0;
         case 'V':
             if (!parse_volume_size(arg, &volume_size))
@@ -67,7 +117,9 @@ int run_add(int argc, char** argv) {
             return verb_usage_error(options, "unknown option");
         }
     };
-    if (int status = parse_verb_options(argc, argv, "0tvqyns:N:V:", options, own)) return status;
+    // Symbolic links are stored as links, as tar does; -h follows them.
+    search_keeps_links = true;
+    if (int status = parse_verb_options(argc, argv, "09thvqyns:N:V:j:", options, own)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
@@ -99,6 +151,10 @@ int run_add(int argc, char** argv) {
     engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
+    if (strongest && member_selector == 0)
+        return verb_usage_error(options, unix_tar ? "-9 compresses: a Unix tar archive (-t) holds its files as they are"
+                                                  : "-9 and -0 contradict each other");
+    lz_search_kind = strongest ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
     // volume file is made beside the first.
@@ -106,6 +162,7 @@ int run_add(int argc, char** argv) {
     volumes_side_by_side = volume_size ? 1 : 0;
     {
         RunProgress progress(options, size_of_paths(names.data()));
+        AheadWorkers workers(member_selector == 1 ? threads : 1);
         tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);
     }
 

@@ -6,11 +6,11 @@ bash scripts/deps.sh
 JOBS=$(nproc)
 
 echo "== native build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR=ON >/dev/null
 cmake --build build -j"$JOBS"
 
 echo "== Windows cross build"
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQX_TESTS=OFF \
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQX_TESTS=OFF -DQX_WERROR=ON \
   -DQX_NATIVE_QXENG="$PWD/build/bin/qxeng" >/dev/null
 cmake --build build-win -j"$JOBS"
 test -f build-win/bin/qxeng.exe
@@ -20,7 +20,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600
 
 echo "== sanitizer build (ASan + UBSan) and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE "fuzz_smoke"

@@ -11,7 +11,10 @@ void Lh5Job::bits_start_output() {
 void Lh5Job::bits_put_code(int n, uint16_t x) {
     // Only the leftmost n bits are the caller's; anything below them would
     // spill into the next code.
-    x = n <= 0 ? 0 : n >= 16 ? x : static_cast<uint16_t>(x & (0xFFFFu << (16 - n)));
+    if (n <= 0)
+        x = 0;
+    else if (n < 16)
+        x = static_cast<uint16_t>(x & (0xFFFFu << (16 - n)));
     while (n >= bit_count) {
         n -= bit_count;
         bit_byte = static_cast<uint8_t>(bit_byte + (x >> (16 - bit_count)));

@@ -22,6 +22,7 @@ void report(const char* kind, const char* subject, const char* message) {
 void compeng_error(const char* subject, const char* message) { report("Error: ", subject, message); }
 
 void compeng_fatal(const char* message) {
+    abandon_if_ahead();
     const int cause = errno;
     report("Fatal error:", "", message);
     // The same words for a front end that has no standard error to show.

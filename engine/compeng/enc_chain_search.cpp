@@ -37,11 +37,13 @@ int read_text(Lh5Job& job, uint8_t* dest, int n) {
     return got;
 }
 
-inline uint32_t hash_at(const ChainSearch& cs, int i) {
-    const uint32_t key = cs.text[i] | (static_cast<uint32_t>(cs.text[i + 1]) << 8) |
-                         (static_cast<uint32_t>(cs.text[i + 2]) << 16);
+// The chain of the three bytes at p.
+inline uint32_t hash_of(const uint8_t* p) {
+    const uint32_t key = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
     return (key * 2654435761u) >> (32 - HASH_BITS);
 }
+
+inline uint32_t hash_at(const ChainSearch& cs, int i) { return hash_of(cs.text + i); }
 
 // Links the current position into its chain.
 inline void insert_here(ChainSearch& cs) {
@@ -109,12 +111,36 @@ inline void next_position(Lh5Job& job) {
     }
 }
 
-// Steps over positions that a match covers: linked, not searched.
+// Steps over positions that a match covers: linked, not searched. Long
+// matches (runs above all) spend most of the encoder's time here, so the
+// steps up to the window's next move run on local copies: stores into the
+// chains could otherwise alias the search's fields and force reloads.
 inline void skip_positions(Lh5Job& job, int n) {
     ChainSearch& cs = job.cs;
-    for (; n > 0; --n) {
-        advance(job);
-        if (cs.pos < cs.filled) insert_here(cs);
+    while (n > 0) {
+        const int before_move = 2 * cs.dict_size - 1 - cs.pos;  // steps that do not move the window
+        if (before_move <= 0) {
+            advance(job);
+            if (cs.pos < cs.filled) insert_here(cs);
+            --n;
+            continue;
+        }
+        const int steps = n < before_move ? n : before_move;
+        const uint8_t* const text = cs.text;
+        uint32_t* const head = cs.head;
+        uint32_t* const prev = cs.prev;
+        const uint32_t base = cs.base;
+        const uint32_t reach = static_cast<uint32_t>(cs.dict_size - 1);
+        const int last = cs.pos + steps;
+        const int linked_end = last < cs.filled - 1 ? last : cs.filled - 1;  // positions below filled
+        for (int pos = cs.pos + 1; pos <= linked_end; ++pos) {
+            const uint32_t h = hash_of(text + pos);
+            const uint32_t at = base + static_cast<uint32_t>(pos);
+            prev[at & reach] = head[h];
+            head[h] = at + 1;
+        }
+        cs.pos = last;
+        n -= steps;
     }
 }
 

@@ -122,6 +122,12 @@ struct Chunk {
         int tries = MAX_TRIES;
         for (uint32_t link = os.head[hash_at(a)]; link != 0 && tries > 0; --tries) {
             const uint32_t from = link - 1;
+            if (from >= here) {
+                // Linked while the last chunk's lookahead was searched: not
+                // yet a source for this position.
+                link = os.prev[from & (CHAIN_SLOTS - 1)];
+                continue;
+            }
             const uint32_t distance = here - from;
             if (distance > static_cast<uint32_t>(d)) break;
             const uint8_t* const b = os.text + (from - base);
@@ -145,10 +151,11 @@ struct Chunk {
         return *found ? best : 0;
     }
 
-    // Least-cost steps over all filled bytes under costs (only positions
-    // before n have matches: past them the parse only sees how far a match
-    // that starts in the chunk reaches). Leaves the ends of the steps in
-    // path, in coding order, and returns how many there are.
+    // Least-cost steps over all filled bytes under costs. The lookahead
+    // past n has its matches too, so the parse may end there as the input
+    // asks rather than as the chunk's edge forces: otherwise every chunk
+    // would end in a short step among the coded ones. Leaves the ends of the
+    // steps in path, in coding order, and returns how many there are.
     int parse(const Costs& costs) {
         uint32_t* const cost = os.cost;
         cost[0] = 0;
@@ -160,14 +167,17 @@ struct Chunk {
                 cost[k + 1] = lit;
                 os.step_len[k + 1] = 1;
             }
-            if (k >= n) continue;
             int shorter = MIN_MATCH - 1;
             for (uint32_t i = os.cand_start[k]; i < os.cand_start[k + 1]; ++i) {
                 const MatchCandidate c = os.cand[i];
                 const uint32_t from = here + costs.distance(c.distance);
                 for (int l = shorter + 1; l <= c.length; ++l) {
                     const uint32_t total = from + costs.length(l);
-                    if (total < cost[k + l]) {
+                    // A tie goes to the step that starts later: the odd
+                    // step that a span of equal matches needs to come out
+                    // even then lies at its end, in the lookahead that the
+                    // next chunk parses again, not among the coded steps.
+                    if (total <= cost[k + l]) {
                         cost[k + l] = total;
                         os.step_len[k + l] = static_cast<uint16_t>(l);
                         os.step_dist[k + l] = c.distance;
@@ -211,7 +221,7 @@ bool optimal_search_alloc(OptimalSearch& os, int dict_bits) {
     os.head = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * HASH_SLOTS));
     os.prev = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * CHAIN_SLOTS));
     os.cand_start = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (n + 1)));
-    os.cand = static_cast<MatchCandidate*>(std::malloc(sizeof(MatchCandidate) * CHUNK * MAX_CANDIDATES));
+    os.cand = static_cast<MatchCandidate*>(std::malloc(sizeof(MatchCandidate) * n * MAX_CANDIDATES));
     os.cost = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (n + 1)));
     os.step_len = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
     os.step_dist = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
@@ -256,16 +266,17 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
         // last two, whose bytes were not all there, join the chains now.
         for (; next_insert < chunk.abs(0); ++next_insert) chunk.insert(next_insert);
 
-        // Matches of every position; greedy counts for the first estimate.
+        // Matches of every position, the lookahead's too; greedy counts of
+        // the chunk for the first estimate.
         counts.clear();
         int greedy_to = 0;
         int total = 0;
-        for (int k = 0; k < chunk.n; ++k) {
+        for (int k = 0; k < filled; ++k) {
             os.cand_start[k] = static_cast<uint32_t>(total);
             int n = 0;
             const int longest = chunk.search(k, found, &n);
             for (int i = 0; i < n; ++i) os.cand[total++] = found[i];
-            if (k >= greedy_to) {
+            if (k >= greedy_to && k < chunk.n) {
                 if (longest >= MIN_MATCH) {
                     counts.match(longest, found[n - 1].distance);
                     greedy_to = k + longest;
@@ -273,12 +284,13 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
                     counts.literal(*chunk.at(k));
                 }
             }
-            if (k + 2 < filled) {
+            // The last chunk's lookahead linked its positions already.
+            if (k + 2 < filled && chunk.abs(k) >= next_insert) {
                 chunk.insert(chunk.abs(k));
                 next_insert = chunk.abs(k) + 1;
             }
         }
-        os.cand_start[chunk.n] = static_cast<uint32_t>(total);
+        os.cand_start[filled] = static_cast<uint32_t>(total);
 
         int steps = 0;
         for (int pass = 0; pass < PASSES; ++pass) {

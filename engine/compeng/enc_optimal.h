@@ -2,13 +2,13 @@
 // strongest level (enc_optimal.cpp), one per job.
 //
 // The input is coded in chunks of 32768 positions. For every position of a
-// chunk the hash chains give the nearest source of every match length they
-// can reach; a shortest-path pass over the chunk then picks the literals and
-// matches whose estimated bit cost is least, with costs taken from the
-// symbol counts of an earlier parse of the same chunk. The parse looks up to
-// one longest match past the chunk, so that a match is never cut where a
-// chunk ends: the steps that start in the chunk are coded, and the next
-// chunk begins where the last of them ends.
+// chunk, and of the longest match's worth of lookahead after it, the hash
+// chains give the nearest source of every match length they can reach; a
+// shortest-path pass over the chunk and its lookahead then picks the
+// literals and matches whose estimated bit cost is least, with costs taken
+// from the symbol counts of an earlier parse of the same chunk. The steps
+// that start in the chunk are coded, so a match is never cut where a chunk
+// ends, and the next chunk begins where the last of them ends.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ struct OptimalSearch {
     uint8_t* text = nullptr;     // [D + chunk + lookahead + slack]: history, then the chunk
     uint32_t* head = nullptr;    // [hash slots] newest position + 1, 0 = none
     uint32_t* prev = nullptr;    // [chain slots] by position: next older position + 1
-    uint32_t* cand_start = nullptr;      // [chunk + 1] first candidate of each position
-    MatchCandidate* cand = nullptr;      // [chunk * candidates per position]
+    uint32_t* cand_start = nullptr;      // [chunk + lookahead + 1] first candidate of each position
+    MatchCandidate* cand = nullptr;      // [(chunk + lookahead) * candidates per position]
     uint32_t* cost = nullptr;            // [chunk + lookahead + 1] least cost to reach each position
     uint16_t* step_len = nullptr;        // [same] the step that reaches it: 1 literal, or a length
     uint16_t* step_dist = nullptr;       // [same] its distance

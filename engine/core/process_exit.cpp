@@ -6,6 +6,15 @@
 
 namespace {
 ExitHook exit_hook = nullptr;
+thread_local bool ahead_thread = false;
+}
+
+AheadThreadScope::AheadThreadScope() { ahead_thread = true; }
+AheadThreadScope::~AheadThreadScope() { ahead_thread = false; }
+bool on_ahead_thread() { return ahead_thread; }
+
+void abandon_if_ahead() {
+    if (ahead_thread) throw WorkAbandoned();
 }
 
 ExitHook set_exit_hook(ExitHook hook) {
@@ -15,6 +24,7 @@ ExitHook set_exit_hook(ExitHook hook) {
 }
 
 void eng_exit(int status, const char* reason) {
+    abandon_if_ahead();
     std::fflush(stdout);
     std::fflush(stderr);
     // Files the run made for itself never outlive it, whatever ends it.

@@ -26,6 +26,26 @@ private:
     std::string reason_;
 };
 
+// A thread that works ahead for the run's own thread (compressing members
+// before their turn) never ends the run or speaks for it: where the engine
+// would give up on such a thread, it unwinds with WorkAbandoned instead,
+// saying nothing and removing nothing, and the run's thread does the same
+// work again in its turn, where it meets the failure at the same point of
+// the run as without helpers.
+class WorkAbandoned {};
+
+// Marks the calling thread as such a helper while it lives.
+class AheadThreadScope {
+public:
+    AheadThreadScope();
+    ~AheadThreadScope();
+    AheadThreadScope(const AheadThreadScope&) = delete;
+    AheadThreadScope& operator=(const AheadThreadScope&) = delete;
+};
+bool on_ahead_thread();
+// Unwinds with WorkAbandoned on a helper thread; returns elsewhere.
+void abandon_if_ahead();
+
 using ExitHook = void (*)(int status);
 
 // Flushes the standard streams and unwinds with ExitRequest(status, reason).

@@ -11,6 +11,10 @@
 int qx_open(const char* path, int flags, int mode = 0644);
 // Exclusive, owner-only creation (for temporary files).
 int qx_open_exclusive(const char* path);
+// The same, for a file that no directory shows while it is open and that
+// goes when it is closed, also when the process is killed: POSIX removes
+// the name at once, Windows when the file is closed.
+int qx_open_exclusive_unnamed(const char* path);
 long qx_read(int fd, void* buf, size_t n);
 long qx_write(int fd, const void* buf, size_t n);
 int64_t qx_lseek(int fd, int64_t offset, int whence);
@@ -22,5 +26,8 @@ int qx_ftruncate(int fd, int64_t size);
 
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);
+// Opens a regular file for reading; null for anything else, such as a pipe,
+// whose opening would wait for a writer.
+FILE* qx_fopen_regular(const char* path);
 int qx_fseek(FILE* f, int64_t offset, int whence);
 int64_t qx_ftell(FILE* f);

@@ -85,6 +85,18 @@ int make_temp_name(char* dest, const char* name_template) {
     return 0;
 }
 
+int make_unnamed_temp_file(const char* name_template) {
+    char path[PATH_BUF];
+    if (make_temp_name(path, name_template) != 0) return -1;
+    for (int tries = 0; tries < COUNTER_LIMIT; ++tries) {
+        const int fd = qx_open_exclusive_unnamed(path);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST || std::strlen(path) < COUNTER_DIGITS) break;
+        next_candidate(path);
+    }
+    return -1;
+}
+
 int make_temp_file(char* dest, const char* name_template) {
     if (make_temp_name(dest, name_template) != 0) return -1;
     for (int tries = 0; tries < COUNTER_LIMIT; ++tries) {

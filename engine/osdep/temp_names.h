@@ -18,6 +18,10 @@ int temp_directory(char* dest, size_t cap = PATH_BUF);
 // or -1 when no name fits. The name is only reserved by creating the file
 // with make_temp_file (or qx_open_exclusive): never open it otherwise.
 int make_temp_name(char* dest, const char* name_template = nullptr);
+// A temporary file that no listing of the temporary directory shows (see
+// qx_open_exclusive_unnamed) and that needs no removing: the open
+// descriptor (read/write), or -1.
+int make_unnamed_temp_file(const char* name_template = nullptr);
 // make_temp_name, then creates the file exclusively with owner-only access,
 // trying further names when one appears meanwhile. Returns the open
 // descriptor (read/write) and the name in dest, or -1.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -21,11 +22,13 @@
 #include "osdep/file_names.h"
 #include "osdep/file_identity.h"
 #include "osdep/paths.h"
+#include "pass/file_meta_add.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/write_member.h"
+#include "stream/compress_ahead.h"
 #include "stream/member_records.h"
 
 namespace {
@@ -109,13 +112,20 @@ int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     member->attr = found->attr;
     member->nm1 = 0;
     tar_time_cvt(&member->time, member->tardate, member->tartime);
+    take_file_meta(member, found);
     return 0;
 }
 
-int add_found_file(void* data, const char* prefix, dta* found) {
-    auto* walk = static_cast<TARWALK*>(data);
-    if (found->attr & FA_DIREC) return WALK_GO_ON;
-    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+namespace {
+
+int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
+    const bool directory = (found->attr & FA_DIREC) != 0;
+    // A directory goes in once, before what it holds, so that an empty one
+    // comes back and its mode and time are kept.
+    // A selection picks files: a run that asks for some files only gets
+    // the directories their names make.
+    if (directory && (found->visit != 0 || !select_list.empty() || newer_than != 0)) return WALK_GO_ON;
+    if (!directory && !selected_file(prefix, found, nullptr)) return WALK_GO_ON;
 
     TARFILE* archive = walk->archive ? walk->archive : gtar_tp;
     // A tar header has no room for the compression flag.
@@ -130,9 +140,31 @@ int add_found_file(void* data, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
 
+    const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
+    bool special = true;
+    if (directory) {
+        make_directory_member(member.get());
+    } else if (type == STMODE_LINK) {
+        FileStatus followed;
+        if (!search_keeps_links && file_status(member->name, &followed) != 0) {
+            // -h, and the link leads nowhere: nothing to follow.
+            eng_printf("qxeng: %s: a symbolic link whose target does not exist, not added.\n", member->name);
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+        if (!search_keeps_links)
+            eng_printf("qxeng: %s: a link to a directory is stored as a link, not followed "
+                       "(it could lead in circles).\n", member->name);
+        if (!make_symlink_member(member.get())) {
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+    } else if (!make_hard_link_member(member.get(), found)) {
+        special = false;
+    }
     // The search record keeps 32 bits of the size; the status has them all.
     FileStatus status;
-    if (file_status(member->name, &status) == 0) {
+    if (!special && file_status(member->name, &status) == 0) {
         // A pipe or a device would block the reading or never end; the
         // formats have no entry for them.
         if (!status.is_regular) {
@@ -163,6 +195,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     // A change of volume has replaced the archive.
     if (follows_current && walk->archive) walk->archive = gtar_tp;
     if (written) {
+        remember_stored(*member, found);
         ++added_members;
         return WALK_GO_ON;
     }
@@ -175,18 +208,96 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     return WALK_STOP;
 }
 
+// While members are compressed ahead, the files the walk finds wait here a
+// while before they are added: the workers meanwhile compress the ones
+// queued after the file being written. Each is added exactly as it would
+// have been at once, in the walk's order, so the archive and every message
+// are the same as without workers.
+struct HeldFile {
+    std::string prefix;
+    dta found;
+};
+std::deque<HeldFile> held;
+// Files held at most: enough to keep every worker busy while the pass
+// writes, few enough for the temporary files of their streams.
+size_t held_limit = 0;
+
+// Adds held files, oldest first, until at most keep are left. False when
+// the adding stopped (the rest is dropped: the walk would not have come to
+// them).
+bool add_held(TARWALK* walk, size_t keep) {
+    while (held.size() > keep && !stopped) {
+        HeldFile file = std::move(held.front());
+        held.pop_front();
+        add_one_file(walk, file.prefix.c_str(), &file.found);
+    }
+    if (stopped) held.clear();
+    return !stopped;
+}
+
+bool release_held(void* walk) { return add_held(static_cast<TARWALK*>(walk), 0); }
+
+// The stream of a file the pass will come to, queued for a worker when the
+// file is one the pass would compress.
+void queue_ahead(const char* prefix, const dta* found) {
+    // Directories and links are stored without data.
+    if ((found->attr & FA_DIREC) || (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK) return;
+    if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT)) return;
+    char path[PATH_BUF];
+    const size_t length = std::strlen(prefix);
+    if (length >= sizeof path) return;
+    std::memcpy(path, prefix, length + 1);
+    if (join_path(path, found->name, sizeof path) != 0) return;
+    compress_ahead_queue(path, static_cast<int32_t>(found->size));
+}
+
+// The holding of one adding pass, undone however the pass ends.
+struct HoldScope {
+    HoldScope(TARWALK* walk, size_t limit) {
+        held.clear();
+        held_limit = limit;
+        set_walk_release(release_held, walk);
+    }
+    ~HoldScope() {
+        set_walk_release(nullptr, nullptr);
+        held.clear();
+        held_limit = 0;
+    }
+    HoldScope(const HoldScope&) = delete;
+    HoldScope& operator=(const HoldScope&) = delete;
+};
+
+}  // namespace
+
+int add_found_file(void* data, const char* prefix, dta* found) {
+    auto* walk = static_cast<TARWALK*>(data);
+    // Once the archive itself failed, nothing more can go into it.
+    if (stopped) return WALK_STOP;
+    if (held_limit == 0) return add_one_file(walk, prefix, found);
+    queue_ahead(prefix, found);
+    held.push_back(HeldFile{prefix, *found});
+    held.back().found.handle = nullptr;  // the walk's open search stays the walk's
+    return add_held(walk, held_limit) ? WALK_GO_ON : WALK_STOP;
+}
+
 int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     TARWALK walk;
     walk.tar_name = ctx->tar_name;
     walk.flags = ctx->flags;
     walk.archive = archive;
     note_archive(archive ? archive->path : nullptr);
+    stored_files.clear();
     stopped = false;
+    // Members whose streams the workers compress: those of a RIRAZO archive
+    // (a tar header cannot say that data is compressed).
+    const bool compressing = archive && archive->variant != VARIANT_UNIX_TAR && member_selector == MEMBER_COMPRESSED;
+    HoldScope hold(&walk, compressing && compress_ahead_on() ? compress_ahead_depth() : 0);
     for (const char** name = ctx->names; name && *name && **name; ++name) {
         add_failed_paths += atPathTraverse(*name, nullptr, add_found_file, &walk);
         // The archive itself failed: what follows could not be written either.
         if (stopped) break;
     }
+    add_held(&walk, 0);
     archive_identity = {};
     return 1;
 }

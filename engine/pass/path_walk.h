@@ -46,6 +46,14 @@ int traverse_one_path(const char* path, walk_routine routine, void* data);
 // nothing (each already reported).
 int atPathTraverse(const char* path, int32_t* root_len, walk_routine routine, void* data);
 
+// A per-entry routine that holds entries back to handle them later (the
+// adding pass, while members are compressed ahead) lets them go before the
+// walk itself says anything, so that every line comes in the order of a walk
+// that held nothing back. release returns false when the pass has ended on
+// one of them: the walks then say nothing more. Null: nothing is held.
+using walk_release = bool (*)(void* data);
+void set_walk_release(walk_release release, void* data);
+
 // An object that takes over every walk of atPathTraverse while it is
 // installed in the engine's path_walker and enabled.
 struct PathWalker {

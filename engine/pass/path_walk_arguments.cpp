@@ -17,8 +17,22 @@
 
 namespace {
 
+walk_release held_release = nullptr;
+void* held_data = nullptr;
+
+// Whether the walk may speak now; whatever was held back goes first. The
+// walk's errno is what it reports: the held files' work must not change it.
+bool may_report() {
+    if (!held_release) return true;
+    const int saved = errno;
+    const bool go_on = held_release(held_data);
+    errno = saved;
+    return go_on;
+}
+
 // Reports the current errno with text through the engine's report.
 void report_errno(const char* text) {
+    if (!may_report()) return;
     int32_t saved = engine_state->error;
     engine_state->error = ERR_ERRNO;
     report_error(text);
@@ -65,6 +79,7 @@ int walk_variable(const char* variable, int32_t* root_len, walk_routine routine,
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const char* value = std::getenv(name.c_str());
     if (!value) {
+        if (!may_report()) return 1;
         eng_printf("qxeng: environment variable %s is not set.\n", name.c_str());
         return 1;
     }
@@ -86,6 +101,11 @@ int walk_variable(const char* variable, int32_t* root_len, walk_routine routine,
 
 }  // namespace
 
+void set_walk_release(walk_release release, void* data) {
+    held_release = release;
+    held_data = data;
+}
+
 int traverse_one_path(const char* path, walk_routine routine, void* data) {
     // Every path the engine keeps must fit its buffers.
     if (std::strlen(path) >= PATH_BUF) {
@@ -96,6 +116,7 @@ int traverse_one_path(const char* path, walk_routine routine, void* data) {
     int32_t depth = engine_state->max_depth;
     if (std::strcmp(path, ".") == 0) --depth;
     if (path_walk(path, depth, routine, data)) return 1;
+    if (!may_report()) return 1;
     engine_state->error = ERR_ERRNO;
     report_error(path);
     engine_state->error = ERR_NONE;

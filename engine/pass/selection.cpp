@@ -17,8 +17,10 @@ namespace {
 constexpr uint32_t ATTR_VOLUME_LABEL = 0x08;
 
 std::vector<int> hits;
+bool peeking = false;  // answers are not counted as hits
 
 void count_hit(size_t i) {
+    if (peeking) return;
     if (hits.size() < select_list.size()) hits.resize(select_list.size(), 0);
     ++hits[i];
 }
@@ -61,6 +63,13 @@ void reset_selection_hits() { hits.assign(select_list.size(), 0); }
 int selection_hits(size_t pattern) { return pattern < hits.size() ? hits[pattern] : 0; }
 
 int name_selected(const char* name, uint32_t attr) { return pattern_selected(name, nullptr, attr); }
+
+int selected_found_file_peek(const char* prefix, const dta* found) {
+    peeking = true;
+    const int selected = selected_found_file(prefix, found);
+    peeking = false;
+    return selected;
+}
 
 int selected_file(const char* prefix, const dta* found, TARMEMBER* member) {
     if (found || !member) return found ? selected_found_file(prefix, found) : 0;

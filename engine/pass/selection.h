@@ -16,6 +16,9 @@ int selected_file(const char* prefix, const dta* found, TARMEMBER* member);
 int name_selected(const char* name, uint32_t attr);
 // The found-file half of selected_file (name rules and newer_than).
 int selected_found_file(const char* prefix, const dta* found);
+// The same answer without counting it as a hit of its pattern: a look ahead
+// at a file that the pass only comes to later, if at all.
+int selected_found_file_peek(const char* prefix, const dta* found);
 
 // How often each pattern of select_list selected something since the last
 // reset, in the list's order: a pattern that never did names nothing that

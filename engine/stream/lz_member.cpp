@@ -7,6 +7,9 @@
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
+#include "archive/check_values.h"
+#include "archive/member_checks.h"
+#include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
@@ -32,19 +35,37 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
     return true;
 }
 
+// The member's stream as a worker compressed it ahead, when one did.
+bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
+    AheadStream ahead;
+    if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
+    *file = ahead.packed;
+    *coded = ahead.coded;
+    m.meta.has_file_crc = ahead.has_file_crc;
+    m.meta.file_crc = ahead.file_crc;
+    return true;
+}
+
 }  // namespace
 
 int LZTARMEMBER::open_source() {
     source_open = 1;
-    FILE* source = qx_fopen(name, "rb");
-    if (!source) return 0;
-    file = temp_create(lz_temp_path);
-    if (!file) {
+    // Directories and links are stored without data: nothing to open.
+    if (!member_has_data(nm1)) return 1;
+    int coded = 0;
+    ahead = take_ahead(*this, &file, &coded);
+    if (!ahead) {
+        FILE* source = qx_fopen(name, "rb");
+        if (!source) return 0;
+        meta.has_file_crc = stream_crc32(source, size, &meta.file_crc);
+        file = temp_create(lz_temp_path);
+        if (!file) {
+            std::fclose(source);
+            return 0;
+        }
+        coded = encode_into(*this, source, file, size);
         std::fclose(source);
-        return 0;
     }
-    const int coded = encode_into(*this, source, file, size);
-    std::fclose(source);
     size_of_file = size;
     qx_fseek(file, 0, SEEK_END);
     const int64_t packed = qx_ftell(file);
@@ -55,7 +76,8 @@ int LZTARMEMBER::open_source() {
     // decoded. An empty file stays a compressed member of no bytes.
     if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || packed >= size_of_file))) {
         std::fclose(file);
-        temp_discard(lz_temp_path);
+        if (!ahead) temp_discard(lz_temp_path);
+        ahead = false;
         file = qx_fopen(name, "rb");
         nm1 &= ~NM1_COMPRESSED;
         return file ? 1 : 0;
@@ -67,6 +89,7 @@ int LZTARMEMBER::open_source() {
 
 int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
+    ahead = false;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
     return file ? 1 : 0;
 }
@@ -78,11 +101,19 @@ int LZTARMEMBER::close() {
 
     if (source_open) {
         int result = std::fclose(collected);
-        temp_discard(lz_temp_path);
+        if (!ahead) temp_discard(lz_temp_path);
+        ahead = false;
         return result;
     }
 
     const int32_t kind = nm1 & NM1_KIND_MASK;
+    if (meta.data_damaged) {
+        // The stored bytes of this part are not what was written.
+        std::fclose(collected);
+        temp_discard(lz_temp_path);
+        report_check_mismatch(*this, "stored data");
+        return EOF;
+    }
     if (kind == NM1_CONTINUED) {
         // The rest of the member follows on the next volume.
         int result = std::fclose(collected);
@@ -114,9 +145,10 @@ int LZTARMEMBER::close() {
     }
     qx_fseek(collected, 0, SEEK_SET);
     const int decoded = decode_into(*this, collected, target, stored, size_of_file);
+    const bool checked = decoded != 0 || engine_state->error != 0 || decoded_target_checks_out(*this, target);
     const int target_closed = std::fclose(target);
     const int result = std::fclose(collected);
     temp_discard(lz_temp_path);
-    if (decoded != 0 || target_closed != 0) return EOF;
+    if (decoded != 0 || target_closed != 0 || !checked) return EOF;
     return result;
 }

@@ -25,4 +25,5 @@ public:
     int close() override;
 
     int source_open = 0;  // 1 after open_source, 0 after open_target
+    bool ahead = false;   // file is a stream compressed ahead: it has no name
 };

@@ -50,6 +50,8 @@ FILE* temp_create(MemberTempName& t) {
     return stream_on(fd);
 }
 
+FILE* temp_create_unnamed() { return stream_on(make_unnamed_temp_file(TEMP_TEMPLATE_MEMBER)); }
+
 bool temp_holds_parts(const MemberTempName& t) { return t.made && t.kept && path_exists(t.path); }
 
 FILE* temp_reopen(MemberTempName& t) {

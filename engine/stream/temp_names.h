@@ -13,6 +13,10 @@
 // else holds the name, a fresh name is made and kept from then on, so that a
 // planted file or link is never opened. Null when no file can be created.
 FILE* temp_create(MemberTempName& t);
+// A temporary file without a name (no walk of the temporary directory meets
+// it, and nothing is left to remove), open for reading and writing; null
+// when none can be created.
+FILE* temp_create_unnamed();
 // Opens, for reading and writing without truncating, the file that an
 // earlier part of a split member left; null when there is no such file.
 FILE* temp_reopen(MemberTempName& t);

@@ -12,6 +12,12 @@ int qx_open_exclusive(const char* path) {
     return ::open(path, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
 }
 
+int qx_open_exclusive_unnamed(const char* path) {
+    const int fd = qx_open_exclusive(path);
+    if (fd >= 0) ::unlink(path);
+    return fd;
+}
+
 long qx_read(int fd, void* buf, size_t n) {
     ssize_t r;
     while ((r = ::read(fd, buf, n)) < 0 && errno == EINTR) {
@@ -42,6 +48,20 @@ int qx_ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_
 
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
+
+FILE* qx_fopen_regular(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    // Reading goes on blocking as any file does.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
 
 int qx_fseek(FILE* f, int64_t offset, int whence) {
     return ::fseeko(f, static_cast<off_t>(offset), whence);

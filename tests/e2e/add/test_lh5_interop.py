@@ -1,4 +1,5 @@
-"""Every compressed member that `qxeng a` writes is a standard -lh5- stream:
+"""Every compressed member that `qxeng a` writes, at the default level and
+with -9, is a standard -lh5- stream:
 repacked as members of an LZH archive (level-0 headers carrying the file's
 CRC-16), it decodes with lhasa, bsdtar and 7-Zip, their CRC checks passing."""
 
@@ -21,11 +22,16 @@ def seven_zip():
 
 
 def main():
+    for level in ([], ["-9"]):
+        check_level(level)
+
+
+def check_level(level):
     files = t.coder_edge_files()
     work = t.workdir()
     try:
         t.make_tree(os.path.join(work, "src"), files)
-        status, out = t.qxeng(["a", "out.rz", "src"], cwd=work)
+        status, out = t.qxeng(["a"] + level + ["out.rz", "src"], cwd=work)
         if status != 0:
             t.fail("qxeng a exited %d:\n%s" % (status, out))
         compressed = [m for m in t.rirazo_members(os.path.join(work, "out.rz")) if m["nm1"] & 0x100]
@@ -75,7 +81,8 @@ def main():
             checked.append("7-Zip")
         if not checked:
             t.skip("none of lhasa, bsdtar, 7-Zip is installed")
-        print("ok: %d compressed members decode with %s" % (len(plain), ", ".join(checked)))
+        print("ok: %d compressed members of qxeng a %s decode with %s"
+              % (len(plain), " ".join(level) or "(default level)", ", ".join(checked)))
     finally:
         t.cleanup(work)
 

@@ -1,0 +1,40 @@
+#include "archive/check_values.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+#include "osdep/file_io.h"
+
+// zlib's CRC-32 is the same check (reflected 0x04C11DB7, as gzip and PNG
+// use), computed several bytes at a time: it runs at memory speed where a
+// byte-wise table would cost as much as the decoding.
+uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
+    const auto* p = static_cast<const Bytef*>(data);
+    while (n > 0) {
+        const uInt chunk = n > (1u << 30) ? (1u << 30) : static_cast<uInt>(n);
+        crc = static_cast<uint32_t>(::crc32(crc, p, chunk));
+        p += chunk;
+        n -= chunk;
+    }
+    return crc;
+}
+
+bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {
+    const int64_t start = qx_ftell(stream);
+    if (start < 0) return false;
+    std::vector<char> buf(1 << 16);
+    uint32_t crc = 0;
+    int64_t left = length;
+    while (left > 0) {
+        const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+        const size_t got = std::fread(buf.data(), 1, want, stream);
+        crc = crc32_update(crc, buf.data(), got);
+        left -= static_cast<int64_t>(got);
+        if (got < want) break;
+    }
+    std::clearerr(stream);
+    qx_fseek(stream, start, SEEK_SET);
+    *out = crc;
+    return left == 0;
+}

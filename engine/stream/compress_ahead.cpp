@@ -1,0 +1,187 @@
+#include "stream/compress_ahead.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/check_values.h"
+#include "compeng/compeng.h"
+#include "core/process_exit.h"
+#include "osdep/file_io.h"
+#include "stream/temp_names.h"
+
+namespace {
+
+struct AheadJob {
+    std::string path;
+    int32_t size = 0;
+    FILE* source = nullptr;
+    AheadStream stream;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;  // the coder gave up on its worker: the pass codes it again
+};
+
+struct AheadPool {
+    std::mutex lock;
+    std::condition_variable work;   // a job was queued, or the pool stops
+    std::condition_variable finished;
+    std::deque<std::shared_ptr<AheadJob>> jobs;  // in the order the pass will take them
+    std::vector<std::thread> workers;
+    CoderSettings settings;
+    bool stopping = false;
+};
+
+AheadPool* pool = nullptr;
+
+// The file's check value, then its stream. The check value is taken here
+// too, so that the pass does not read every file once more on its own thread.
+void code_job(AheadJob& job, const CoderSettings& settings) {
+    job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
+    job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
+}
+
+void work_loop(AheadPool* p) {
+    AheadThreadScope helper;
+    for (;;) {
+        std::shared_ptr<AheadJob> job;
+        {
+            std::unique_lock<std::mutex> hold(p->lock);
+            p->work.wait(hold, [p, &job] {
+                if (p->stopping) return true;
+                for (const auto& j : p->jobs)
+                    if (!j->started) {
+                        job = j;
+                        return true;
+                    }
+                return false;
+            });
+            if (!job) return;
+            job->started = true;
+        }
+        // Only the coder runs here: it touches nothing but its own job. A
+        // failure that would end the run (no memory, a temporary file that
+        // cannot be written) leaves the job to the pass, which meets it in
+        // the member's turn and ends the run there, as without workers.
+        bool abandoned = false;
+        try {
+            code_job(*job, p->settings);
+            if (std::fflush(job->stream.packed) != 0) abandoned = true;
+        } catch (const WorkAbandoned&) {
+            abandoned = true;
+        }
+        std::fclose(job->source);
+        job->source = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(p->lock);
+            job->done = true;
+            job->abandoned = abandoned;
+        }
+        p->finished.notify_all();
+    }
+}
+
+void discard(AheadJob& job) {
+    if (job.source) std::fclose(job.source);
+    if (job.stream.packed) std::fclose(job.stream.packed);
+    job.source = job.stream.packed = nullptr;
+}
+
+// Waits until the job is finished or will never start.
+void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
+    pool->finished.wait(hold, [&job] { return job.done || !job.started; });
+}
+
+}  // namespace
+
+void compress_ahead_begin(int threads, const CoderSettings& settings) {
+    compress_ahead_end();
+    if (threads < 2) return;
+    pool = new AheadPool;
+    pool->settings = settings;
+    pool->settings.progress_on = 0;  // lines from many threads would mix
+    for (int i = 0; i < threads; ++i) pool->workers.emplace_back(work_loop, pool);
+}
+
+void compress_ahead_end() {
+    if (!pool) return;
+    {
+        std::lock_guard<std::mutex> hold(pool->lock);
+        pool->stopping = true;
+    }
+    pool->work.notify_all();
+    for (std::thread& t : pool->workers) t.join();
+    for (const auto& job : pool->jobs) discard(*job);
+    delete pool;
+    pool = nullptr;
+}
+
+bool compress_ahead_on() { return pool != nullptr; }
+
+size_t compress_ahead_depth() {
+    constexpr size_t MOST = 40;  // well within the temporary files a run registers
+    if (!pool) return 0;
+    const size_t depth = 4 * pool->workers.size();
+    return depth < MOST ? depth : MOST;
+}
+
+bool compress_ahead_queue(const char* path, int32_t size) {
+    if (!pool || size < 0) return false;
+    auto job = std::make_shared<AheadJob>();
+    job->path = path;
+    job->size = size;
+    job->source = qx_fopen_regular(path);
+    if (!job->source) return false;
+    job->stream.packed = temp_create_unnamed();
+    if (!job->stream.packed) {
+        discard(*job);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(pool->lock);
+        pool->jobs.push_back(job);
+    }
+    pool->work.notify_one();
+    return true;
+}
+
+bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
+    if (!pool) return false;
+    std::unique_lock<std::mutex> hold(pool->lock);
+    size_t at = 0;
+    while (at < pool->jobs.size() && !(pool->jobs[at]->path == path && pool->jobs[at]->size == size)) ++at;
+    if (at == pool->jobs.size()) return false;
+    // The pass passed over the members before this one without writing them.
+    for (size_t i = 0; i < at; ++i) {
+        std::shared_ptr<AheadJob> skipped = pool->jobs.front();
+        pool->jobs.pop_front();
+        settle(hold, *skipped);
+        discard(*skipped);
+    }
+    std::shared_ptr<AheadJob> job = pool->jobs.front();
+    pool->jobs.pop_front();
+    if (!job->started) {
+        // No worker got to it yet: this thread codes it itself.
+        job->started = true;
+        hold.unlock();
+        code_job(*job, pool->settings);
+        std::fclose(job->source);
+        job->source = nullptr;
+    } else {
+        settle(hold, *job);
+        hold.unlock();
+        if (job->abandoned) {
+            discard(*job);
+            return false;
+        }
+    }
+    std::fflush(job->stream.packed);
+    qx_fseek(job->stream.packed, 0, SEEK_SET);
+    *out = job->stream;
+    job->stream = AheadStream();
+    return true;
+}
