@@ -31,29 +31,32 @@ struct UsageText {
 };
 
 constexpr UsageText USAGE[] = {
-    {"a", "qxeng a [-0|-9] [-t] [-j N] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
+    {"a", "qxeng a [-0|-9] [-t] [-h] [-j N] [-v|-q] [-y|-n] [-V SIZE] [-s PATTERN] [-N DATE] ARCHIVE PATH...",
      "      add files: create ARCHIVE (RIRAZO, compressed)\n"
      "      -0       store without compressing\n"
      "      -9       compress harder: a slower search for a smaller archive\n"
      "      -j N     compress on N threads (default: the cores, at most 8); the\n"
      "               archive is the same whatever N is\n"
      "      -t       a Unix tar archive\n"
+     "      -h       follow symbolic links to files (else they are stored as links)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
      "               ARCHIVE, then its name cut to 6 characters + 02, 03...\n"
      "      -y, -n   replace an existing ARCHIVE without asking / never\n"
      "      PATH: file, directory, pattern, @LISTFILE (\"@\" alone: the standard input),\n"
      "      @@VARIABLE; ARCHIVE \"-\" is the standard output\n"},
-    {"x", "qxeng x [-v|-q] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
+    {"x", "qxeng x [-v|-q] [-p] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
      "      extract ARCHIVE into DEST (default \".\"), asking before existing files are\n"
-     "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"},
+     "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"
+     "      -p  keep set-user-id, set-group-id and sticky bits, and ignore the umask\n"},
     {"l", "qxeng l [-v] [-s PATTERN] [-N DATE] ARCHIVE",
      "      list members: kind, stored size, file size, time, name\n"
      "      -v  long listing: kind in words, attributes or mode, sizes, ratio, date,\n"
      "          check-value status\n"},
     {"t", "qxeng t [-s PATTERN] [-N DATE] ARCHIVE",
      "      tree of the archive's directories with counts, sizes and dates\n"},
-    {"v", "qxeng v [-v|-q] [-s PATTERN] [-N DATE] ARCHIVE...",
-     "      check every member against its check values, writing nothing\n"},
+    {"v", "qxeng v [-s PATTERN] ARCHIVE...",
+     "      check every member: decode it without writing, compare its check values;\n"
+     "      one line per member that fails, then a summary per archive\n"},
     {"u", "qxeng u [-0] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
      "      add or replace members; the archive is left as it was if anything fails\n"
      "      -0  store new members without compressing\n"},
@@ -154,9 +157,11 @@ int main(int argc, char** argv) {
         std::string message = std::string("unknown verb '") + verb_name + "'";
         return usage_error(message.c_str());
     }
-    // "qxeng VERB --help" is a request for that verb's usage, not an unknown option.
+    // "qxeng VERB --help" is a request for that verb's usage, not an unknown
+    // option. For qxeng a, -h is tar's: follow symbolic links.
+    const bool h_is_help = std::strcmp(verb_name, "a") != 0;
     for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (is_help(argv[i])) {
+        if (is_help(argv[i]) && (h_is_help || std::strcmp(argv[i], "-h") != 0)) {
             print_verb_usage(verb_name);
             return 0;
         }

@@ -52,9 +52,20 @@ std::string link_suffix(const TARMEMBER& m) {
 
 std::string method_text(const TARMEMBER& m) { return (m.nm1 & NM1_COMPRESSED) ? "lh5" : "-"; }
 
-// What the member's record says of its check values: members written
-// without them (and every Unix tar member) have none to show.
-std::string check_text(const TARMEMBER&) { return "-"; }
+// What the member's record says of its check values (the listing does not
+// read the data, qxeng v does): "crc" when it carries them, "-" for members
+// written without them and every Unix tar member.
+std::string check_text(const TARMEMBER& m) {
+    return m.meta.has_part_crc || m.meta.has_file_crc ? "crc" : "-";
+}
+
+// The POSIX mode where the member carries one, else the DOS attributes.
+std::string attribute_text(const TARMEMBER& m) {
+    if (!m.meta.has_mode) return attribute_letters(m.attr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%06o", static_cast<unsigned>(m.meta.mode & 0177777));
+    return text;
+}
 
 }  // namespace
 
@@ -81,7 +92,7 @@ std::string long_listing_line(const TARMEMBER& m) {
                   t.minute, t.second);
     char head[192];
     std::snprintf(head, sizeof head, "%-10s %-6s %-6s %10ld %10ld %5s %-19s %-5s ", kind_words(m),
-                  attribute_letters(m.attr).c_str(), method_text(m).c_str(), static_cast<long>(m.size),
+                  attribute_text(m).c_str(), method_text(m).c_str(), static_cast<long>(m.size),
                   static_cast<long>(m.size_of_file), ratio_text(m).c_str(), date, check_text(m).c_str());
     return head + printable_name(m.name) + link_suffix(m) + "\n";
 }

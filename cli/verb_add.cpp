@@ -19,6 +19,7 @@
 #include "pass/pass_driver.h"
 #include "stream/compress_ahead.h"
 #include "common_options.h"
+#include "osdep/dir_search.h"
 #include "verbs.h"
 
 namespace {
@@ -103,6 +104,12 @@ int run_add(int argc, char** argv) {
         case 't':
             unix_tar = true;
             return 0;
+        case 'h':
+            // Links are followed; one that cannot be is still seen, to be
+            // reported or stored as a link.
+            search_keeps_links = false;
+            search_shows_unfollowed_links = true;
+            return 0;
         case 'V':
             if (!parse_volume_size(arg, &volume_size))
                 return verb_usage_error(options, "-V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
@@ -111,7 +118,9 @@ int run_add(int argc, char** argv) {
             return verb_usage_error(options, "unknown option");
         }
     };
-    if (int status = parse_verb_options(argc, argv, "09tvqyns:N:V:j:", options, own)) return status;
+    // Symbolic links are stored as links, as tar does; -h follows them.
+    search_keeps_links = true;
+    if (int status = parse_verb_options(argc, argv, "09thvqyns:N:V:j:", options, own)) return status;
     const int operands = argc - opt_state.optind;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");

@@ -10,13 +10,20 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "common_options.h"
+#include "pass/member_meta.h"
 #include "verbs.h"
 
 namespace {
 
 int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
-    if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
+    const auto own = [&](int c, const char*) {
+        if (c != 'p') return verb_usage_error(options, "unknown option");
+        // Set-id and sticky bits come back only when asked for, as tar's -p.
+        keep_special_mode_bits = true;
+        return 0;
+    };
+    if (int status = parse_verb_options(argc, argv, "vqpyns:N:", options, own)) return status;
     const int first = opt_state.optind;
     const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");

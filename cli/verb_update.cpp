@@ -6,6 +6,7 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/dir_search.h"
 #include "pass/update_context.h"
 #include "common_options.h"
 #include "verbs.h"
@@ -20,6 +21,8 @@ int run_update(int argc, char** argv) {
         stored = true;
         return 0;
     };
+    // Symbolic links go in as links, as qxeng a stores them.
+    search_keeps_links = true;
     if (int status = parse_verb_options(argc, argv, "0vqyns:", options, own)) return status;
     const int first = opt_state.optind;
     const int operands = argc - first;

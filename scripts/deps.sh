@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxinerama-dev libxcursor-dev libxrender-dev libxfixes-dev libfontconfig1-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   xvfb xdotool x11-apps imagemagick wine wine64
-  tar libarchive-tools lhasa 7zip ncompress gzip pigz zstd
+  tar libarchive-tools lhasa 7zip ncompress gzip pigz zstd bzip2 xz-utils
   python3 tmux time clang libclang-rt-14-dev
 )
 

@@ -1,15 +1,14 @@
 // The plain member's stream operations: its own file is the disk file.
+#include "archive/check_values.h"
 #include "archive/copy_loop.h"
+#include "archive/member_checks.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
+#include "core/engine_state.h"
 #include "osdep/file_io.h"
 
 namespace {
-
-long archive_reader(void* dest, size_t size, size_t count, void* source, const char* tag) {
-    return tar_read(dest, size, count, static_cast<TARFILE*>(source), tag);
-}
 
 uint64_t byte_count(int32_t length) { return length > 0 ? static_cast<uint64_t>(length) : 0; }
 
@@ -21,8 +20,12 @@ TARMEMBER::~TARMEMBER() {
 }
 
 int TARMEMBER::open_source() {
+    // Directories and links are stored without data: nothing to open.
+    if (!member_has_data(nm1)) return 1;
     file = qx_fopen(name, "rb");
-    return file ? 1 : 0;
+    if (!file) return 0;
+    meta.has_file_crc = stream_crc32(file, size, &meta.file_crc);
+    return 1;
 }
 
 int TARMEMBER::open_target(const char* mode) {
@@ -40,12 +43,35 @@ int TARMEMBER::extract(TARFILE* from, int32_t length, const char* path) {
     // The copy writes to the descriptor, so the descriptor is positioned,
     // not the stream.
     qx_lseek(stream_fd(file), start_from, SEEK_SET);
-    return tar_copy(from, file, byte_count(length), path, archive_reader);
+    CheckedReader source{from, 0};
+    tar_copy(&source, file, byte_count(length), path, checked_archive_reader);
+    meta.data_damaged = meta.has_part_crc && engine_state->error == 0 && source.crc != meta.part_crc;
+    running_crc_ = source.crc;
+    extracted_ = true;
+    return 0;
 }
 
 int TARMEMBER::close() {
     if (!file) return 0;
+    // The check comes before the file is closed, so that a member whose
+    // bytes do not match never counts as complete.
+    const bool extracted = extracted_;
+    extracted_ = false;
+    if (extracted && !plain_target_checks_out(*this, file, running_crc_)) {
+        std::fclose(file);
+        file = nullptr;
+        return EOF;
+    }
     int result = std::fclose(file);
     file = nullptr;
     return result;
 }
+
+bool TARMEMBER::part_check(int32_t length, uint32_t* crc) {
+    if (length <= 0 || !file) {
+        *crc = 0;
+        return length <= 0;
+    }
+    return stream_crc32(file, length, crc);
+}
+

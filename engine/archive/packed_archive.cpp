@@ -16,6 +16,8 @@
 namespace {
 
 constexpr unsigned char GZIP_ID1 = 0x1F, GZIP_ID2 = 0x8B, COMPRESS_ID2 = 0x9D;
+constexpr unsigned char XZ_MAGIC[6] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr unsigned char ZSTD_MAGIC[4] = {0x28, 0xB5, 0x2F, 0xFD};
 constexpr int GZIP_FEXTRA = 0x04, GZIP_FNAME = 0x08, GZIP_FCOMMENT = 0x10;
 // .tar.gz.gz and the like are unpacked layer by layer, up to this depth.
 constexpr int MAX_LAYERS = 4;
@@ -87,10 +89,15 @@ uint64_t layer_limit(int layer, int fd) {
 
 int packed_method(int fd) {
     if (qx_lseek(fd, 0, SEEK_SET) < 0) return PACK_NONE;
-    unsigned char id[2];
-    if (qx_read(fd, id, 2) != 2) return PACK_NONE;
+    unsigned char id[6] = {};
+    const long got = qx_read(fd, id, sizeof id);
+    if (got < 2) return PACK_NONE;
+    if (got >= 4 && std::memcmp(id, "BZh", 3) == 0 && id[3] >= '1' && id[3] <= '9') return PACK_BZIP2;
+    if (got == 6 && std::memcmp(id, XZ_MAGIC, sizeof XZ_MAGIC) == 0) return PACK_XZ;
+    if (got >= 4 && std::memcmp(id, ZSTD_MAGIC, sizeof ZSTD_MAGIC) == 0) return PACK_ZSTD;
     if (id[0] == GZIP_ID1 && id[1] == COMPRESS_ID2) return PACK_COMPRESS;
     if (id[0] != GZIP_ID1 || id[1] != GZIP_ID2) return PACK_NONE;
+    qx_lseek(fd, 2, SEEK_SET);
     int method = read_byte(fd);
     if (method < 0) return PACK_NONE;
     if (method == PACK_DEFLATE) {
@@ -117,6 +124,9 @@ int unpack_archive(int in, int out, int method, uint64_t limit) {
     switch (method) {
         case PACK_DEFLATE: return gunzip_fd(in, out, limit);
         case PACK_COMPRESS: return uncompress_fd(in, out, limit);
+        case PACK_BZIP2: return bunzip2_fd(in, out, limit);
+        case PACK_XZ: return unxz_fd(in, out, limit);
+        case PACK_ZSTD: return unzstd_fd(in, out, limit);
         default: return ERR_METHOD;
     }
 }

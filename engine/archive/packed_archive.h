@@ -1,5 +1,5 @@
-// Archives packed as a whole with gzip or compress are unpacked into a
-// temporary file that is read instead.
+// Archives packed as a whole with gzip, compress, bzip2, xz or zstd are
+// unpacked into a temporary file that is read instead.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +10,14 @@ enum PackMethod : int {
     PACK_NONE = -1,
     PACK_COMPRESS = 1,  // Unix compress (.Z)
     PACK_DEFLATE = 8,   // gzip
+    // Beyond the gzip method bytes (0 to 255):
+    PACK_BZIP2 = 256,
+    PACK_XZ = 257,
+    PACK_ZSTD = 258,
 };
 
 // How the data of descriptor fd (read from its start) is packed: the gzip
-// method byte, PACK_COMPRESS, or PACK_NONE.
+// method byte, PACK_COMPRESS, PACK_BZIP2, PACK_XZ, PACK_ZSTD or PACK_NONE.
 int packed_method(int fd);
 // Opens path for reading (null: the standard input, which is first copied
 // into a temporary file so that it can be probed and positioned). A packed
@@ -28,9 +32,13 @@ FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size
 // code: 4 data ends early, 3 corrupt data, 7 a method that cannot be
 // unpacked, UNPACK_TOO_LARGE the output would pass the limit.
 int unpack_archive(int in, int out, int method, uint64_t limit);
-// The two unpackers behind unpack_archive.
+// The unpackers behind unpack_archive. Those whose library the build lacks
+// (bzip2, xz and zstd on Windows) give 7.
 int gunzip_fd(int in, int out, uint64_t limit);
 int uncompress_fd(int in, int out, uint64_t limit);
+int bunzip2_fd(int in, int out, uint64_t limit);
+int unxz_fd(int in, int out, uint64_t limit);
+int unzstd_fd(int in, int out, uint64_t limit);
 
 // Not an engine error code: open_archive_file reports it as "File too large".
 constexpr int UNPACK_TOO_LARGE = -2;

@@ -132,7 +132,7 @@ int tar_getc(TARFILE* a) {
     return tar_read(&c, 1, 1, a, "") == 1 ? c : -1;
 }
 
-int tar_getline(TARFILE* a, char* buf, int max) {
+int tar_getline(TARFILE* a, char* buf, int max, int* line_end) {
     engine_state->error = ERR_NONE;
     if (max < 2) {
         engine_state->error = ERR_OVERFLOW;
@@ -151,7 +151,8 @@ int tar_getline(TARFILE* a, char* buf, int max) {
     }
     buf[stored] = '\0';
     if (c == -1) return -1;
-    tar_getc(a);  // the LF after the CR, whatever it is
+    const int after = tar_getc(a);  // the LF after the CR, whatever it is
+    if (line_end) *line_end = after;
     return stored;
 }
 

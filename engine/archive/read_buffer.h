@@ -29,7 +29,8 @@ int tar_getc(TARFILE* archive);
 // Returns the number of bytes stored, -1 when the data ended first, 0 with
 // the error set. A line that fills max - 1 bytes sets error 10 and throws
 // EngineFault(FAULT_ARRAY_BOUNDS).
-int tar_getline(TARFILE* archive, char* buf, int max);
+// line_end, when given, receives the byte after the CR (-1 at the end).
+int tar_getline(TARFILE* archive, char* buf, int max, int* line_end = nullptr);
 // One descriptor write of count bytes to stream; the write's result.
 long zfwrite(const void* data, size_t size, size_t count, FILE* stream, const char* tag);
 

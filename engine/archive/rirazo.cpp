@@ -7,11 +7,14 @@
 #include <string>
 
 #include "archive/archive_times.h"
+#include "archive/check_values.h"
 #include "archive/header_numbers.h"
+#include "archive/rirazo_fields.h"
 #include "archive/member_names.h"
 #include "archive/read_buffer.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -32,7 +35,8 @@ int32_t signature_variant(const char* text) {
 
 // The numbers line. Sizes and offsets must fit the 32-bit fields and their
 // sum must too, or the header is bad.
-bool parse_numbers(const char* text, bool with_level, TARMEMBER* m) {
+// text is left just after the last number.
+bool parse_numbers(const char*& text, bool with_level, TARMEMBER* m) {
     int64_t v[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
     struct Range {
         int64_t lo, hi;
@@ -81,6 +85,23 @@ long find_signature(const char* buf, long n, const char* sig) {
     return -1;
 }
 
+// Nine decimal numbers between spaces and nothing else: the numbers line
+// as a writer of the plain format makes it.
+bool plain_numbers_line(const char* text) {
+    int numbers = 0;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        if (*p == '-') ++p;
+        if (*p < '0' || *p > '9') return false;
+        while (*p >= '0' && *p <= '9') ++p;
+        ++numbers;
+        if (*p && *p != ' ') return false;
+    }
+    return numbers == 9;
+}
+
 }  // namespace
 
 const ArchiveClass RIRAZOFILE::class_record = {"RIRAZOFILE", sizeof(RIRAZOFILE), CLASS_SCHEMA,
@@ -102,12 +123,14 @@ int RIRAZOFILE::probe() {
 int RIRAZOFILE::read_header(TARMEMBER* m) {
     char line[RIRAZO_LINE_MAX];
     m->hdr_pos = tar_tell(this);
+    m->meta = MemberMeta{};
+    checked_trailer_ = false;
     if (cut_short_) {
         // The last member's trailer was missing: the data ended inside it.
         engine_state->error = ERR_UNEXPECTED_EOF;
         return 0;
     }
-    if (tar_getline(this, line, RIRAZO_LINE_MAX) == -1) {
+    if (tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_) == -1) {
         // Nothing left is the normal end; a partial line is a cut archive.
         engine_state->error = line[0] ? ERR_UNEXPECTED_EOF : ERR_EOF;
         return 0;
@@ -117,25 +140,75 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
         engine_state->error = ERR_BAD_SIGNATURE;
         return 0;
     }
-    if (tar_getline(this, m->name, RIRAZO_LINE_MAX) == -1 ||
-        tar_getline(this, line, RIRAZO_LINE_MAX) == -1) {
+    if (last_flagged_) {
+        // Our writer marks only the archive's very last trailer.
+        eng_printf("qxeng: a member follows the end mark of the archive: a trailer is damaged.\n");
+        last_flagged_ = false;
+        engine_state->error = ERR_BAD_TAR;
+        return 0;
+    }
+    // The header check covers the bytes as they were read, line ends too.
+    std::string raw = line;
+    raw += '\r';
+    raw += static_cast<char>(line_end_);
+    if (tar_getline(this, m->name, RIRAZO_LINE_MAX, &line_end_) == -1) {
+        engine_state->error = ERR_UNEXPECTED_EOF;
+        return 0;
+    }
+    raw += m->name;
+    raw += '\r';
+    raw += static_cast<char>(line_end_);
+    if (tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_) == -1) {
         engine_state->error = ERR_UNEXPECTED_EOF;
         return 0;
     }
     const bool with_level = v == VARIANT_RIRAZO && !short_headers;
-    if (!parse_numbers(line, with_level, m)) {
+    const char* rest = line;
+    if (!parse_numbers(rest, with_level, m)) {
         engine_state->error = ERR_BAD_TAR;
         return 0;
     }
     m->linkname[0] = '\0';
+    size_t check_at = std::string::npos;
+    uint32_t check = 0;
+    const bool fields_ok = parse_rirazo_fields(rest, m, &check_at, &check);
+    if (check_at != std::string::npos) {
+        raw.append(line, static_cast<size_t>(rest - line) + check_at);
+        if (!fields_ok || line_end_ != '\n' || crc32_update(0, raw.data(), raw.size()) != check) {
+            eng_printf("qxeng: the header of %s is damaged: its check value does not match.\n",
+                       m->name);
+            engine_state->error = ERR_BAD_TAR;
+            return 0;
+        }
+        checked_trailer_ = true;
+        seen_checked_header_ = true;
+    } else if (seen_checked_header_ && !plain_numbers_line(line)) {
+        // Lines run together (a line end damaged): what is read as the
+        // numbers is some other line.
+        eng_printf("qxeng: the header of %s is damaged: its check value is missing.\n", m->name);
+        engine_state->error = ERR_BAD_TAR;
+        return 0;
+    } else if (!fields_ok || m->meta.has_mtime || m->meta.has_part_crc || m->meta.has_file_crc ||
+               m->meta.has_mode) {
+        // Our writer puts the header check after every set of fields: fields
+        // without it mean that it was damaged out of recognition.
+        eng_printf("qxeng: the header of %s is damaged: its check value is missing.\n", m->name);
+        engine_state->error = ERR_BAD_TAR;
+        return 0;
+    }
     tar_time_cvt(&m->time, m->tardate, m->tartime);
+    // The exact time stands in for the DOS words, which hold local time
+    // from 1980 to 2107 in two-second steps.
+    if (m->meta.has_mtime) unixtime2TARTIME(&m->time, m->meta.mtime);
+    part_len_ = m->size;
     normalize_member_name(m);
     return 1;
 }
 
-int RIRAZOFILE::end_member(TARMEMBER*) {
+int RIRAZOFILE::end_member(TARMEMBER* m) {
     char line[RIRAZO_TRAILER_MAX];
-    if (tar_getline(this, line, RIRAZO_TRAILER_MAX) == -1) {
+    const int n = tar_getline(this, line, RIRAZO_TRAILER_MAX, &line_end_);
+    if (n == -1) {
         cut_short_ = true;
         return 0;
     }
@@ -144,12 +217,30 @@ int RIRAZOFILE::end_member(TARMEMBER*) {
     int64_t size = 0, flags = 0;
     take_number(p, 10, INT64_MIN, INT64_MAX, &size);
     take_number(p, 16, INT64_MIN, INT64_MAX, &flags);
+    if (checked_trailer_) {
+        // A header we wrote promises the trailer's exact bytes: anything
+        // else is damage that would otherwise pass unseen.
+        char expect[RIRAZO_TRAILER_MAX];
+        const int k = std::snprintf(expect, sizeof expect, "%ld 000", static_cast<long>(part_len_));
+        const bool exact = n == k + 2 && std::memcmp(line, expect, static_cast<size_t>(k)) == 0 &&
+                           (line[k] == '0' || line[k] == '1') && line[k + 1] == '\0' &&
+                           line_end_ == '\n';
+        if (!exact) {
+            eng_printf("qxeng: the trailer of %s is damaged.\n", m ? m->name : "a member");
+            engine_state->error = ERR_BAD_TAR;
+            state = STATE_LAST_SEEN;
+            return 0;
+        }
+        if (flags & TRAILER_LAST) last_flagged_ = true;
+    }
     if (flags & TRAILER_LAST) state = STATE_LAST_SEEN;
     return 0;
 }
 
 int RIRAZOFILE::resync() {
     cut_short_ = false;
+    checked_trailer_ = false;
+    last_flagged_ = false;
     char buf[RIRAZO_RESYNC_READ];
     int64_t pos = raw_tell(this);
     for (;;) {
@@ -183,8 +274,26 @@ int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* o
                   static_cast<long>(m->size_of_file), static_cast<long>(m->tartime),
                   static_cast<long>(m->tardate), static_cast<long>(m->attr),
                   static_cast<long>(m->start_from));
+    std::string fields = rirazo_fields(*m, part_len, out == nullptr);
     const size_t name_len = std::strlen(m->name);
-    const size_t num_len = std::strlen(numbers);
+    // A member with fields gets the header check too; one without any (a
+    // record made by hand) keeps the plain format byte for byte.
+    const std::string check_sample = fields.empty() ? std::string() : rirazo_header_check(0);
+    if (std::strlen(numbers) + fields.size() + check_sample.size() > RIRAZO_NUMBERS_MAX) {
+        eng_printf("qxeng: %s: its header fields do not fit the numbers line, not added.\n", m->name);
+        engine_state->error = ERR_OVERFLOW;
+        if (out) out->reset();
+        return 0;
+    }
+    std::string numbers_line = std::string(numbers) + fields;
+    if (out && !fields.empty()) {
+        std::string covered = std::string(sig_primary, RIRAZO_SIG_LEN) + "\r\n" + m->name + "\r\n" +
+                              numbers_line;
+        numbers_line += rirazo_header_check(crc32_update(0, covered.data(), covered.size()));
+    } else {
+        numbers_line += check_sample;
+    }
+    const size_t num_len = numbers_line.size();
     const size_t len = name_len + num_len + RIRAZO_SIG_LEN + 6;
     if (out) {
         *out = make_archive_block(len, "stf");
@@ -197,7 +306,7 @@ int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* o
         p += name_len;
         *p++ = '\r';
         *p++ = '\n';
-        std::memcpy(p, numbers, num_len);
+        std::memcpy(p, numbers_line.data(), num_len);
         p += num_len;
         *p++ = '\r';
         *p++ = '\n';

@@ -26,4 +26,15 @@ public:
 private:
     // The data ended inside a trailer: the next header read reports it.
     bool cut_short_ = false;
+    // The member being read carries a header check: its trailer must be
+    // exactly what we write.
+    bool checked_trailer_ = false;
+    int32_t part_len_ = 0;
+    // A checked trailer flagged this volume's end.
+    bool last_flagged_ = false;
+    // A header of this volume carried a check: it was written here, and a
+    // later header without one is plain only if its numbers line is.
+    bool seen_checked_header_ = false;
+    // The byte that ended the last line read (after its CR).
+    int line_end_ = '\n';
 };

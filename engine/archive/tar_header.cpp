@@ -4,19 +4,8 @@
 
 namespace {
 
-constexpr int TAR_LINKNAME_OFF = 157;
-constexpr int TAR_MAGIC_OFF = 257;
-constexpr int TAR_PREFIX_OFF = 345;
-constexpr int TAR_SIZE_OFF = 124;
-constexpr int TAR_MTIME_OFF = 136;
-constexpr int TAR_TYPE_OFF = 156;
 constexpr int TAR_BLOCK_LEN = 512;
 
-std::string field_text(const unsigned char* p, int len) {
-    int n = 0;
-    while (n < len && p[n]) ++n;
-    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-}
 
 bool base256(const unsigned char* f, int len, int64_t* out) {
     // Negative when the top two bits are 11. Values beyond 63 bits are refused.
@@ -32,6 +21,12 @@ bool base256(const unsigned char* f, int len, int64_t* out) {
 }
 
 }  // namespace
+
+std::string tar_field_text(const unsigned char* p, int len) {
+    int n = 0;
+    while (n < len && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+}
 
 int64_t tar_checksum(const unsigned char* block, bool signed_bytes) {
     int64_t sum = 0;
@@ -71,12 +66,19 @@ bool tar_parse_fields(const unsigned char* b, TarFields* out) {
     if (!tar_number(b + TAR_SIZE_OFF, 12, &out->size)) return false;
     if (!tar_number(b + TAR_MTIME_OFF, 12, &out->mtime)) return false;
     out->typeflag = static_cast<char>(b[TAR_TYPE_OFF]);
-    out->name = field_text(b, TAR_NAME_LEN);
-    out->linkname = field_text(b + TAR_LINKNAME_OFF, TAR_NAME_LEN);
+    if (!tar_number(b + TAR_MODE_OFF, 8, &out->mode)) out->mode = 0;
+    if (!tar_number(b + TAR_UID_OFF, 8, &out->uid)) out->uid = 0;
+    if (!tar_number(b + TAR_GID_OFF, 8, &out->gid)) out->gid = 0;
+    if (std::memcmp(b + TAR_MAGIC_OFF, "ustar", 5) == 0) {
+        out->uname = tar_field_text(b + TAR_UNAME_OFF, TAR_OWNER_NAME_LEN);
+        out->gname = tar_field_text(b + TAR_GNAME_OFF, TAR_OWNER_NAME_LEN);
+    }
+    out->name = tar_field_text(b, TAR_NAME_LEN);
+    out->linkname = tar_field_text(b + TAR_LINKNAME_OFF, TAR_NAME_LEN);
     // POSIX ustar ("ustar" NUL): the prefix field holds the leading part of a
     // long name. Old GNU headers ("ustar  ") use those bytes for other things.
     if (std::memcmp(b + TAR_MAGIC_OFF, "ustar", 6) == 0) {
-        std::string prefix = field_text(b + TAR_PREFIX_OFF, TAR_PREFIX_LEN);
+        std::string prefix = tar_field_text(b + TAR_PREFIX_OFF, TAR_PREFIX_LEN);
         if (!prefix.empty()) out->name = prefix + "/" + out->name;
     }
     return true;
@@ -93,4 +95,14 @@ bool parse_decimal(const std::string& text, int64_t* out) {
     if (i == 0) return false;
     *out = v;
     return true;
+}
+
+bool parse_signed_decimal(const std::string& text, int64_t* out) {
+    if (!text.empty() && text[0] == '-') {
+        int64_t v = 0;
+        if (!parse_decimal(text.substr(1), &v)) return false;
+        *out = -v;
+        return true;
+    }
+    return parse_decimal(text, out);
 }

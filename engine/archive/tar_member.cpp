@@ -18,6 +18,7 @@ void TARMEMBER::clear_header() {
     attr = start_from = 0;
     time = TARTIME{};
     hdr_pos = data_pos = 0;
+    meta = MemberMeta{};
     done = fit = 0;
     file = nullptr;
 }
@@ -38,4 +39,5 @@ void TARMEMBER::copy_header(const TARMEMBER& other) {
     time = other.time;
     hdr_pos = other.hdr_pos;
     data_pos = other.data_pos;
+    meta = other.meta;
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "osdep/platform.h"
 
@@ -33,6 +36,48 @@ constexpr int32_t NM1_COMPRESSED = 0x100;  // stored data is lh5-compressed
 constexpr int MEMBER_PLAIN = 0;
 constexpr int MEMBER_COMPRESSED = 1;
 
+// What a member says beyond the nine numbers: the extension fields of our
+// own headers, and what a Unix tar header holds. Each value counts only
+// when its has_ flag is set; archives without them read as before.
+struct MemberMeta {
+    bool has_mtime = false;
+    int64_t mtime = 0;          // seconds since 1970, UTC, any year
+    bool has_mode = false;
+    uint32_t mode = 0;          // POSIX st_mode: file type and permission bits
+    bool has_part_crc = false;
+    uint32_t part_crc = 0;      // CRC-32 of this part's stored bytes
+    bool has_file_crc = false;
+    uint32_t file_crc = 0;      // CRC-32 of the whole file's plain bytes
+    bool has_owner = false;
+    int64_t uid = 0, gid = 0;
+    std::string uname, gname;
+    // Unix tar: the member's header blocks exactly as read (extension
+    // records included), so that an update can copy them unchanged while
+    // the member keeps the name it was read under (raw_name).
+    std::string raw_header;
+    std::string raw_name;
+    int32_t raw_size = 0;
+    // Unix tar sparse member: the stored bytes are these (offset, length)
+    // pieces of a file of sparse_size bytes; the rest of it is zeros.
+    bool sparse = false;
+    int64_t sparse_size = 0;
+    std::vector<std::pair<int64_t, int64_t>> sparse_map;
+    // Extraction: the stored bytes read did not match the part's check value.
+    bool data_damaged = false;
+    // Extraction: the target the member is written to, for reports made
+    // while the record names the file beside it.
+    std::string shown_name;
+};
+
+// st_mode file types as the formats store them (the same numbers on every
+// platform, whatever the host's own headers say).
+constexpr uint32_t STMODE_TYPE_MASK = 0170000;
+constexpr uint32_t STMODE_DIR = 0040000;
+constexpr uint32_t STMODE_FILE = 0100000;
+constexpr uint32_t STMODE_LINK = 0120000;
+constexpr uint32_t STMODE_PERMS = 07777;
+constexpr uint32_t STMODE_SPECIAL = 07000;  // set-user-id, set-group-id, sticky
+
 class TARMEMBER {
 public:
     TARMEMBER();                           // every field cleared
@@ -53,6 +98,9 @@ public:
     // (through tar_read) into it; path names the target for messages.
     virtual int extract(TARFILE* from, int32_t length, const char* path);
     virtual int close();
+    // The CRC-32 of the next length stored bytes that store would copy,
+    // leaving the source where it is. False when they cannot be read.
+    virtual bool part_check(int32_t length, uint32_t* crc);
 
     // Copies the header fields of other (name, link name, the nine header
     // numbers, time and positions); file, archive and derived fields stay.
@@ -76,7 +124,12 @@ public:
     int64_t data_pos;         // stream position right after the header was read
     int32_t done;             // write side: stored bytes written in earlier parts
     int32_t fit;              // write side: length of the part that fits this volume
+    MemberMeta meta;          // extension fields; copied with the header
     FILE* file;               // the member's own file while data moves
     TARFILE* archive;         // the archive the record belongs to
+    // Extraction: set while the member's target holds data from extract, and
+    // the CRC-32 of the part's bytes as they were read.
+    bool extracted_ = false;
+    uint32_t running_crc_ = 0;
     // Derived member classes add their own fields after these.
 };

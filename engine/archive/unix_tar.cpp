@@ -1,6 +1,9 @@
 // Reading Unix tar archives. Besides the classic header this reader takes
 // the long names that ustar, GNU and pax writers store in a prefix field or
-// in extension records, and never shows those records as members.
+// in extension records (never shown as members), modes, owners and exact
+// times, links and directories, and GNU sparse members. A member this
+// engine cannot hold is passed over by name and the members after it are
+// still read.
 #include "archive/unix_tar.h"
 
 #include <cstring>
@@ -10,8 +13,13 @@
 #include "archive/archive_times.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_header.h"
+#include "archive/tar_pax.h"
+#include "archive/tar_sparse.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
+#include "core/printable.h"
+#include "osdep/file_attrs.h"
 
 namespace {
 
@@ -22,9 +30,11 @@ constexpr int64_t EXTENSION_MAX = 1 << 20;
 
 // What extension records said about the member that follows them.
 struct Pending {
-    std::string name, linkname;
+    std::string name, linkname, uname, gname;
     bool has_name = false, has_link = false, has_size = false, has_mtime = false;
-    int64_t size = 0, mtime = 0;
+    bool has_uid = false, has_gid = false, has_uname = false, has_gname = false;
+    int64_t size = 0, mtime = 0, uid = 0, gid = 0;
+    PaxSparse sparse;
 };
 
 int fail(int code) {
@@ -34,58 +44,75 @@ int fail(int code) {
 
 int64_t padded(int64_t n) { return (n + TAR_BLOCK - 1) / TAR_BLOCK * TAR_BLOCK; }
 
-// Reads an extension record's data (size bytes plus padding).
-bool read_extension(TARFILE* a, int64_t size, std::string* out) {
+// Reads an extension record's data (size bytes plus padding); the blocks as
+// read are added to raw.
+bool read_extension(TARFILE* a, int64_t size, std::string* out, std::string* raw) {
     if (size < 0 || size > EXTENSION_MAX) return false;
     out->assign(static_cast<size_t>(padded(size)), '\0');
     if (out->empty()) return true;
     long n = tar_read(&(*out)[0], 1, out->size(), a, "uhd1");
     if (n != static_cast<long>(out->size())) return false;
+    *raw += *out;
     out->resize(static_cast<size_t>(size));
     return true;
 }
 
-// "%d key=value\n" records.
-bool parse_pax(const std::string& data, Pending* p) {
-    size_t pos = 0;
-    while (pos < data.size()) {
-        size_t sp = data.find(' ', pos);
-        if (sp == std::string::npos) return false;
-        int64_t len = 0;
-        for (size_t i = pos; i < sp; ++i) {
-            if (data[i] < '0' || data[i] > '9' || len > EXTENSION_MAX) return false;
-            len = len * 10 + (data[i] - '0');
+// Seconds of a pax time ("-12.5" is 12.5 seconds before 1970: the second
+// it falls in is -13).
+bool pax_time(const std::string& text, int64_t* out) {
+    int64_t whole = 0;
+    if (!parse_signed_decimal(text, &whole)) return false;
+    const size_t dot = text.find('.');
+    if (text[0] == '-' && dot != std::string::npos && text.find_first_not_of('0', dot + 1) != std::string::npos)
+        --whole;
+    *out = whole;
+    return true;
+}
+
+bool take_pax(const std::string& data, Pending* p) {
+    PaxRecords records;
+    if (!pax_parse(data, &records)) return false;
+    for (const auto& r : records) {
+        const std::string& key = r.first;
+        const std::string& value = r.second;
+        if (key == "path") {
+            p->name = value;
+            p->has_name = true;
+        } else if (key == "linkpath") {
+            p->linkname = value;
+            p->has_link = true;
+        } else if (key == "size") {
+            if (!parse_decimal(value, &p->size)) return false;
+            p->has_size = true;
+        } else if (key == "mtime") {
+            p->has_mtime = pax_time(value, &p->mtime);
+        } else if (key == "uid") {
+            p->has_uid = parse_decimal(value, &p->uid);
+        } else if (key == "gid") {
+            p->has_gid = parse_decimal(value, &p->gid);
+        } else if (key == "uname") {
+            p->uname = value;
+            p->has_uname = true;
+        } else if (key == "gname") {
+            p->gname = value;
+            p->has_gname = true;
+        } else if (key.compare(0, 11, "GNU.sparse.") == 0) {
+            if (!pax_sparse_record(key, value, &p->sparse)) return false;
         }
-        if (len <= 0 || pos + static_cast<size_t>(len) > data.size() ||
-            data[pos + static_cast<size_t>(len) - 1] != '\n')
-            return false;
-        std::string rec = data.substr(sp + 1, pos + static_cast<size_t>(len) - 1 - (sp + 1));
-        size_t eq = rec.find('=');
-        if (eq != std::string::npos) {
-            std::string key = rec.substr(0, eq), value = rec.substr(eq + 1);
-            if (key == "path") {
-                p->name = value;
-                p->has_name = true;
-            } else if (key == "linkpath") {
-                p->linkname = value;
-                p->has_link = true;
-            } else if (key == "size") {
-                if (!parse_decimal(value, &p->size)) return false;
-                p->has_size = true;
-            } else if (key == "mtime") {
-                // A time this reader cannot take (before 1970) keeps the header's.
-                p->has_mtime = parse_decimal(value, &p->mtime);
-            }
-        }
-        pos += static_cast<size_t>(len);
     }
     return true;
 }
 
-bool copy_name(char* dst, const std::string& src) {
-    if (src.size() >= PATH_BUF) return false;
-    std::memcpy(dst, src.c_str(), src.size() + 1);
-    return true;
+bool is_data_type(char t) {
+    return t == TAR_TYPE_FILE || t == TAR_TYPE_OLD_FILE || t == TAR_TYPE_CONTIGUOUS || t == TAR_TYPE_GNU_SPARSE;
+}
+
+uint32_t type_bits(char t) {
+    switch (t) {
+        case TAR_TYPE_DIR: return STMODE_DIR;
+        case TAR_TYPE_SYMLINK: return STMODE_LINK;
+        default: return STMODE_FILE;
+    }
 }
 
 }  // namespace
@@ -106,9 +133,27 @@ int UNIXTARFILE::probe() {
     return tar_checksum_ok(reinterpret_cast<const unsigned char*>(block.get())) ? 1 : 0;
 }
 
+void UNIXTARFILE::pass_over(const std::string& name, const char* why, int64_t data_size) {
+    eng_printf("qxeng: %s: %s, passed over.\n", printable_name(name.c_str()).c_str(), why);
+    ++failed_members;
+    ++passed_over_members;
+    tar_lseek(this, data_size, SEEK_CUR);
+    const int64_t rel = tar_tell(this) - base_offset;
+    tar_lseek(this, base_offset + padded(rel), SEEK_SET);
+}
+
 int UNIXTARFILE::read_header(TARMEMBER* m) {
+    for (;;) {
+        const int got = read_one_header(m);
+        // 2: a member passed over; the next one follows.
+        if (got != 2) return got;
+    }
+}
+
+int UNIXTARFILE::read_one_header(TARMEMBER* m) {
     unsigned char block[TAR_BLOCK];
     Pending pending;
+    std::string raw;
     m->hdr_pos = tar_tell(this);
     for (;;) {
         if (tar_read(block, 1, TAR_BLOCK, this, "uhd1") < TAR_BLOCK) return fail(ERR_UNEXPECTED_EOF);
@@ -120,45 +165,137 @@ int UNIXTARFILE::read_header(TARMEMBER* m) {
         if (!tar_checksum_ok(block)) return fail(ERR_BAD_TAR);
         TarFields f;
         if (!tar_parse_fields(block, &f)) return fail(ERR_BAD_TAR);
-        if (f.typeflag == 'L' || f.typeflag == 'K' || f.typeflag == 'x' || f.typeflag == 'g' ||
-            f.typeflag == 'X') {
+        raw.append(reinterpret_cast<const char*>(block), TAR_BLOCK);
+        const char t = f.typeflag;
+        if (t == TAR_TYPE_GNU_LONG_NAME || t == TAR_TYPE_GNU_LONG_LINK || t == TAR_TYPE_PAX ||
+            t == TAR_TYPE_PAX_GLOBAL || t == 'X') {
             std::string data;
-            if (!read_extension(this, f.size, &data)) return fail(ERR_BAD_TAR);
-            if (f.typeflag == 'L' || f.typeflag == 'K') {
+            if (!read_extension(this, f.size, &data, &raw)) return fail(ERR_BAD_TAR);
+            if (t == TAR_TYPE_GNU_LONG_NAME || t == TAR_TYPE_GNU_LONG_LINK) {
                 // GNU long names: NUL-terminated text.
                 std::string text = data.substr(0, data.find('\0'));
-                if (f.typeflag == 'L') {
+                if (t == TAR_TYPE_GNU_LONG_NAME) {
                     pending.name = text;
                     pending.has_name = true;
                 } else {
                     pending.linkname = text;
                     pending.has_link = true;
                 }
-            } else if (f.typeflag != 'g') {
+            } else if (t != TAR_TYPE_PAX_GLOBAL) {
                 // Global records hold defaults that this reader does not use.
-                if (!parse_pax(data, &pending)) return fail(ERR_BAD_TAR);
+                if (!take_pax(data, &pending)) return fail(ERR_BAD_TAR);
             }
             continue;
         }
+
         // A real member.
-        const std::string name = pending.has_name ? pending.name : f.name;
+        std::string name = pending.has_name ? pending.name : f.name;
         const std::string link = pending.has_link ? pending.linkname : f.linkname;
-        const int64_t size = pending.has_size ? pending.size : f.size;
+        int64_t size = pending.has_size ? pending.size : f.size;
         const int64_t mtime = pending.has_mtime ? pending.mtime : f.mtime;
-        if (size < 0 || size > INT32_MAX) return fail(ERR_BAD_TAR);
+        if (size < 0) return fail(ERR_BAD_TAR);
+
+        m->meta = MemberMeta{};
+        SparseMap map;
+        int64_t real_size = size;
+        if (t == TAR_TYPE_GNU_SPARSE) {
+            if (!read_old_gnu_sparse(this, block, &map, &real_size, &raw)) return fail(ERR_BAD_TAR);
+        } else if (pending.sparse.present) {
+            if (!pending.sparse.name.empty()) name = pending.sparse.name;
+            int64_t map_bytes = 0;
+            if (!finish_pax_sparse(this, &pending.sparse, &map, &real_size, &map_bytes, &raw))
+                return fail(ERR_BAD_TAR);
+            size -= map_bytes;
+            if (size < 0) return fail(ERR_BAD_TAR);
+        }
+        const bool data_type = is_data_type(t) || (t >= 'A' && t <= 'Z' && t != 'V' && t != 'M' && t != 'N' &&
+                                                   t != 'D');
+        const int64_t data_size = data_type || t == 'D' || t == 'V' || t == 'M' || t == 'N' ? size : 0;
+        if (t == 'V') {
+            // A volume label names the archive, not a file.
+            pass_over_quietly(data_size);
+            return 2;
+        }
+        if (t == TAR_TYPE_CHAR_DEV || t == TAR_TYPE_BLOCK_DEV || t == TAR_TYPE_FIFO) {
+            pass_over(name, t == TAR_TYPE_FIFO ? "a fifo, which is not extracted" : "a device, which is not extracted",
+                      0);
+            return 2;
+        }
+        if (t == 'M' || t == 'N') {
+            pass_over(name, "a part of a GNU multi-volume member, which this engine cannot join", data_size);
+            return 2;
+        }
+        if (name.size() >= PATH_BUF) {
+            pass_over(name.substr(0, 200) + "...", "the name is too long for this engine", data_size);
+            return 2;
+        }
+        if (link.size() >= PATH_BUF && (t == TAR_TYPE_HARD_LINK || t == TAR_TYPE_SYMLINK)) {
+            pass_over(name, "the link's target is too long for this engine", data_size);
+            return 2;
+        }
+        if (data_size > INT32_MAX || real_size > INT32_MAX) {
+            pass_over(name, "2 GiB or larger, which this engine cannot hold", data_size);
+            return 2;
+        }
+        const bool directory = t == TAR_TYPE_DIR || t == 'D';
+        if (directory && data_size > 0) {
+            // A GNU dump directory lists its contents as data: not needed
+            // here, and a copy of the header alone would promise it.
+            pass_over_quietly(data_size);
+            raw.clear();
+        }
+        if (directory && (name.empty() || name.back() != '/')) name += '/';
+        if (name.size() >= PATH_BUF) {
+            pass_over(name, "the name is too long for this engine", 0);
+            return 2;
+        }
+
         m->level = 1;
         m->os_kind = 2;
-        m->nm1 = f.typeflag == '1' ? NM1_HARD_LINK : f.typeflag == '2' ? NM1_SYMLINK : NM1_WHOLE;
-        m->size = m->size_of_file = static_cast<int32_t>(size);
+        m->nm1 = t == TAR_TYPE_HARD_LINK ? NM1_HARD_LINK
+                 : t == TAR_TYPE_SYMLINK ? NM1_SYMLINK
+                 : directory             ? NM1_NO_DATA
+                                         : NM1_WHOLE;
+        m->size = m->size_of_file = m->nm1 == NM1_WHOLE ? static_cast<int32_t>(size) : 0;
         m->tartime = static_cast<uint32_t>(mtime < 0 ? 0 : mtime > INT64_C(0xFFFFFFFF) ? 0xFFFFFFFF : mtime);
         m->tardate = 0;
+        m->attr = directory ? FA_DIREC : 0;
         m->start_from = 0;
         unixtime2TARTIME(&m->time, mtime);
-        if (!copy_name(m->name, name)) return fail(ERR_OVERFLOW);
+        std::memcpy(m->name, name.c_str(), name.size() + 1);
         m->linkname[0] = '\0';
-        if (m->nm1 != NM1_WHOLE && !copy_name(m->linkname, link)) return fail(ERR_OVERFLOW);
+        if (m->nm1 == NM1_HARD_LINK || m->nm1 == NM1_SYMLINK)
+            std::memcpy(m->linkname, link.c_str(), link.size() + 1);
+
+        MemberMeta& meta = m->meta;
+        meta.has_mtime = true;
+        meta.mtime = mtime;
+        meta.has_mode = true;
+        meta.mode = type_bits(directory ? TAR_TYPE_DIR : t) | (static_cast<uint32_t>(f.mode) & STMODE_PERMS);
+        meta.has_owner = true;
+        meta.uid = pending.has_uid ? pending.uid : f.uid;
+        meta.gid = pending.has_gid ? pending.gid : f.gid;
+        meta.uname = pending.has_uname ? pending.uname : f.uname;
+        meta.gname = pending.has_gname ? pending.gname : f.gname;
+        if (t == TAR_TYPE_GNU_SPARSE || pending.sparse.present) {
+            meta.sparse = true;
+            meta.sparse_size = real_size;
+            meta.sparse_map = std::move(map);
+            if (!sparse_map_fits(meta.sparse_map, size, real_size)) return fail(ERR_BAD_TAR);
+            // The file's own length: what replacing a file compares.
+            m->size_of_file = static_cast<int32_t>(real_size);
+        }
+        meta.raw_header = std::move(raw);
+        meta.raw_name = m->name;
+        meta.raw_size = m->size;
         return 1;
     }
+}
+
+void UNIXTARFILE::pass_over_quietly(int64_t data_size) {
+    tar_lseek(this, data_size, SEEK_CUR);
+    const int64_t rel = tar_tell(this) - base_offset;
+    tar_lseek(this, base_offset + padded(rel), SEEK_SET);
 }
 
 int UNIXTARFILE::end_member(TARMEMBER* m) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/archive_kind.h"
@@ -95,17 +97,39 @@ struct InTransit {
 };
 extern InTransit in_transit;
 extern int32_t failed_members;   // members that could not be extracted or copied
+// Members the reader passed over (devices, members too large for the
+// engine): an update that rewrote the archive would lose them.
+extern int32_t passed_over_members;
 extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // The links this run made, by the identity of the link itself: a later
 // member whose way leads through one of them would land wherever the
 // archive pointed it.
 extern std::vector<FileIdentity> links_made;
 
+// Extraction of what a file holds besides its bytes. -p keeps the set-id
+// and sticky bits; directories wait for their mode and time until their
+// contents are written; hard links of later members go only to the members
+// this run extracted (stored name -> path written).
+struct PendingDirectory {
+    std::string path;
+    bool has_mode = false;
+    uint32_t mode = 0;
+    int64_t mtime = 0;
+};
+extern bool keep_special_mode_bits;
+extern std::vector<PendingDirectory> pending_directories;
+extern std::map<std::string, std::string> extracted_members;
+
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.
 extern int32_t add_failed_paths;
 extern int32_t added_members;  // files of this run that went into the archive
 extern bool names_noted;
+// The files stored this run by (device, inode) with their member names: a
+// second name of one of them is stored as a hard link. The note about a
+// time the DOS words cannot show is printed once a run.
+extern std::map<std::pair<uint64_t, uint64_t>, std::string> stored_files;
+extern bool dos_clamp_noted;
 
 // Paths named on the command line that matched nothing.
 extern int32_t missing_paths;

@@ -19,7 +19,21 @@ struct ffblk {
     int64_t time_write;
     uint32_t size;           // low 32 bits of the size
     char name[FFBLK_NAME];
+    // POSIX only (0 on Windows): st_mode, and what tells hard links apart.
+    uint32_t mode;
+    uint32_t nlink;
+    uint64_t device, inode;
+    int64_t uid, gid;
 };
+
+// When set, the directory search describes a symbolic link by itself (its
+// mode says link) instead of by what it points to.
+extern bool search_keeps_links;
+// When set (and links are followed), a link that cannot be followed (its
+// target is missing) or that a listing does not follow (a link to a
+// directory, which could lead in circles) is still described, by itself,
+// instead of being left out without a word.
+extern bool search_shows_unfollowed_links;
 
 // The search record.
 struct dta {

@@ -22,6 +22,7 @@
 #include "osdep/file_names.h"
 #include "osdep/file_identity.h"
 #include "osdep/paths.h"
+#include "pass/file_meta_add.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
@@ -111,13 +112,20 @@ int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found) {
     member->attr = found->attr;
     member->nm1 = 0;
     tar_time_cvt(&member->time, member->tardate, member->tartime);
+    take_file_meta(member, found);
     return 0;
 }
 
 namespace {
 
 int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
-    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    const bool directory = (found->attr & FA_DIREC) != 0;
+    // A directory goes in once, before what it holds, so that an empty one
+    // comes back and its mode and time are kept.
+    // A selection picks files: a run that asks for some files only gets
+    // the directories their names make.
+    if (directory && (found->visit != 0 || !select_list.empty() || newer_than != 0)) return WALK_GO_ON;
+    if (!directory && !selected_file(prefix, found, nullptr)) return WALK_GO_ON;
 
     TARFILE* archive = walk->archive ? walk->archive : gtar_tp;
     // A tar header has no room for the compression flag.
@@ -132,9 +140,31 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
 
+    const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
+    bool special = true;
+    if (directory) {
+        make_directory_member(member.get());
+    } else if (type == STMODE_LINK) {
+        FileStatus followed;
+        if (!search_keeps_links && file_status(member->name, &followed) != 0) {
+            // -h, and the link leads nowhere: nothing to follow.
+            eng_printf("qxeng: %s: a symbolic link whose target does not exist, not added.\n", member->name);
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+        if (!search_keeps_links)
+            eng_printf("qxeng: %s: a link to a directory is stored as a link, not followed "
+                       "(it could lead in circles).\n", member->name);
+        if (!make_symlink_member(member.get())) {
+            ++add_failed_paths;
+            return WALK_GO_ON;
+        }
+    } else if (!make_hard_link_member(member.get(), found)) {
+        special = false;
+    }
     // The search record keeps 32 bits of the size; the status has them all.
     FileStatus status;
-    if (file_status(member->name, &status) == 0) {
+    if (!special && file_status(member->name, &status) == 0) {
         // A pipe or a device would block the reading or never end; the
         // formats have no entry for them.
         if (!status.is_regular) {
@@ -165,6 +195,7 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
     // A change of volume has replaced the archive.
     if (follows_current && walk->archive) walk->archive = gtar_tp;
     if (written) {
+        remember_stored(*member, found);
         ++added_members;
         return WALK_GO_ON;
     }
@@ -209,6 +240,8 @@ bool release_held(void* walk) { return add_held(static_cast<TARWALK*>(walk), 0);
 // The stream of a file the pass will come to, queued for a worker when the
 // file is one the pass would compress.
 void queue_ahead(const char* prefix, const dta* found) {
+    // Directories and links are stored without data.
+    if ((found->attr & FA_DIREC) || (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK) return;
     if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT)) return;
     char path[PATH_BUF];
     const size_t length = std::strlen(prefix);
@@ -240,7 +273,6 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     auto* walk = static_cast<TARWALK*>(data);
     // Once the archive itself failed, nothing more can go into it.
     if (stopped) return WALK_STOP;
-    if (found->attr & FA_DIREC) return WALK_GO_ON;
     if (held_limit == 0) return add_one_file(walk, prefix, found);
     queue_ahead(prefix, found);
     held.push_back(HeldFile{prefix, *found});
@@ -254,6 +286,7 @@ int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     walk.flags = ctx->flags;
     walk.archive = archive;
     note_archive(archive ? archive->path : nullptr);
+    stored_files.clear();
     stopped = false;
     // Members whose streams the workers compress: those of a RIRAZO archive
     // (a tar header cannot say that data is compressed).

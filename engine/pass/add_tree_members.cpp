@@ -58,7 +58,7 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
     errno = 0;
-    if (!m->open_source() || !m->file) {
+    if (!m->open_source() || (!m->file && m->size != 0)) {
         note_system_reason(ERR_OPEN);
         return fail(m.get(), ERR_OPEN);
     }
@@ -83,12 +83,8 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
 
 int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
     // A directory's own entry goes before what it holds, as in the archives
-    // that have such entries. A tar header written here carries no mode of
-    // its own, and a directory without search permission would hide its
-    // files: there only an empty directory keeps its entry, the others are
-    // made again by the files in them.
-    const bool entry = node != root && node->record && node->is_dir() &&
-                       (archive->variant != VARIANT_UNIX_TAR || !node->children);
+    // that have such entries: its mode and time come back with it.
+    const bool entry = node != root && node->record && node->is_dir();
     if (entry && !write_node(archive, root, node)) return 0;
     // The list holds the latest child first: walked from its end the
     // members keep the order of the archive, new files after them.

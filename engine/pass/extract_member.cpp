@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <cerrno>
 
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
@@ -18,11 +17,13 @@
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
-#include "osdep/file_times.h"
+#include "osdep/file_meta.h"
 #include "osdep/paths.h"
+#include "pass/member_meta.h"
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
+#include "pass/sparse_expand.h"
 #include "archive/copy_loop.h"
 #include "stream/temp_names.h"
 #include "pass/target_write.h"
@@ -35,6 +36,10 @@ constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
 
 bool has_all(int32_t policy) { return (policy & POLICY_ALL) != 0; }
 bool has_yes(int32_t policy) { return (policy & POLICY_YES) != 0; }
+
+bool is_link_path(const char* path) {
+    return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK;
+}
 
 bool carries_data(int32_t nm1) {
     const int32_t kind = nm1 & NM1_KIND_MASK;
@@ -53,7 +58,7 @@ enum class Decision { Write, Skip };
 // The checks for an existing target, in their order. mode receives the
 // open mode of a member that is written.
 Decision decide_existing(const char* path, TARMEMBER* member, const char** mode, int64_t* old_size) {
-    int64_t member_time = TARTIME2unixtime(&member->time);
+    int64_t member_time = member->meta.has_mtime ? member->meta.mtime : TARTIME2unixtime(&member->time);
     FileStatus st;
     // A link at the target's name is asked about as the file it shows; it
     // is then replaced, never written through.
@@ -151,11 +156,24 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
             hold_split_write(w);
         return;
     }
+    const char* written = w->temp_path[0] ? w->temp_path : w->final_path;
+    if (member->meta.sparse) {
+        // The stored pieces of a sparse member go to their places.
+        if (const int err = expand_sparse_file(written, member->meta)) {
+            eng_printf("qxeng: %s: %s, not extracted.\n", printable_name(w->final_path).c_str(), std::strerror(err));
+            abandon_target_write(w);
+            ++failed_members;
+            return;
+        }
+    }
+    // Mode, owner and time go onto the completed file before it takes the
+    // target's place: the name never shows the new bytes with the wrong
+    // mode, and a file left incomplete never gets the member's time.
+    set_member_time(written, member);
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return;
     }
-    set_member_time(w->final_path, member);
 }
 
 // Writes the member's data into the open member record; the member is then
@@ -234,9 +252,25 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return pass_over_failed(archive, member);
     remove_dot_segments(path);
     if (path[0] == '\0') return 0;
-    if (pathnameisdir(path)) {
-        // A directory entry writes nothing, but the archive must be past it
-        // for the next header to be found.
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    if ((kind == NM1_SYMLINK || kind == NM1_HARD_LINK) && path_exists(path) && !stat_is_dir(path) &&
+        !is_link_path(path)) {
+        // A link takes the place of what is there only as a file would.
+        const char* unused = MODE_NEW;
+        int64_t unused_size = 0;
+        if (decide_existing(path, member, &unused, &unused_size) == Decision::Skip)
+            return skip_member(archive, member, path);
+    }
+    // Directories and links are made here, with no data of their own. The
+    // archive must still be past the entry for the next header to be found.
+    const SpecialResult special = extract_special_member(member, path, archive);
+    if (special == SpecialResult::Failed) return pass_over_failed(archive, member);
+    if (special == SpecialResult::Done) {
+        if (!(archive->mode & PASS_QUIET) && !pathnameisdir(path) && kind != NM1_NO_DATA) {
+            eng_list(" x %s\tWriting ", printable_name(path).c_str());
+            print_member_range(member);
+        }
+        note_extracted(member->name, path);
         tar_skip_member(archive, member);
         return engine_state->error != 0 ? 1 : 0;
     }
@@ -270,20 +304,10 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     if (member->start_from == 0 && existed &&
         decide_existing(path, member, &mode, &old_size) == Decision::Skip) {
         note_part(member, path, false);
+        // What is kept there stands for the member: a later hard link of
+        // this run goes to it.
+        if (kind == NM1_WHOLE) note_extracted(member->name, path);
         return skip_member(archive, member, path);
-    }
-
-    const int32_t kind = member->nm1 & NM1_KIND_MASK;
-    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
-        // A link member has no bytes of its own: opening its name for
-        // writing would empty whatever file it names (a tar that lists a
-        // file twice stores the second as a link to the first).
-        note_part(member, path, false);
-        if (!(archive->mode & PASS_QUIET)) {
-            eng_list(" x %s\tWriting ", printable_name(path).c_str());
-            print_member_range(member);
-        }
-        return finish_member(archive, member);
     }
 
     // A read-only file is not made writable by extraction.
@@ -307,11 +331,18 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         ready = begin_target_write(&w, path, in_place, write_name);
     }
     if (ready) {
+        const std::string stored_name = member->name;
+        member->meta.shown_name = path;
         std::memcpy(member->name, write_name, sizeof write_name);
         errno = 0;
         if (member->open_target(mode)) {
             note_part(member, path, true);
-            return write_member(archive, member, &w);
+            const int32_t failed_before = failed_members;
+            const int result = write_member(archive, member, &w);
+            // Later hard links of this run may point to a complete file.
+            if (failed_members == failed_before && kind != NM1_CONTINUED)
+                note_extracted(stored_name.c_str(), path);
+            return result;
         }
     }
     note_system_reason(ERR_OPEN);
@@ -325,11 +356,8 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
 }
 
 int set_member_time(const char* path, TARMEMBER* member) {
-    const int64_t seconds = TARTIME2unixtime(&member->time);
-    const int failed = set_file_times(path, seconds, seconds);
-    if (failed == 0) return 0;
-    errno = failed;
-    return -1;
+    // The time, and with it the mode and owner the member carries.
+    return apply_member_meta(path, member);
 }
 
 void print_range(long offset, long expected, long length) {

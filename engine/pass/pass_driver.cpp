@@ -21,6 +21,7 @@
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/member_meta.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
 #include "pass/tar_operation.h"
@@ -263,6 +264,9 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
         // not go on: the next volume would only be asked for in vain.
         if (is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
+    // Directories made by an extraction get their times once nothing more
+    // is written into them.
+    finish_extracted_directories();
     return 0;
 }
 }  // namespace

@@ -82,11 +82,6 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
                        "is split over volumes: an archive of several volumes cannot be updated");
         return 1;
     }
-    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) {
-        // Written back it would be an empty file in the link's place.
-        update_failure(*context, member->name, "is a link, which an update cannot write back");
-        return 1;
-    }
     // A name ending in a separator is a directory entry whatever its
     // attributes say (tar's directories).
     if (ends_in_separator(member->name)) member->attr |= FA_DIREC;

@@ -23,6 +23,7 @@
 #include "osdep/paths.h"
 #include "osdep/file_names.h"
 #include "pass/add_paths.h"
+#include "pass/file_meta_add.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/update_context.h"
@@ -110,6 +111,10 @@ int TREEUPDATE::op_begin() {
 
 int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     target = archive;
+    // Members the reader passed over (named when it did) would be missing
+    // from the archive written back.
+    if (passed_over_members > 0)
+        update_failure(*context, context->path, "holds members this engine cannot copy; it is left as it was");
     switch (context->change) {
         case UPDATE_REMOVE_NAMED:
             remove_named(*context, ctx->names);
@@ -171,9 +176,19 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
 
+    take_file_meta(member.get(), found);
+    // A symbolic link goes in as a link, as qxeng a stores it.
+    const bool link = (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK;
+    if (link && !make_symlink_member(member.get())) {
+        update_failure(c, path, "is a link that cannot be read");
+        return WALK_GO_ON;
+    }
     // The search record keeps 32 bits of the size; the status has them all.
     FileStatus status;
-    if (const int err = file_status(path, &status)) {
+    if (link) {
+        status.is_regular = true;
+        status.size = 0;
+    } else if (const int err = file_status(path, &status)) {
         update_failure(c, path, std::strerror(err));
         return WALK_GO_ON;
     }

@@ -37,6 +37,9 @@ struct SourceGuard {
 };
 
 void set_part_kind(TARMEMBER* m, int32_t offset) {
+    // Directory entries and links keep their kind: they have no parts.
+    const int32_t kind = m->nm1 & NM1_KIND_MASK;
+    if (kind == NM1_NO_DATA || kind == NM1_HARD_LINK || kind == NM1_SYMLINK) return;
     m->nm1 = (m->nm1 & ~NM1_KIND_MASK) | (offset == 0 ? NM1_WHOLE : NM1_FINAL_PART);
 }
 
@@ -135,7 +138,7 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
     errno = 0;
     const int opened = m->open_source();
     SourceGuard guard{m};
-    if (!measuring && (!opened || !m->file)) {
+    if (!measuring && (!opened || (!m->file && m->size != 0))) {
         note_system_reason(ERR_OPEN);
         return fail(m, ERR_OPEN);
     }

@@ -62,11 +62,13 @@ int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32
         return 0;
     }
     // Without its data a header would only break the archive.
-    if (!member->file) {
+    if (!member->file && length != 0) {
         engine_state->error = ERR_OPEN;
         return 0;
     }
     member->hdr_pos = position(out);
+    // The check value of the part goes into its header, before its bytes.
+    member->meta.has_part_crc = member->part_check(length, &member->meta.part_crc);
 
     ArchiveBlock head;
     int32_t head_len = archive->constru_head(member, length, &head);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/check_values.h"
 #include "compeng/compeng.h"
 #include "core/process_exit.h"
 #include "osdep/file_io.h"
@@ -61,9 +62,11 @@ void work_loop(AheadPool* p) {
         // the member's turn and ends the run there, as without workers.
         bool abandoned = false;
         try {
+            job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
             job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, p->settings);
             if (std::fflush(job->stream.packed) != 0) abandoned = true;
-        } catch (const WorkAbandoned&) {
+        } catch (...) {
+            // WorkAbandoned, or memory for the check value's buffer.
             abandoned = true;
         }
         std::fclose(job->source);
@@ -160,6 +163,7 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
+        job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
         job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, pool->settings);
         std::fclose(job->source);
         job->source = nullptr;

@@ -18,6 +18,8 @@
 struct AheadStream {
     FILE* packed = nullptr;  // the compressed stream, at its start
     int coded = 0;           // compeng_encode_member's result
+    bool has_crc = false;    // crc is the CRC-32 of the file's bytes
+    uint32_t crc = 0;
 };
 
 // Starts threads workers (nothing when fewer than 2) that compress with

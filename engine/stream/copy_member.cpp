@@ -1,6 +1,7 @@
 // The copying member: data read straight from another archive's stream.
 #include "stream/copy_member.h"
 
+#include "archive/check_values.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "stream/temp_names.h"
@@ -35,6 +36,25 @@ int COPYTARMEMBER::store(FILE* out, int32_t length, const char* tag) {
     if (!source_open || !archive) return TARMEMBER::store(out, length, tag);
     return tar_copy(archive, out, length > 0 ? static_cast<uint64_t>(length) : 0, tag,
                     archive_reader);
+}
+
+bool COPYTARMEMBER::part_check(int32_t length, uint32_t* crc) {
+    if (!source_open || !archive) return TARMEMBER::part_check(length, crc);
+    // Read through the archive's own reads, then back to where they were.
+    const int64_t start = tar_tell(archive);
+    char buf[4096];
+    uint32_t c = 0;
+    int32_t left = length;
+    while (left > 0) {
+        const long want = left < static_cast<int32_t>(sizeof buf) ? left : static_cast<long>(sizeof buf);
+        const long n = tar_read(buf, 1, static_cast<size_t>(want), archive, "check");
+        if (n <= 0) break;
+        c = crc32_update(c, buf, static_cast<size_t>(n));
+        left -= static_cast<int32_t>(n);
+    }
+    tar_lseek(archive, start, SEEK_SET);
+    *crc = c;
+    return left <= 0;
 }
 
 int COPYTARMEMBER::open_target(const char* mode) {

@@ -22,6 +22,7 @@ public:
     // The archive's stream stays open (it is the archive's); a temporary
     // file opened as target is closed and removed. 0 on success.
     int close() override;
+    bool part_check(int32_t length, uint32_t* crc) override;
 
     int source_open = 0;
 };

@@ -7,6 +7,8 @@
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
+#include "archive/check_values.h"
+#include "archive/member_checks.h"
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
@@ -39,6 +41,8 @@ bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
     if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
     *file = ahead.packed;
     *coded = ahead.coded;
+    m.meta.has_file_crc = ahead.has_crc;
+    m.meta.file_crc = ahead.crc;
     return true;
 }
 
@@ -46,11 +50,14 @@ bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
 
 int LZTARMEMBER::open_source() {
     source_open = 1;
+    // Directories and links are stored without data: nothing to open.
+    if (!member_has_data(nm1)) return 1;
     int coded = 0;
     ahead = take_ahead(*this, &file, &coded);
     if (!ahead) {
         FILE* source = qx_fopen(name, "rb");
         if (!source) return 0;
+        meta.has_file_crc = stream_crc32(source, size, &meta.file_crc);
         file = temp_create(lz_temp_path);
         if (!file) {
             std::fclose(source);
@@ -100,6 +107,13 @@ int LZTARMEMBER::close() {
     }
 
     const int32_t kind = nm1 & NM1_KIND_MASK;
+    if (meta.data_damaged) {
+        // The stored bytes of this part are not what was written.
+        std::fclose(collected);
+        temp_discard(lz_temp_path);
+        report_check_mismatch(*this, "stored data");
+        return EOF;
+    }
     if (kind == NM1_CONTINUED) {
         // The rest of the member follows on the next volume.
         int result = std::fclose(collected);
@@ -131,9 +145,10 @@ int LZTARMEMBER::close() {
     }
     qx_fseek(collected, 0, SEEK_SET);
     const int decoded = decode_into(*this, collected, target, stored, size_of_file);
+    const bool checked = decoded != 0 || engine_state->error != 0 || decoded_target_checks_out(*this, target);
     const int target_closed = std::fclose(target);
     const int result = std::fclose(collected);
     temp_discard(lz_temp_path);
-    if (decoded != 0 || target_closed != 0) return EOF;
+    if (decoded != 0 || target_closed != 0 || !checked) return EOF;
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include "archive/engine_init.h"
 #include "archive/tar_header.h"
+#include "archive/tar_pax.h"
+#include "archive/tar_sparse.h"
 #include "archive/test_fixtures.h"
 #include "support/recording_host.h"
 
@@ -21,11 +23,11 @@ protected:
     TempDir dir_;
 };
 
-int64_t signed_sum(const std::string& b) {
-    std::string c = b;
+int64_t unsigned_sum(const std::string& b) {
+    std::string c = b.substr(0, 512);
     c.replace(148, 8, "        ");
     int64_t s = 0;
-    for (char ch : c) s += static_cast<signed char>(ch);
+    for (char ch : c) s += static_cast<unsigned char>(ch);
     return s;
 }
 
@@ -37,14 +39,69 @@ TEST_F(UnixTarTest, HeaderAsWritten) {
     ASSERT_EQ(a.constru_head(&m, 737, &head), 512);
     const std::string h(head.get(), 512);
     EXPECT_EQ(h.substr(0, 15), std::string("doc/readme.txt\0", 15));
-    EXPECT_EQ(h.substr(100, 8), std::string("   666 \0", 8));
-    EXPECT_EQ(h.substr(124, 12), "       1341 ");
-    EXPECT_EQ(h[156], '\0');
-    EXPECT_EQ(std::strtol(h.substr(148, 6).c_str(), nullptr, 8), signed_sum(h));
-    EXPECT_EQ(h.substr(154, 2), std::string(" \0", 2));
+    // A member without a mode of its own gets what a new file would.
+    EXPECT_EQ(h.substr(100, 8), std::string("0000644\0", 8));
+    EXPECT_EQ(h.substr(124, 12), std::string("00000001341\0", 12));
+    EXPECT_EQ(h[156], '0');
+    EXPECT_EQ(h.substr(257, 8), std::string("ustar\0" "00", 8));
+    EXPECT_EQ(std::strtol(h.substr(148, 6).c_str(), nullptr, 8), unsigned_sum(h));
+    EXPECT_EQ(h.substr(154, 2), std::string("\0 ", 2));
     EXPECT_EQ(a.constru_tail(&m, 737, &tail), 287);
     m.size = 1024;
     EXPECT_EQ(a.constru_tail(&m, 1024, nullptr), 0);
+}
+
+// What each kind of member becomes in its header: type, mode, link, owner.
+TEST_F(UnixTarTest, KindsModesAndOwners) {
+    struct Case {
+        const char* label;
+        const char* name;
+        int32_t nm1;
+        const char* link;
+        uint32_t mode;  // 0: none carried
+        char type;
+        const char* mode_field;
+        const char* stored_name;
+    };
+    const Case cases[] = {
+        {"file with its mode", "bin/run", 13, "", 0104755, '0', "0004755", "bin/run"},
+        {"directory", "bin/", 16, "", 0040700, '5', "0000700", "bin/"},
+        {"directory without a mode", "share/", 16, "", 0, '5', "0000755", "share/"},
+        {"symbolic link", "bin/sh", 18, "../lib/x", 0120777, '2', "0000777", "bin/sh"},
+        {"hard link", "bin/again", 17, "bin\\run", 0100755, '1', "0000755", "bin/again"},
+    };
+    for (const Case& c : cases) {
+        UNIXTARFILE a;
+        TARMEMBER m;
+        fill_member(&m, {c.name, ""});
+        m.nm1 = c.nm1;
+        std::snprintf(m.linkname, sizeof m.linkname, "%s", c.link);
+        if (c.mode) {
+            m.meta.has_mode = true;
+            m.meta.mode = c.mode;
+        }
+        m.meta.has_owner = true;
+        m.meta.uid = 1234;
+        m.meta.gid = 56;
+        m.meta.uname = "alice";
+        m.meta.gname = "staff";
+        m.meta.has_mtime = true;
+        m.meta.mtime = 1234567891;
+        ArchiveBlock head;
+        ASSERT_EQ(a.constru_head(&m, 0, &head), 512) << c.label;
+        const std::string h(head.get(), 512);
+        EXPECT_EQ(h.substr(0, std::strlen(c.stored_name) + 1), std::string(c.stored_name) + '\0') << c.label;
+        EXPECT_EQ(h[156], c.type) << c.label;
+        EXPECT_EQ(h.substr(100, 7), c.mode_field) << c.label;
+        EXPECT_EQ(h.substr(108, 8), std::string("0002322\0", 8)) << c.label;
+        EXPECT_EQ(h.substr(116, 8), std::string("0000070\0", 8)) << c.label;
+        EXPECT_EQ(h.substr(136, 12), std::string("11145401323\0", 12)) << c.label;
+        EXPECT_EQ(h.substr(265, 6), std::string("alice\0", 6)) << c.label;
+        EXPECT_EQ(h.substr(297, 6), std::string("staff\0", 6)) << c.label;
+        const std::string link = c.nm1 == 17 ? "bin/run" : c.link;
+        EXPECT_EQ(h.substr(157, link.size() + 1), link + '\0') << c.label;
+        EXPECT_EQ(h.substr(124, 12), std::string("00000000000\0", 12)) << c.label;
+    }
 }
 
 TEST_F(UnixTarTest, LongNameGoesToTheUstarPrefix) {
@@ -65,17 +122,43 @@ TEST_F(UnixTarTest, LongNameGoesToTheUstarPrefix) {
     EXPECT_EQ(r.names[0], dir + "/" + file);
 }
 
-TEST_F(UnixTarTest, NameThatFitsNoHeaderIsRefused) {
+// What the plain fields cannot hold goes into a pax extended header before
+// the member; the member reads back with all of it.
+TEST_F(UnixTarTest, PaxRecordsForWhatTheFieldsCannotHold) {
     UNIXTARFILE a;
     TARMEMBER m;
-    fill_member(&m, {std::string(150, 'z'), "x"});  // no "/" to split at
+    const std::string name(150, 'z');  // no "/" to split at
+    const std::string link = std::string(120, 'l') + "/target";
+    fill_member(&m, {name, ""});
+    m.nm1 = 18;
+    std::snprintf(m.linkname, sizeof m.linkname, "%s", link.c_str());
+    m.meta.has_mtime = true;
+    m.meta.mtime = -86400 * 365;  // 1969
+    m.meta.has_owner = true;
+    m.meta.uid = 3000000;
+    m.meta.uname = std::string(40, 'u');
     ArchiveBlock head;
-    ScriptedConsole console;
-    ConsoleScope scope(&console);
-    EXPECT_EQ(a.constru_head(&m, 1, &head), 0);
-    EXPECT_FALSE(head);
-    EXPECT_EQ(engine_state->error, ERR_OVERFLOW);
-    EXPECT_NE(console.output.find("Name too long"), std::string::npos);
+    const int32_t len = a.constru_head(&m, 0, &head);
+    ASSERT_EQ(len, 1536);
+    const std::string h(head.get(), static_cast<size_t>(len));
+    EXPECT_EQ(h[156], 'x');
+    const std::string records = h.substr(512, 512);
+    for (const std::string& want : {"path=" + name + "\n", "linkpath=" + link + "\n", std::string("uid=3000000\n"),
+                                    "uname=" + std::string(40, 'u') + "\n", std::string("mtime=-31536000\n")})
+        EXPECT_NE(records.find(want), std::string::npos) << want;
+    EXPECT_EQ(h[1024 + 156], '2');
+    // And it reads back whole.
+    write_file(dir_.file("p.tar"), h + std::string(1024, '\0'));
+    TARFILE* t = taropen(dir_.file("p.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
+    ASSERT_NE(t, nullptr);
+    TARMEMBER r(t);
+    ASSERT_EQ(tar_next_header(t, &r), 1);
+    EXPECT_EQ(r.name, name);
+    EXPECT_EQ(r.linkname, link);
+    EXPECT_EQ(r.meta.mtime, -86400 * 365);
+    EXPECT_EQ(r.meta.uid, 3000000);
+    EXPECT_EQ(r.meta.uname, std::string(40, 'u'));
+    tar_close(t);
 }
 
 TEST_F(UnixTarTest, WriterOutputReadsBack) {
@@ -99,7 +182,7 @@ TEST_F(UnixTarTest, MemberMapping) {
         int32_t nm1;
         const char* link;
     };
-    const Want wants[] = {{"dir/", 13, ""}, {"hard", 17, "target"}, {"soft", 18, "dir/x"}, {"plain", 13, ""}};
+    const Want wants[] = {{"dir/", 16, ""}, {"hard", 17, "target"}, {"soft", 18, "dir/x"}, {"plain", 13, ""}};
     TARMEMBER m(a);
     for (const Want& w : wants) {
         ASSERT_EQ(tar_next_header(a, &m), 1) << w.name;
@@ -156,7 +239,6 @@ TEST_F(UnixTarTest, BadInput) {
         {"end block then data", good + std::string(512, '\0') + good, ERR_BAD_TAR},
         {"one end block only", good + std::string(512, '\0'), ERR_UNEXPECTED_EOF},
         {"no end blocks", good, ERR_UNEXPECTED_EOF},
-        {"size of 2 GiB", good + tar_block("big", '0', INT64_C(0x80000000)) + std::string(1024, '\0'), ERR_BAD_TAR},
         {"negative size", good + neg + std::string(1024, '\0'), ERR_BAD_TAR},
         {"second checksum wrong",
          good + [] { std::string b = tar_block("b", '0', 0); b[0] = 'c'; return b; }() + std::string(1024, '\0'),
@@ -200,3 +282,93 @@ TEST_F(UnixTarTest, EmptyFileNamedTarIsAnEmptyArchive) {
 }
 
 }  // namespace
+
+// Members this engine does not make are passed over by name, counted as
+// failed, and the members after them are still read.
+TEST_F(UnixTarTest, MembersPassedOverByName) {
+    const std::string long_name(300, 'n');
+    const std::string after = tar_block("after", '0', 2) + pad512("ok") + std::string(1024, '\0');
+    struct Case {
+        const char* label;
+        std::string before;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"GNU long name of 300", tar_block("././@LongLink", 'L', 301) + pad512(long_name + '\0') +
+                                     tar_block("cut", '0', 3) + pad512("abc"),
+         "the name is too long"},
+        {"fifo", tar_block("pipe", '6', 0), "a fifo"},
+        {"character device", tar_block("tty", '3', 0), "a device"},
+        {"block device", tar_block("sda", '4', 0), "a device"},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole console;
+        ConsoleScope scope(&console);
+        failed_members = 0;
+        WalkResult r = walk_bytes(tar_block("first", '0', 1) + pad512("1") + c.before + after);
+        EXPECT_EQ(r.names, (std::vector<std::string>{"first", "after"})) << c.label;
+        EXPECT_EQ(r.error, ERR_EOF) << c.label;
+        EXPECT_EQ(failed_members, 1) << c.label;
+        EXPECT_NE(console.output.find(c.said), std::string::npos) << c.label << ": " << console.output;
+        EXPECT_NE(console.output.find("passed over"), std::string::npos) << c.label;
+    }
+}
+
+// A member of 2 GiB: its data is stepped over, not read (the file is sparse
+// on disk, so the test costs no space).
+TEST_F(UnixTarTest, MemberOf2GiBIsPassedOver) {
+    const std::string path = dir_.file("big.tar");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string head = tar_block("first", '0', 1) + pad512("1") + tar_block("big", '0', INT64_C(0x80000000));
+        std::fwrite(head.data(), 1, head.size(), f);
+        ASSERT_EQ(fseeko(f, static_cast<off_t>(head.size()) + INT64_C(0x80000000), SEEK_SET), 0);
+        const std::string tail = tar_block("after", '0', 2) + pad512("ok") + std::string(1024, '\0');
+        std::fwrite(tail.data(), 1, tail.size(), f);
+        std::fclose(f);
+    }
+    ScriptedConsole console;
+    ConsoleScope scope(&console);
+    failed_members = 0;
+    WalkResult r = walk_archive(path);
+    EXPECT_EQ(r.names, (std::vector<std::string>{"first", "after"}));
+    EXPECT_EQ(r.error, ERR_EOF);
+    EXPECT_EQ(failed_members, 1);
+    EXPECT_NE(console.output.find("big: 2 GiB or larger"), std::string::npos) << console.output;
+}
+
+// Mode, owner, exact time (a pax time before 1970) and the sparse maps of
+// the GNU formats as the reader takes them.
+TEST_F(UnixTarTest, MetadataAndSparseMaps) {
+    std::string pax;
+    pax_record(&pax, "mtime", "-100.5");
+    pax_record(&pax, "uname", "bob");
+    pax_record(&pax, "GNU.sparse.size", "5000");
+    pax_record(&pax, "GNU.sparse.map", "10,2,4000,3");
+    pax_record(&pax, "GNU.sparse.name", "real/name");
+    std::string ustar = tar_block("GNUSparseFile.1/name", '0', 5, "", true);
+    write_file(dir_.file("s.tar"), tar_block("PaxHeaders/n", 'x', static_cast<int64_t>(pax.size())) + pad512(pax) +
+                                       ustar + pad512("ab123") + std::string(1024, '\0'));
+    TARFILE* t = taropen(dir_.file("s.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
+    ASSERT_NE(t, nullptr);
+    TARMEMBER m(t);
+    ASSERT_EQ(tar_next_header(t, &m), 1);
+    EXPECT_STREQ(m.name, "real/name");
+    EXPECT_EQ(m.meta.mtime, -101);
+    EXPECT_EQ(m.meta.mode, 0100644u);
+    EXPECT_EQ(m.meta.uname, "bob");
+    EXPECT_TRUE(m.meta.sparse);
+    EXPECT_EQ(m.meta.sparse_size, 5000);
+    EXPECT_EQ(m.meta.sparse_map, (SparseMap{{10, 2}, {4000, 3}}));
+    EXPECT_EQ(m.size, 5);
+    EXPECT_EQ(m.size_of_file, 5000);
+    tar_close(t);
+    // A map whose pieces do not add up to the stored bytes is damage.
+    std::string bad;
+    pax_record(&bad, "GNU.sparse.size", "5000");
+    pax_record(&bad, "GNU.sparse.map", "10,2,4000,9");
+    WalkResult r = walk_bytes(tar_block("PaxHeaders/n", 'x', static_cast<int64_t>(bad.size())) + pad512(bad) +
+                              ustar + pad512("ab123") + std::string(1024, '\0'));
+    EXPECT_EQ(r.error, ERR_BAD_TAR);
+}

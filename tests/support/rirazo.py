@@ -50,6 +50,7 @@ class Entry:
         self.header_length = header_length
         self.flags = flags                 # the trailer's four flag digits, as text
         self.last = int(flags, 16) & 1 == 1
+        self.fields = {}                   # our extension fields by letter
 
 
 def parse(source, start=0):
@@ -77,12 +78,20 @@ def parse(source, start=0):
             raise ValueError("%s: no signature at %d" % (what, begin))
         name, i = line(i)
         nums, i = line(i)
+        # Nine numbers, then our tagged fields ("c=1a2b3c4d"), which a
+        # reader of the plain format never looks at.
+        words = nums.split()
         try:
-            numbers = [int(x) for x in nums.split()]
+            numbers = [int(x) for x in words[:9]]
         except ValueError:
             raise ValueError("%s: header numbers %r at %d" % (what, nums, begin))
         if len(numbers) != 9:
             raise ValueError("%s: %d header numbers at %d" % (what, len(numbers), begin))
+        fields = {}
+        for w in words[9:]:
+            if len(w) < 2 or w[1:2] != b"=" or not w[:1].islower():
+                raise ValueError("%s: extension field %r at %d" % (what, w, begin))
+            fields[w[:1].decode()] = w[2:].decode("latin-1")
         header_length = i - begin
         data = d[i:i + numbers[3]]
         if numbers[3] < 0 or len(data) != numbers[3]:
@@ -92,5 +101,7 @@ def parse(source, start=0):
         length, _, rest = trailer.partition(b" ")
         if not length.isdigit() or int(length) != numbers[3] or len(rest) != 5 or rest[4:] != b"\0":
             raise ValueError("%s: bad trailer at %d" % (what, begin))
-        entries.append(Entry(name, numbers, data, begin, i, header_length, rest[:4].decode()))
+        e = Entry(name, numbers, data, begin, i, header_length, rest[:4].decode())
+        e.fields = fields
+        entries.append(e)
     return entries

@@ -84,8 +84,9 @@ with tempfile.TemporaryDirectory() as tmp:
                .replace(b"\\---", b"\xc0\xc4\xc4\xc4"))
     check(out == want437, "code page 437 connectors: %r" % out)
 
-    # A RIRAZO archive, stored: the same directories, counts and dates in
-    # whatever order the walk added the files.
+    # A RIRAZO archive, stored: the same directories (the empty one too, as
+    # a directory entry), counts and dates in whatever order the walk added
+    # the files.
     add = subprocess.run([QXENG, "a", "-0", "r.rir", "prod"], cwd=tmp, env=env(),
                          stdout=subprocess.DEVNULL)
     check(add.returncode == 0, "qxeng a -0 r.rir prod")
@@ -94,7 +95,7 @@ with tempfile.TemporaryDirectory() as tmp:
     got = sorted(l.lstrip(" |+\\-").split("]")[0] + "]" + " ".join(l.split("]")[1].split())
                  for l in out.decode("latin-1").splitlines())
     want = sorted(l.lstrip(" |+\\-").split("]")[0] + "]" + " ".join(l.split("]")[1].split())
-                  for l in TAR_TREE if "empty" not in l)
+                  for l in TAR_TREE)
     want = [w.replace("g.tar", "r.rir") for w in want]
     check(got == sorted(want), "RIRAZO tree: %r" % got)
 

@@ -17,6 +17,9 @@ struct PlatformSearch {
     std::string pattern;
 };
 
+bool search_keeps_links = false;
+bool search_shows_unfollowed_links = false;
+
 namespace {
 // A link is described by what it points to. In a listing, links to
 // directories are left out: following them could walk in circles. An entry
@@ -24,8 +27,13 @@ namespace {
 bool describe(const std::string& path, const char* name, ffblk* ff, bool listing) {
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return false;
-    if (S_ISLNK(s.st_mode)) {
-        if (::stat(path.c_str(), &s) != 0 || (listing && S_ISDIR(s.st_mode))) return false;
+    if (S_ISLNK(s.st_mode) && !search_keeps_links) {
+        struct stat target;
+        if (::stat(path.c_str(), &target) != 0 || (listing && S_ISDIR(target.st_mode))) {
+            if (!search_shows_unfollowed_links) return false;
+        } else {
+            s = target;
+        }
     }
     std::memset(ff, 0, sizeof *ff);
     uint32_t attributes = 0;
@@ -40,6 +48,12 @@ bool describe(const std::string& path, const char* name, ffblk* ff, bool listing
     ff->time_write = static_cast<int64_t>(s.st_mtime);
     ff->size = static_cast<uint32_t>(static_cast<uint64_t>(s.st_size) & 0xFFFFFFFFu);
     std::strncpy(ff->name, name, sizeof ff->name - 1);
+    ff->mode = static_cast<uint32_t>(s.st_mode);
+    ff->nlink = static_cast<uint32_t>(s.st_nlink);
+    ff->device = static_cast<uint64_t>(s.st_dev);
+    ff->inode = static_cast<uint64_t>(s.st_ino);
+    ff->uid = static_cast<int64_t>(s.st_uid);
+    ff->gid = static_cast<int64_t>(s.st_gid);
     return true;
 }
 

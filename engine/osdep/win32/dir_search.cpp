@@ -10,6 +10,9 @@ struct PlatformSearch {
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
+bool search_keeps_links = false;
+bool search_shows_unfollowed_links = false;
+
 namespace {
 uint64_t ticks(const FILETIME& t) {
     return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;

@@ -113,13 +113,21 @@ def compare_trees(expected_files, got_root, mtime, what):
             fail("%s: %s has time %d, expected %d" % (what, name, gtime, int(mtime)))
 
 
-def rirazo_members(path):
+def rirazo_members(path, with_directories=False):
     """The member parts of a RIRAZO archive: dicts with the header numbers,
-    the name and the stored bytes; checks the layout on the way."""
+    the name and the stored bytes; checks the layout on the way. Directory
+    entries (kind 16) are left out unless asked for."""
     try:
         entries = rirazo.parse(path)
     except ValueError as e:
         fail(str(e))
-    return [dict(name=e.name, nm1=e.nm1, size=e.size, size_of_file=e.size_of_file, tartime=e.tartime,
-                 tardate=e.tardate, attr=e.attr, start_from=e.start_from, data=e.data, last=e.last)
-            for e in entries]
+    members = [dict(name=e.name, nm1=e.nm1, size=e.size, size_of_file=e.size_of_file, tartime=e.tartime,
+                    tardate=e.tardate, attr=e.attr, start_from=e.start_from, data=e.data, last=e.last,
+                    fields=e.fields)
+               for e in entries]
+    if not with_directories:
+        last = members[-1]["last"] if members else False
+        members = [m for m in members if m["nm1"] & 0xFF != 16]
+        if members and last:
+            members[-1]["last"] = True
+    return members

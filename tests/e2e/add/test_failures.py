@@ -117,19 +117,20 @@ def too_large():
 
 
 def name_too_long_for_tar():
+    """A name no ustar header can hold (one component of 150) goes through a
+    pax record: GNU tar lists it whole, beside the other file."""
     work = t.workdir()
     try:
         long_name = "L" * 150  # one component: no ustar split can hold it
         t.make_tree(os.path.join(work, "src"), {long_name: b"long\n", "ok.txt": b"ok\n"})
         status, out = t.qxeng(["a", "-t", "out.tar", "src"], cwd=work)
-        if status == 0:
-            t.fail("tar name too long: exit status 0:\n" + out)
-        if long_name not in out:
-            t.fail("tar name too long: not reported by name:\n" + out)
+        if status != 0:
+            t.fail("long tar name: exit status %d:\n%s" % (status, out))
         status, listing = t.run(["tar", "-tf", "out.tar"], cwd=work)
-        if status != 0 or listing.split() != ["src/ok.txt"]:
-            t.fail("tar name too long: the archive lists %r (status %d)" % (listing, status))
-        print("ok: a name a tar header cannot hold is refused by name, the rest is added")
+        files = sorted(n for n in listing.split() if not n.endswith("/"))
+        if status != 0 or files != ["src/" + long_name, "src/ok.txt"]:
+            t.fail("long tar name: the archive lists %r (status %d)" % (listing, status))
+        print("ok: a name no tar header field can hold goes into a pax record")
     finally:
         t.cleanup(work)
 

@@ -200,7 +200,7 @@ class Failures(unittest.TestCase):
 
 
 class LinkMembers(unittest.TestCase):
-    def test_links_of_a_unix_tar_archive_never_empty_a_file(self):
+    def test_links_of_a_unix_tar_archive_are_made_as_links(self):
         import tarfile
         with rz.Scratch() as s:
             s.write("src/file.txt", b"content")
@@ -221,11 +221,15 @@ class LinkMembers(unittest.TestCase):
             self.assertIn("symbolic link to file.txt\n", out)
             self.assertIn("linked to file.txt\n", out)
             self.assertEqual(read(s.path("d", "file.txt")), b"content")
-            # A link member writes no bytes: it never opens (and so empties)
-            # the file at its name.
+            self.assertEqual(os.readlink(s.path("d", "sym")), "file.txt")
+            self.assertFalse(os.path.islink(s.path("d", "hard")))
+            self.assertTrue(os.path.samefile(s.path("d", "hard"), s.path("d", "file.txt")))
+            # A link made again replaces the file at its name; it never
+            # opens (and so empties) it, nor the file it links to.
+            os.unlink(s.path("d", "hard"))
             s.write("d/hard", b"kept")
             r = rz.run_x(["-y", t, s.path("d")], env=s.env)
-            self.assertEqual(read(s.path("d", "hard")), b"kept")
+            self.assertTrue(os.path.samefile(s.path("d", "hard"), s.path("d", "file.txt")))
             self.assertEqual(read(s.path("d", "file.txt")), b"content")
 
 

@@ -3,8 +3,10 @@ programs are, a fresh user environment per run, and the checks of what an
 installation leaves behind."""
 
 import os
+import shlex
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 
@@ -122,6 +124,23 @@ def check_shortcut_and_registration(case, home, directory):
         check("Path=%s" % absolute in lines, "%s: entry Path" % case)
     check(home.registrations() == 1,
           "%s: DllRegisterServer called once (got %d)" % (case, home.registrations()))
+
+
+def check_entry_starts_program(case, home):
+    """The desktop entry's command, run as a desktop would (in its Path),
+    starts the installed program."""
+    path = home.entry_path()
+    if not os.path.isfile(path):
+        return
+    with open(path) as f:
+        fields = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+    program = shlex.split(fields.get("Exec", ""))
+    if not check(program and os.access(program[0], os.X_OK), "%s: the entry's program is executable" % case):
+        return
+    ran = subprocess.run(program, cwd=fields.get("Path") or None, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=30)
+    check(ran.returncode == 0 and b"VEXLOR driver" in ran.stdout,
+          "%s: the entry starts the program (%d: %r)" % (case, ran.returncode, ran.stdout))
 
 
 def plain_setup_beside(archive, folder):

@@ -13,7 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import setup_e2e as e2e  # noqa: E402
+import rirazo  # noqa: E402
 
 # A deadline against a hung program; nothing here measures speed.
 DEADLINE = 60
@@ -113,7 +115,41 @@ def fresh_install():
               'REGISTER.WRI.' % target in term.text, "%s: directory inside the quotes" % case)
     e2e.check_installed(case, target)
     e2e.check_shortcut_and_registration(case, home, target)
+    e2e.check_entry_starts_program(case, home)
     return home, target
+
+
+def damaged_payload():
+    """One flipped byte in a member's data: that member fails its check, the
+    installation is reported as not complete, no shortcut, no registration."""
+    case = "damaged payload"
+    home = e2e.UserHome("tty-damaged")
+    with open(e2e.INSTALLER, "rb") as f:
+        blob = bytearray(f.read())
+    start = bytes(blob).find(rirazo.SIGNATURE)
+    if not e2e.check(start > 0, "%s: the installer holds an archive" % case):
+        return
+    largest = max(rirazo.parse(bytes(blob), start), key=lambda e: len(e.data))
+    blob[largest.end - 10 - len(largest.data) // 2] ^= 0x10
+    program = os.path.join(home.root, "damaged-setup")
+    with open(program, "wb") as f:
+        f.write(blob)
+    os.chmod(program, 0o755)
+    target = os.path.join(home.root, "inst")
+    term = Terminal(program, home.env())
+    term.expect(PATH)
+    term.send(target)
+    term.expect(WELCOME_BUTTONS)
+    term.send("")
+    answer_until_done(term)
+    status = term.wait()
+    e2e.check(status not in (0, None), "%s: non-zero exit status (%s)" % (case, status))
+    e2e.check(largest.name.replace("\\", "/") in term.text, "%s: the damaged member named" % case)
+    e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+    e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
+    e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+    e2e.check(home.registrations() == 0, "%s: no registration" % case)
+    home.cleanup()
 
 
 def install_again(home, target):
@@ -289,6 +325,7 @@ def main():
     archive_beside_program()
     no_archive_then_cancel()
     disk_full_during_extraction()
+    damaged_payload()
     e2e.finish()
 
 

@@ -1,10 +1,11 @@
 """Updates that fail leave the archive exactly as it was and no temporary
 archive behind: a path that finds nothing, a file that cannot be read once
-the writing has begun, a name the tar format cannot hold, an archive whose
+the writing has begun, a file too large for the archive, an archive whose
 directory takes no new file, a damaged or missing archive. The archive's
 own file among the paths is passed by."""
 
 import os
+import re
 import shutil
 
 import updlib as t
@@ -53,7 +54,10 @@ def before_writing(work):
     t.write(work.path("vol.rz"), first_volume)
     failing(work, "the first of several volumes", "vol.rz", first_volume, ["u", "vol.rz", "src/a.txt"],
             "continues on another volume")
-    continued = before.replace(b"\r\n1 0 13 ", b"\r\n1 0  7 ", 1)
+    # The edited header drops its check fields, or the reader would refuse it
+    # as damaged before the update looks at its kind.
+    continued = re.sub(rb"\r\n1 0 13 ([0-9 ]+?)(?: [a-z]=[^ \r]+)*\r\n",
+                       lambda m: b"\r\n1 0  7 " + m.group(1) + b"\r\n", before, count=1)
     if continued == before:
         t.fail("fixture: no whole member header to turn into a continued part")
     t.write(work.path("part.rz"), continued)
@@ -67,11 +71,12 @@ def while_writing(work):
     # Members before and after the failing one are written into the
     # temporary archive; the original must not see any of it.
     before = fresh(work, "ar.tar", "-t")
-    long_name = "src/" + "n" * 120
-    t.write(work.path(long_name), b"the tar header has no room for this name\n")
-    failing(work, "a name too long for tar", "ar.tar", before, ["u", "ar.tar", "src/b.txt", long_name],
-            "Name too long")
-    os.remove(work.path(long_name))
+    huge = work.path("src/huge.bin")
+    with open(huge, "wb") as f:
+        f.truncate(1 << 31)  # sparse: no disk space taken
+    failing(work, "a file too large for the archive", "ar.tar", before, ["u", "ar.tar", "src/b.txt", "src/huge.bin"],
+            "2 GiB or larger")
+    os.remove(huge)
 
     prefix = t.as_other_user()
     if prefix is None:

@@ -94,8 +94,6 @@ def link_info(name, target):
 def refused(work):
     t.make_tree(work.dir, {"add.txt": b"to be added\n"})
     cases = [
-        ("a symbolic link member", "link.tar",
-         tar_bytes([file_info("x.txt", b"x\n"), link_info("to-x", "x.txt")]), "to-x is a link"),
         ("a file and a directory of one name", "both.tar",
          tar_bytes([file_info("d/f", b"f\n"), file_info("d", b"file d\n")]), "is a file and also a directory"),
     ]
@@ -113,6 +111,35 @@ def refused(work):
     t.expect_unchanged(work, "a packed archive", work.path("plain.tar.gz"), before, status, out)
     if "packed archive" not in out:
         t.fail("a packed archive: not reported:\n" + out)
+
+
+def links_kept(work):
+    """Links and directories of a tar archive are kept by u and d with their
+    headers exactly as they were."""
+    d = tarfile.TarInfo("dir")
+    d.type = tarfile.DIRTYPE
+    d.mode = 0o750
+    hard = tarfile.TarInfo("again")
+    hard.type = tarfile.LNKTYPE
+    hard.linkname = "x.txt"
+    blob = tar_bytes([file_info("x.txt", b"x\n"), link_info("to-x", "x.txt"), (d, None), (hard, None),
+                      file_info("gone.txt", b"gone\n")])
+    t.write(work.path("link.tar"), blob)
+    work.ok("a tar with links", "u", "link.tar", "add.txt")
+    after = t.read(work.path("link.tar"))
+    kept = 5 * 512  # the headers and data of the members before gone.txt
+    if after[:kept] != blob[:kept]:
+        t.fail("a tar with links: the kept headers changed")
+    work.ok("a tar with links, one removed", "d", "link.tar", "gone.txt")
+    after = t.read(work.path("link.tar"))
+    if after[:kept] != blob[:kept]:
+        t.fail("a tar with links, one removed: the kept headers changed")
+    with tarfile.open(work.path("link.tar")) as tf:
+        got = [(m.name, m.type, m.linkname) for m in tf.getmembers()]
+    want = [("x.txt", tarfile.REGTYPE, ""), ("to-x", tarfile.SYMTYPE, "x.txt"), ("dir", tarfile.DIRTYPE, ""),
+            ("again", tarfile.LNKTYPE, "x.txt"), ("add.txt", tarfile.REGTYPE, "")]
+    if got != want:
+        t.fail("a tar with links: members %r" % got)
 
 
 def case_pairs(work):
@@ -140,6 +167,7 @@ def main():
     try:
         replace_add_remove(work)
         refused(work)
+        links_kept(work)
         case_pairs(work)
     finally:
         work.close()

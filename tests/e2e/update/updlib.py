@@ -101,8 +101,15 @@ def rirazo_members(path):
         entries = rirazo.parse(blob, pos)
     except ValueError as e:
         fail("%s: %s" % (path, e))
-    return [{"name": e.name.replace("\\", "/"), "numbers": e.numbers, "data": e.data,
-             "flags": int(e.flags, 16)} for e in entries]
+    members = []
+    for e in entries:
+        # Directory entries (kind 16) are left out: the checks are about files.
+        if e.kind != 16:
+            members.append({"name": e.name.replace("\\", "/"), "numbers": e.numbers, "data": e.data,
+                            "flags": int(e.flags, 16), "fields": e.fields})
+        elif members and e.last:
+            members[-1]["flags"] |= 1
+    return members
 
 
 def by_name(members):

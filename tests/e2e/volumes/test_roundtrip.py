@@ -26,7 +26,8 @@ def extract_and_compare(work, files, label):
 def listing_shows_parts(work, volumes, label):
     status, out = work.run(["l", "arch.rz"])
     v.check(status == 0, "%s: qxeng l exit %d:\n%s" % (label, status, out))
-    lines = [l.split() for l in out.splitlines() if l.strip()]
+    # Directory entries (kind 16) are not parts of files.
+    lines = [l.split() for l in out.splitlines() if l.strip() and int(l.split()[0]) & 0xFF != 16]
     parts = [e for vol in volumes for e in vol]
     v.check([(int(l[0]), int(l[1]), l[-1]) for l in lines] == [(e.nm1, e.length, e.name) for e in parts],
             "%s: listing is not one line per part:\n%s" % (label, out))
@@ -74,7 +75,9 @@ def main():
             ("exactly at an entry's end", boundary, exactly_full),
             ("too little room for any part", boundary + 5, exactly_full),
             ("room for the probe but not the header", boundary + 9, exactly_full),
-            ("cut inside the header", boundary + second.header_length - 3, exactly_full),
+            # A part cut for the next volume carries no whole-file check
+            # value (" f=" and eight digits): its header is that much shorter.
+            ("cut inside the header", boundary + second.header_length - 3 - 11, exactly_full),
             ("cut one byte into the data", boundary + second.header_length + 13, second_cut),
             ("cut inside the data", boundary + second.header_length + 200, second_cut),
             ("a file over many volumes", 1500, None),

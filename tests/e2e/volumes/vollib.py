@@ -98,8 +98,10 @@ def read_tree(root):
 
 def parse_volume(path):
     """The entries of a volume file (support/rirazo.py's Entry); raises
-    ValueError on any byte that is not part of a complete entry."""
-    return rirazo.parse(path)
+    ValueError on any byte that is not part of a complete entry. Directory
+    entries (kind 16) hold no data and are left out: the volume checks are
+    about the files."""
+    return [e for e in rirazo.parse(path) if e.kind != 16]
 
 
 def volume_names(base, count):

@@ -1,0 +1,173 @@
+// qxeng v: reads every member of one or more archives and decodes it without
+// writing a file, checking every check value present. One line per member
+// that fails, then a summary; members without check values are decoded all
+// the same (damaged compressed data still shows) and counted apart.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive_ops.h"
+#include "archive/check_values.h"
+#include "archive/read_buffer.h"
+#include "archive/tar_file.h"
+#include "commands/option_parser.h"
+#include "compeng/compeng.h"
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/output.h"
+#include "pass/pass_ctx.h"
+#include "pass/pass_driver.h"
+#include "pass/tar_operation.h"
+#include "verbs.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { if (f) std::fclose(f); }
+};
+using TempFile = std::unique_ptr<FILE, FileCloser>;
+
+class VerifyOperation : public TAROPERATION {
+public:
+    int32_t checked = 0, failed = 0, unchecked = 0;
+
+    int op_member(TARFILE* archive, TARMEMBER* m, pass_ctx*) override {
+        const int32_t kind = m->nm1 & NM1_KIND_MASK;
+        const bool has_data = kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK;
+        if (!has_data) {
+            tar_skip_member(archive, m);
+            count(m, true, nullptr);
+            return engine_state->error != ERR_NONE ? 1 : 0;
+        }
+        const char* why = nullptr;
+        const bool compressed = (m->nm1 & NM1_COMPRESSED) != 0;
+        if (m->start_from == 0) begin_file(m->name);
+        else if (name_ != m->name || next_offset_ != static_cast<int64_t>(m->start_from))
+            why = "a part arrives without the parts before it";
+        if (!why && !read_part(archive, m, compressed)) why = "the archive ends inside its data";
+        else if (!why && m->meta.has_part_crc && part_crc_ != m->meta.part_crc)
+            why = "the stored data does not match its check value";
+        const int error = engine_state->error;
+        tar_end_member(archive, m);
+        if (error != ERR_NONE) engine_state->error = error;
+        if (engine_state->error != ERR_NONE) {
+            count(m, false, why ? why : "its trailer is damaged");
+            return 1;
+        }
+        if (!why && (kind == NM1_WHOLE || kind == NM1_FINAL_PART)) why = finish_file(m, compressed);
+        if (why || kind == NM1_WHOLE || kind == NM1_FINAL_PART) count(m, why == nullptr, why);
+        if (why) name_.clear();
+        return 0;
+    }
+
+private:
+    std::string name_;
+    int64_t next_offset_ = 0;
+    uint32_t file_crc_ = 0, part_crc_ = 0;
+    bool has_checks_ = false;
+    TempFile collected_;
+
+    void begin_file(const char* name) {
+        name_ = name;
+        next_offset_ = 0;
+        file_crc_ = 0;
+        has_checks_ = false;
+        collected_.reset();
+    }
+
+    bool read_part(TARFILE* archive, TARMEMBER* m, bool compressed) {
+        if (compressed && !collected_) collected_.reset(std::tmpfile());
+        has_checks_ = has_checks_ || m->meta.has_part_crc || m->meta.has_file_crc;
+        part_crc_ = 0;
+        std::vector<char> buf(1 << 16);
+        int64_t left = m->size;
+        while (left > 0) {
+            const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+            const long n = tar_read(buf.data(), 1, want, archive, "verify");
+            if (n <= 0) return false;
+            part_crc_ = crc32_update(part_crc_, buf.data(), static_cast<size_t>(n));
+            if (compressed) {
+                if (!collected_ || std::fwrite(buf.data(), 1, static_cast<size_t>(n), collected_.get()) !=
+                                       static_cast<size_t>(n))
+                    return false;
+            } else {
+                file_crc_ = crc32_update(file_crc_, buf.data(), static_cast<size_t>(n));
+            }
+            left -= n;
+        }
+        next_offset_ += m->size;
+        return true;
+    }
+
+    const char* finish_file(TARMEMBER* m, bool compressed) {
+        if (compressed) {
+            TempFile plain(std::tmpfile());
+            if (!collected_ || !plain) return "no temporary file for decoding";
+            std::fflush(collected_.get());
+            std::rewind(collected_.get());
+            const int32_t saved_verbose = engine_state->verbose;
+            engine_state->error = ERR_NONE;
+            const int decoded = compeng_decode_member(collected_.get(), plain.get(),
+                                                      static_cast<int32_t>(next_offset_), m->size_of_file);
+            engine_state->verbose = saved_verbose;
+            const int error = engine_state->error;
+            engine_state->error = ERR_NONE;
+            collected_.reset();
+            if (decoded != 0 || error != ERR_NONE) return "its compressed data does not decode";
+            std::fflush(plain.get());
+            std::rewind(plain.get());
+            if (!stream_crc32(plain.get(), m->size_of_file, &file_crc_)) return "it decodes short";
+        } else if (next_offset_ != m->size_of_file) {
+            return "its parts do not add up to its length";
+        }
+        if (m->meta.has_file_crc && file_crc_ != m->meta.file_crc)
+            return "its bytes do not match the file's check value";
+        return nullptr;
+    }
+
+    void count(const TARMEMBER* m, bool ok, const char* why) {
+        ++checked;
+        if (!ok) {
+            ++failed;
+            eng_printf("%s: %s\n", m->name, why);
+        } else if (!has_checks_ && !m->meta.has_mtime) {
+            ++unchecked;
+        }
+        has_checks_ = false;
+    }
+};
+
+int run_verify(int argc, char** argv) {
+    opt_reset();
+    int c;
+    while ((c = opt_parse(argc, argv, "s:")) != -1) {
+        if (c != 's') return usage_error("v: unknown option");
+        select_list.emplace_back(opt_state.optarg);
+    }
+    if (argc - opt_state.optind < 1) return usage_error("v: no archive given");
+    int status = 0;
+    for (int i = opt_state.optind; i < argc; ++i) {
+        const char* archive = argv[i];
+        if (std::strlen(archive) >= sizeof tar_path) return usage_error("v: archive path too long");
+        std::snprintf(tar_path, sizeof tar_path, "%s", archive);
+        engine_state->go_on = 1;
+        engine_state->error = ERR_NONE;
+        errors_reported = 0;
+        VerifyOperation verify;
+        const char* names[] = {nullptr};
+        tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
+        const int error = engine_state->error;
+        const bool bad = verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
+        std::printf("%s: %d members checked, %d failed, %d without check values%s\n", archive,
+                    static_cast<int>(verify.checked), static_cast<int>(verify.failed),
+                    static_cast<int>(verify.unchecked), bad ? ": DAMAGED" : ": ok");
+        if (bad) status = 1;
+    }
+    return status;
+}
+
+const VerbRegistration registration({"v", run_verify});
+
+}  // namespace

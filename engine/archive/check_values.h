@@ -1,0 +1,14 @@
+// The check values of our headers: CRC-32 (the polynomial and bit order of
+// zlib's crc32, so that any tool can recompute them) over memory and over
+// stretches of a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Continues crc (0 to begin) over n bytes.
+uint32_t crc32_update(uint32_t crc, const void* data, size_t n);
+// CRC-32 of length bytes of stream from its current position; the stream is
+// put back where it was. False when the bytes cannot all be read.
+bool stream_crc32(FILE* stream, int64_t length, uint32_t* out);

@@ -1,0 +1,26 @@
+// What extraction makes besides a file's bytes: directories, symbolic and
+// hard links, permission bits, owners and exact times. The extraction of one
+// member calls in here; the rest of the pass knows nothing of it.
+#pragma once
+
+#include "archive/tar_member.h"
+
+class TARFILE;
+
+enum class SpecialResult {
+    NotSpecial,  // a plain file: extract its data as usual
+    Done,        // made (or answered for) here
+    Failed,      // refused or failed, reported by name
+};
+
+// A directory entry, a symbolic link or a hard link, made at path.
+// Refused by name where the extraction's safety checks refuse a file.
+SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFILE* archive);
+// After a file's data is complete: mode, owner, exact time. 0, or -1 with
+// errno saying why the time could not be set.
+int apply_member_meta(const char* path, const TARMEMBER* m);
+// The member, stored under stored_name, now exists at path: hard links of
+// later members may point to it.
+void note_extracted(const char* stored_name, const char* path);
+// Directory modes and times, deepest first, once their contents are written.
+void finish_extracted_directories();
