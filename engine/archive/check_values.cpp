@@ -1,32 +1,21 @@
 #include "archive/check_values.h"
 
-#include <array>
 #include <vector>
+
+#include <zlib.h>
 
 #include "osdep/file_io.h"
 
-namespace {
-
-constexpr uint32_t CRC32_POLY = 0xEDB88320u;  // reflected 0x04C11DB7
-
-std::array<uint32_t, 256> make_table() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? CRC32_POLY ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-
-}  // namespace
-
 uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
-    static const std::array<uint32_t, 256> table = make_table();
-    const auto* p = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    while (n--) crc = table[(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    // zlib's own routine: the same check value, computed many bytes a step.
+    const auto* p = static_cast<const Bytef*>(data);
+    while (n > 0) {
+        const uInt step = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
+        crc = static_cast<uint32_t>(::crc32(crc, p, step));
+        p += step;
+        n -= step;
+    }
+    return crc;
 }
 
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {

@@ -38,6 +38,15 @@ struct AheadPool {
 
 AheadPool* pool = nullptr;
 
+// The job's source and a temporary file for its stream; false when either
+// cannot be opened.
+bool open_job(AheadJob& job) {
+    job.source = qx_fopen_regular(job.path.c_str());
+    if (!job.source) return false;
+    job.stream.packed = temp_create_unnamed();
+    return job.stream.packed != nullptr;
+}
+
 void work_loop(AheadPool* p) {
     AheadThreadScope helper;
     for (;;) {
@@ -56,20 +65,23 @@ void work_loop(AheadPool* p) {
             if (!job) return;
             job->started = true;
         }
-        // Only the coder runs here: it touches nothing but its own job. A
-        // failure that would end the run (no memory, a temporary file that
-        // cannot be written) leaves the job to the pass, which meets it in
-        // the member's turn and ends the run there, as without workers.
-        bool abandoned = false;
-        try {
-            job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
-            job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, p->settings);
-            if (std::fflush(job->stream.packed) != 0) abandoned = true;
-        } catch (...) {
-            // WorkAbandoned, or memory for the check value's buffer.
-            abandoned = true;
+        // Only the coder runs here: it touches nothing but its own job and
+        // its files. A file that cannot be opened, or a failure that would
+        // end the run (no memory, a temporary file that cannot be written),
+        // leaves the job to the pass, which meets it in the member's turn
+        // and reports it or ends the run there, as without workers.
+        bool abandoned = !open_job(*job);
+        if (!abandoned) {
+            try {
+                job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
+                job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, p->settings);
+                if (std::fflush(job->stream.packed) != 0) abandoned = true;
+            } catch (...) {
+                // WorkAbandoned, or memory for the check value's buffer.
+                abandoned = true;
+            }
         }
-        std::fclose(job->source);
+        if (job->source) std::fclose(job->source);
         job->source = nullptr;
         {
             std::lock_guard<std::mutex> hold(p->lock);
@@ -118,9 +130,10 @@ void compress_ahead_end() {
 bool compress_ahead_on() { return pool != nullptr; }
 
 size_t compress_ahead_depth() {
-    constexpr size_t MOST = 40;  // well within the temporary files a run registers
+    // Each stream finished and not yet taken holds a temporary file open.
+    constexpr size_t MOST = 128;
     if (!pool) return 0;
-    const size_t depth = 4 * pool->workers.size();
+    const size_t depth = 16 * pool->workers.size();
     return depth < MOST ? depth : MOST;
 }
 
@@ -129,13 +142,6 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     auto job = std::make_shared<AheadJob>();
     job->path = path;
     job->size = size;
-    job->source = qx_fopen_regular(path);
-    if (!job->source) return false;
-    job->stream.packed = temp_create_unnamed();
-    if (!job->stream.packed) {
-        discard(*job);
-        return false;
-    }
     {
         std::lock_guard<std::mutex> hold(pool->lock);
         pool->jobs.push_back(job);
@@ -163,6 +169,10 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
+        if (!open_job(*job)) {
+            discard(*job);
+            return false;
+        }
         job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
         job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, pool->settings);
         std::fclose(job->source);

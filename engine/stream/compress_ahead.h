@@ -31,9 +31,9 @@ bool compress_ahead_on();
 // How many files the pass may look ahead of the one it writes: enough to
 // keep every worker busy, few enough for their temporary files.
 size_t compress_ahead_depth();
-// Queues the compression of size bytes of the file at path. False when the
-// file or a temporary file cannot be opened: the member is then compressed
-// in its turn, which reports the failure as it always does.
+// Queues the compression of size bytes of the file at path. The worker
+// opens it and a temporary file; when either cannot be opened the member
+// is compressed in its turn, which reports the failure as it always does.
 bool compress_ahead_queue(const char* path, int32_t size);
 // The stream queued for path and size, once it is finished. Streams queued
 // before it that were not taken are discarded. False when none was queued.
