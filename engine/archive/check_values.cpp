@@ -1,19 +1,21 @@
 #include "archive/check_values.h"
 
-#include <vector>
-
 #include <zlib.h>
+
+#include <vector>
 
 #include "osdep/file_io.h"
 
+// zlib's CRC-32 is the same check (reflected 0x04C11DB7, as gzip and PNG
+// use), computed several bytes at a time: it runs at memory speed where a
+// byte-wise table would cost as much as the decoding.
 uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
-    // zlib's own routine: the same check value, computed many bytes a step.
     const auto* p = static_cast<const Bytef*>(data);
     while (n > 0) {
-        const uInt step = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
-        crc = static_cast<uint32_t>(::crc32(crc, p, step));
-        p += step;
-        n -= step;
+        const uInt chunk = n > (1u << 30) ? (1u << 30) : static_cast<uInt>(n);
+        crc = static_cast<uint32_t>(::crc32(crc, p, chunk));
+        p += chunk;
+        n -= chunk;
     }
     return crc;
 }

@@ -47,6 +47,13 @@ bool open_job(AheadJob& job) {
     return job.stream.packed != nullptr;
 }
 
+// The file's check value, then its stream. The check value is taken here
+// too, so that the pass does not read every file once more on its own thread.
+void code_job(AheadJob& job, const CoderSettings& settings) {
+    job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
+    job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
+}
+
 void work_loop(AheadPool* p) {
     AheadThreadScope helper;
     for (;;) {
@@ -73,8 +80,7 @@ void work_loop(AheadPool* p) {
         bool abandoned = !open_job(*job);
         if (!abandoned) {
             try {
-                job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
-                job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, p->settings);
+                code_job(*job, p->settings);
                 if (std::fflush(job->stream.packed) != 0) abandoned = true;
             } catch (...) {
                 // WorkAbandoned, or memory for the check value's buffer.
@@ -173,8 +179,7 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
             discard(*job);
             return false;
         }
-        job->stream.has_crc = stream_crc32(job->source, job->size, &job->stream.crc);
-        job->stream.coded = compeng_encode_member(job->source, job->stream.packed, job->size, pool->settings);
+        code_job(*job, pool->settings);
         std::fclose(job->source);
         job->source = nullptr;
     } else {

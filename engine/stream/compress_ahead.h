@@ -18,8 +18,8 @@
 struct AheadStream {
     FILE* packed = nullptr;  // the compressed stream, at its start
     int coded = 0;           // compeng_encode_member's result
-    bool has_crc = false;    // crc is the CRC-32 of the file's bytes
-    uint32_t crc = 0;
+    bool has_file_crc = false;  // the check value of the file's bytes, taken by the worker
+    uint32_t file_crc = 0;
 };
 
 // Starts threads workers (nothing when fewer than 2) that compress with

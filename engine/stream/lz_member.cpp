@@ -41,8 +41,8 @@ bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
     if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
     *file = ahead.packed;
     *coded = ahead.coded;
-    m.meta.has_file_crc = ahead.has_crc;
-    m.meta.file_crc = ahead.crc;
+    m.meta.has_file_crc = ahead.has_file_crc;
+    m.meta.file_crc = ahead.file_crc;
     return true;
 }
 
