@@ -49,9 +49,14 @@ bool open_job(AheadJob& job) {
 
 // The file's check value, then its stream. The check value is taken here
 // too, so that the pass does not read every file once more on its own thread.
-void code_job(AheadJob& job, const CoderSettings& settings) {
+// The stream is left at its start with its length told, so that the pass
+// does not seek in it. False when it cannot be written out.
+bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
+    if (std::fflush(job.stream.packed) != 0) return false;
+    job.stream.packed_size = qx_ftell(job.stream.packed);
+    return qx_fseek(job.stream.packed, 0, SEEK_SET) == 0;
 }
 
 void work_loop(AheadPool* p) {
@@ -80,8 +85,7 @@ void work_loop(AheadPool* p) {
         bool abandoned = !open_job(*job);
         if (!abandoned) {
             try {
-                code_job(*job, p->settings);
-                if (std::fflush(job->stream.packed) != 0) abandoned = true;
+                if (!code_job(*job, p->settings)) abandoned = true;
             } catch (...) {
                 // WorkAbandoned, or memory for the check value's buffer.
                 abandoned = true;
@@ -175,11 +179,12 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
-        if (!open_job(*job)) {
+        // What cannot be opened or written here is done again in the
+        // member's own way, which meets and reports it as without workers.
+        if (!open_job(*job) || !code_job(*job, pool->settings)) {
             discard(*job);
             return false;
         }
-        code_job(*job, pool->settings);
         std::fclose(job->source);
         job->source = nullptr;
     } else {
@@ -190,8 +195,6 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
             return false;
         }
     }
-    std::fflush(job->stream.packed);
-    qx_fseek(job->stream.packed, 0, SEEK_SET);
     *out = job->stream;
     job->stream = AheadStream();
     return true;

@@ -17,6 +17,7 @@
 // meets it, and closing it removes it): the taker owns the file.
 struct AheadStream {
     FILE* packed = nullptr;  // the compressed stream, at its start
+    int64_t packed_size = -1;  // its length; -1 when it could not be told
     int coded = 0;           // compeng_encode_member's result
     bool has_file_crc = false;  // the check value of the file's bytes, taken by the worker
     uint32_t file_crc = 0;

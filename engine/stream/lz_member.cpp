@@ -36,10 +36,11 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
 }
 
 // The member's stream as a worker compressed it ahead, when one did.
-bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
+bool take_ahead(TARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
     AheadStream ahead;
     if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
     *file = ahead.packed;
+    *packed = ahead.packed_size;
     *coded = ahead.coded;
     m.meta.has_file_crc = ahead.has_file_crc;
     m.meta.file_crc = ahead.file_crc;
@@ -53,7 +54,8 @@ int LZTARMEMBER::open_source() {
     // Directories and links are stored without data: nothing to open.
     if (!member_has_data(nm1)) return 1;
     int coded = 0;
-    ahead = take_ahead(*this, &file, &coded);
+    int64_t packed = -1;
+    ahead = take_ahead(*this, &file, &packed, &coded);
     if (!ahead) {
         FILE* source = qx_fopen(name, "rb");
         if (!source) return 0;
@@ -65,11 +67,11 @@ int LZTARMEMBER::open_source() {
         }
         coded = encode_into(*this, source, file, size);
         std::fclose(source);
+        qx_fseek(file, 0, SEEK_END);
+        packed = qx_ftell(file);
+        qx_fseek(file, 0, SEEK_SET);
     }
     size_of_file = size;
-    qx_fseek(file, 0, SEEK_END);
-    const int64_t packed = qx_ftell(file);
-    qx_fseek(file, 0, SEEK_SET);
 
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
