@@ -56,7 +56,12 @@ bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
     if (std::fflush(job.stream.packed) != 0) return false;
     job.stream.packed_size = qx_ftell(job.stream.packed);
-    return qx_fseek(job.stream.packed, 0, SEEK_SET) == 0;
+    if (qx_fseek(job.stream.packed, 0, SEEK_SET) != 0) return false;
+    // The check value of a member written in one part, which the pass would
+    // otherwise read the stream for once more.
+    if (job.stream.packed_size >= 0)
+        job.stream.has_packed_crc = stream_crc32(job.stream.packed, job.stream.packed_size, &job.stream.packed_crc);
+    return true;
 }
 
 void work_loop(AheadPool* p) {

@@ -21,6 +21,8 @@ struct AheadStream {
     int coded = 0;           // compeng_encode_member's result
     bool has_file_crc = false;  // the check value of the file's bytes, taken by the worker
     uint32_t file_crc = 0;
+    bool has_packed_crc = false;  // the check value of the whole stream
+    uint32_t packed_crc = 0;
 };
 
 // Starts threads workers (nothing when fewer than 2) that compress with

@@ -36,7 +36,7 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
 }
 
 // The member's stream as a worker compressed it ahead, when one did.
-bool take_ahead(TARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
+bool take_ahead(LZTARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
     AheadStream ahead;
     if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
     *file = ahead.packed;
@@ -44,6 +44,8 @@ bool take_ahead(TARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
     *coded = ahead.coded;
     m.meta.has_file_crc = ahead.has_file_crc;
     m.meta.file_crc = ahead.file_crc;
+    m.ahead_crc_known = ahead.has_packed_crc;
+    m.ahead_crc = ahead.packed_crc;
     return true;
 }
 
@@ -55,6 +57,7 @@ int LZTARMEMBER::open_source() {
     if (!member_has_data(nm1)) return 1;
     int coded = 0;
     int64_t packed = -1;
+    ahead_crc_known = false;
     ahead = take_ahead(*this, &file, &packed, &coded);
     if (!ahead) {
         FILE* source = qx_fopen(name, "rb");
@@ -87,6 +90,15 @@ int LZTARMEMBER::open_source() {
     size = static_cast<int32_t>(packed);
     nm1 |= NM1_COMPRESSED;
     return 1;
+}
+
+bool LZTARMEMBER::part_check(int32_t length, uint32_t* crc) {
+    // Only the whole stream from its start has the worker's check value.
+    if (ahead && ahead_crc_known && start_from == 0 && length == size && length > 0) {
+        *crc = ahead_crc;
+        return true;
+    }
+    return TARMEMBER::part_check(length, crc);
 }
 
 int LZTARMEMBER::open_target(const char* mode) {
