@@ -1,8 +1,10 @@
 // How extraction puts a member's bytes on disk without harming what is
 // there: new content goes into a file of its own beside the target and takes
 // the target's place only once it is complete, so that a member that fails
-// (bad data, a full disk, an interrupt) leaves the old file as it was. Only
-// where the old file's tail is to be kept is the target written in place.
+// (bad data, a full disk, an interrupt) leaves the old file as it was. Where
+// the old file's tail is to be kept, it is copied after the new bytes just
+// before the new file takes the target's place. Only the later parts of a
+// split member are written into the target itself.
 #pragma once
 
 #include "osdep/platform.h"
@@ -16,6 +18,7 @@ struct TargetWrite {
     // A new target written into a file that has no name yet, open here; it
     // takes the target's name when complete.
     int unnamed_fd = -1;
+    bool keep_tail = false;         // the old file's bytes past the new ones stay
 };
 
 // Checks made before anything of a member is written; each refusal is
@@ -26,17 +29,19 @@ struct TargetWrite {
 // when nothing does).
 bool target_refused(const char* path, const TARFILE* archive, bool existed = true);
 // Chooses the file to write: the target itself when in_place, else a fresh
-// file in the target's directory. existed says whether anything held the
+// file in the target's directory; keep_tail asks that what the old file
+// holds past the new bytes be kept. existed says whether anything held the
 // target's name. The chosen name is left in write_name (PATH_BUF bytes).
 // With fd, a fresh file is left open there (read/write) for the caller to
 // write; else it is closed. A target that did not exist is then written
 // into an unnamed file where the system has them: its descriptor stays
 // w's (unnamed_fd) and the caller leaves it open. False, with errno saying
 // why, when no such file can be made.
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name,
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name,
                         bool existed, int* fd = nullptr);
-// Puts the completed file in the target's place. 0, or the errno of the
-// failure (reported; the new file is removed, the old one stays).
+// Puts the completed file in the target's place (the old tail copied first
+// when it is kept). 0, or the errno of the failure (reported; the new file
+// is removed, the old one stays).
 int commit_target_write(TargetWrite* w);
 // Throws away what was written (a failed member); the target stays as it was.
 void abandon_target_write(TargetWrite* w);
