@@ -171,11 +171,12 @@ def main():
             if shutil.which("bsdtar"):
                 extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
         # u adds directories with their own entries (an empty one, one of
-        # mode 0700) and links as links.
-        added = ["d", "empty", "ln dir", "ln dangling"]
-        if make([QXENG, "a", "part.rz", "src/f600"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added]):
+        # mode 0700), links as links, and a second name of a file it adds as
+        # a hard link (named here before the file itself).
+        added = ["d", "empty", "ln dir", "ln dangling", "f444 read only", "hard to f600"]
+        if make([QXENG, "a", "part.rz", "src/x755"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added + ["f600"]]):
             part = {k: v for k, v in want.items()
-                    if k == "f600" or any(k == n or k.startswith(n + "/") for n in added)}
+                    if k in ("x755", "f600") or any(k == n or k.startswith(n + "/") for n in added)}
             extract_and_compare("qxeng u adding directories and links / x -p", [QXENG, "x", "-p", "../part.rz"],
                                 expected=part)
         without = {k: v for k, v in want.items() if k != "f444 read only"}
