@@ -12,6 +12,7 @@
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
 #include "archive/tar_file.h"
+#include "archive/volume_set.h"
 #include "archive/tar_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
@@ -179,6 +180,11 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
         // The new archive is written under a name of its own until it is
         // complete: the walk meets it under that name.
         eng_printf("qxeng: %s is the archive itself, not added.\n", archive->path);
+        return WALK_GO_ON;
+    }
+    if (const char* volume = held_volume_name(member->name)) {
+        // A full volume of the set being written, waiting for its name.
+        eng_printf("qxeng: %s is a volume of the archive itself, not added.\n", volume);
         return WALK_GO_ON;
     }
     if (is_the_archive(found->name, member->name)) {

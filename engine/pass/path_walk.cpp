@@ -121,20 +121,22 @@ int list_search(Walk& w, const std::string& search, const std::string& pattern, 
     std::string search_dir, search_name;
     split(search, &search_dir, &search_name);
     bool names_entry = !has_wildcards(search_name.c_str());
-    dta saved = save_search();
+    // The search is closed and the outer one restored however the visits
+    // end, also when the run is ended from inside one.
+    struct SearchScope {
+        dta saved = save_search();
+        ~SearchScope() {
+            find_close();
+            restore_search(saved);
+        }
+    } scope;
     char name[PATH_BUF];
     int more = find_first(search.c_str(), name, nullptr);
-    int result = 1;
     while (more) {
-        if (visit(w, search, search_dir, names_entry, pattern, depth) == 0) {
-            result = 0;
-            break;
-        }
+        if (visit(w, search, search_dir, names_entry, pattern, depth) == 0) return 0;
         more = find_next(name, nullptr);
     }
-    find_close();
-    restore_search(saved);
-    return result;
+    return 1;
 }
 
 }  // namespace

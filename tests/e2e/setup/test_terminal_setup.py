@@ -22,9 +22,9 @@ DEADLINE = 60
 
 
 class Terminal:
-    def __init__(self, program, env, preexec_fn=None):
+    def __init__(self, program, env, preexec_fn=None, args=()):
         self.master, slave = pty.openpty()
-        self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+        self.proc = subprocess.Popen([program, *args], stdin=slave, stdout=slave, stderr=slave,
                                      env=env, close_fds=True, preexec_fn=preexec_fn)
         os.close(slave)
         self.text = ""
@@ -74,7 +74,8 @@ class Terminal:
 
 PATH = r"Path: "
 WELCOME_BUTTONS = r"\[C\]ontinue  E\[x\]it \? "
-YES_NO = r"\[Y\]es  \[N\]o \? "
+# Questions that take answers for all offer them too.
+YES_NO = r"\[Y\]es  (Yes to \[a\]ll  )?\[N\]o(  No to a\[l\]l)? \? "
 OK = r"\[O\]K \? "
 DONE = r"(did not complete!|is complete!)"
 
