@@ -11,6 +11,7 @@
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/pass_driver.h"
+#include "free_space_check.h"
 #include "progress_console.h"
 #include "setup_host.h"
 #include "setup_services.h"
@@ -77,6 +78,13 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     if (exit_status) *exit_status = 0;
     try {
         engine_init();
+        // Asked before the first file is written: a disk that fills up
+        // halfway leaves a product that is neither the old nor the new.
+        // The count runs before the host is there, so that it shows nothing.
+        if (!payload_fits(ui, archive, directory)) {
+            if (exit_status) *exit_status = 1;
+            return false;
+        }
         // The engine keeps its reference until the process ends.
         SetupHost* host = new SetupHost(&ui);
         set_host(host);

@@ -21,16 +21,23 @@ int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain, co
     if (packed < 0 || plain < 0) return decode_failed(ERR_BAD_TAR, "Compressed member sizes invalid:");
     COMPJOB params{in, out, plain, packed, DICT_BITS, LH5_METHOD};
     int fault;
+    int write_errno = 0;
     {
         Lh5Job job(settings);
         job.huf_alloc_tables();
         if (job.progress_on) job.progress_start("", plain, "Uncompressing");
         fault = job.lz_decode(&params);
+        write_errno = job.write_errno;
         job.progress_done("", "Uncompressed  ");
     }
     switch (fault) {
     case DECODE_OK:
         return 0;
+    case DECODE_WRITE:
+        // Said by the caller, which knows the file: the reason goes with it.
+        engine_state->error = ERR_WRITE;
+        note_system_reason(ERR_WRITE, write_errno);
+        return 1;
     case DECODE_SHORT:
         return decode_failed(ERR_UNEXPECTED_EOF, "Compressed data ends early:");
     case DECODE_NO_METHOD:
