@@ -104,10 +104,10 @@ int run_add(int argc, char** argv) {
             unix_tar = true;
             return 0;
         case 'h':
-            // Links are followed; one that cannot be is still seen, to be
-            // reported or stored as a link.
+            // Links are followed, to directories too; one that cannot be
+            // is still seen, to be reported.
             search_keeps_links = false;
-            search_shows_unfollowed_links = true;
+            search_follows_all_links = true;
             return 0;
         case 'V':
             if (!parse_volume_size(arg, &volume_size))

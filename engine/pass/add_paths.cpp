@@ -146,16 +146,12 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
     if (directory) {
         make_directory_member(member.get());
     } else if (type == STMODE_LINK) {
-        FileStatus followed;
-        if (!search_keeps_links && file_status(member->name, &followed) != 0) {
+        if (!search_keeps_links) {
             // -h, and the link leads nowhere: nothing to follow.
             eng_printf("qxeng: %s: a symbolic link whose target does not exist, not added.\n", member->name);
             ++add_failed_paths;
             return WALK_GO_ON;
         }
-        if (!search_keeps_links)
-            eng_printf("qxeng: %s: a link to a directory is stored as a link, not followed "
-                       "(it could lead in circles).\n", member->name);
         if (!make_symlink_member(member.get())) {
             ++add_failed_paths;
             return WALK_GO_ON;

@@ -22,9 +22,9 @@ DEADLINE = 60
 
 
 class Terminal:
-    def __init__(self, program, env, preexec_fn=None):
+    def __init__(self, program, env, preexec_fn=None, args=()):
         self.master, slave = pty.openpty()
-        self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+        self.proc = subprocess.Popen([program, *args], stdin=slave, stdout=slave, stderr=slave,
                                      env=env, close_fds=True, preexec_fn=preexec_fn)
         os.close(slave)
         self.text = ""
@@ -74,7 +74,8 @@ class Terminal:
 
 PATH = r"Path: "
 WELCOME_BUTTONS = r"\[C\]ontinue  E\[x\]it \? "
-YES_NO = r"\[Y\]es  \[N\]o \? "
+# Questions that take answers for all offer them too.
+YES_NO = r"\[Y\]es  (Yes to \[a\]ll  )?\[N\]o(  No to a\[l\]l)? \? "
 OK = r"\[O\]K \? "
 DONE = r"(did not complete!|is complete!)"
 
@@ -126,10 +127,17 @@ def damaged_payload():
     home = e2e.UserHome("tty-damaged")
     with open(e2e.INSTALLER, "rb") as f:
         blob = bytearray(f.read())
-    start = bytes(blob).find(rirazo.SIGNATURE)
-    if not e2e.check(start > 0, "%s: the installer holds an archive" % case):
+    # The program may hold the signature's text itself: the archive starts at
+    # the first one from which whole members run to the end.
+    entries, start = None, bytes(blob).find(rirazo.SIGNATURE)
+    while start > 0 and entries is None:
+        try:
+            entries = rirazo.parse(bytes(blob), start)
+        except ValueError:
+            start = bytes(blob).find(rirazo.SIGNATURE, start + 1)
+    if not e2e.check(entries, "%s: the installer holds an archive" % case):
         return
-    largest = max(rirazo.parse(bytes(blob), start), key=lambda e: len(e.data))
+    largest = max(entries, key=lambda e: len(e.data))
     blob[largest.end - 10 - len(largest.data) // 2] ^= 0x10
     program = os.path.join(home.root, "damaged-setup")
     with open(program, "wb") as f:
@@ -311,13 +319,17 @@ def disk_full_during_extraction():
               "%s: the write error shown in a box, by name (%s)" % (case, questions))
     # The member that did not fit leaves nothing behind: no cut file, no
     # file of the engine's own.
-    left = sorted(os.listdir(target)) if os.path.isdir(target) else []
+    left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
     e2e.check(left == [], "%s: files left in the target: %s" % (case, left))
     e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
     e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
     e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
     e2e.check(home.registrations() == 0, "%s: no registration" % case)
     home.cleanup()
+
+
+# What the installer notes of what it made, for an uninstall: its own file.
+RECORD = ".setup-record"
 
 
 class SmallDisk:
@@ -366,8 +378,8 @@ def disk_too_small():
             term.send(target)
             term.expect(WELCOME_BUTTONS)
             term.send("")
-            term.expect(r"The files to install take 2,00\d,\d{3} bytes, but only [\d,]+ bytes are free "
-                        r"on the disk of %s\." % re.escape(target))
+            term.expect(r"There is not enough free space to install in %s: 2,00\d,\d{3} bytes are needed, "
+                        r"[\d,]+ bytes are free\. Continue \?" % re.escape(target))
             term.expect(r"\[O\]K  \[C\]ancel \? ")
             term.send(answer)
             questions = answer_until_done(term)
@@ -375,7 +387,7 @@ def disk_too_small():
             e2e.check(status == 1, "%s: exit status 1 (%s)" % (case, status))
             e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
             e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
-            left = sorted(os.listdir(target)) if os.path.isdir(target) else []
+            left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
             if answer == "c":
                 e2e.check("Extracting" not in term.text, "%s: extraction started" % case)
                 e2e.check(left == [], "%s: files written: %s" % (case, left))
