@@ -328,6 +328,59 @@ def disk_full_during_extraction():
     home.cleanup()
 
 
+def damaged_payload_keeps_installed_files():
+    # A product installed once, then an installer whose data is damaged: the
+    # file it would replace stays exactly as installed, and the run is not
+    # complete.
+    case = "damaged payload over an installation"
+    home = e2e.UserHome("tty-damaged")
+    try:
+        product = os.path.join(home.root, "product")
+        os.makedirs(product)
+        with open(os.path.join(product, "notes.txt"), "wb") as f:
+            f.write(b"the product's notes, version one\n" * 300)
+        archive = os.path.join(home.root, "good.rz")
+        made = subprocess.run([os.path.join(e2e.BIN, "qxeng"), "a", archive, "notes.txt"], cwd=product,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if not e2e.check(made.returncode == 0, "%s: archive made (%s)" % (case, made.stderr)):
+            return
+        target = os.path.join(home.root, "inst")
+        for label, data in (("first", None), ("damaged", "damage")):
+            with open(archive, "rb") as f:
+                good = f.read()
+            if data:
+                at = len(good) - 60  # inside the compressed data, clear of the header
+                damaged = good[:at] + bytes(b ^ 0x5A for b in good[at:at + 16]) + good[at + 16:]
+                archive = os.path.join(home.root, "bad.rz")
+                with open(archive, "wb") as f:
+                    f.write(damaged)
+                installed = os.path.join(target, "notes.txt")
+                os.utime(installed, (600000000, 600000000))  # older: no "newer" question
+                with open(installed, "rb") as f:
+                    before = f.read()
+                before_stat = os.stat(installed)
+            program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd-" + label))
+            term = Terminal(program, home.env())
+            term.expect(PATH)
+            term.send(target)
+            term.expect(WELCOME_BUTTONS)
+            term.send("")
+            answer_until_done(term)
+            status = term.wait()
+            if not data:
+                e2e.check(status == 0, "%s: first installation (%s)" % (case, status))
+                continue
+            e2e.check(status != 0, "%s: exit status %s" % (case, status))
+            e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+            with open(installed, "rb") as f:
+                e2e.check(f.read() == before, "%s: the installed file changed" % case)
+            e2e.check(os.stat(installed).st_mtime == before_stat.st_mtime, "%s: its time changed" % case)
+            left = [n for n in os.listdir(target) if n.startswith(".qx")]
+            e2e.check(left == [], "%s: temporary files left: %s" % (case, left))
+    finally:
+        home.cleanup()
+
+
 # What the installer notes of what it made, for an uninstall: its own file.
 RECORD = ".setup-record"
 
