@@ -42,9 +42,11 @@ constexpr UsageText USAGE[] = {
      "      -j N     compress on N threads (default: the cores, at most 8); the\n"
      "               archive is the same whatever N is\n"
      "      -t       a Unix tar archive (stored as it is)\n"
-     "      -h       follow symbolic links to files (else they are stored as links)\n"
+     "      -h       follow symbolic links (else they are stored as links)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
-     "               ARCHIVE, then its name cut to 6 characters + 02, 03...\n"
+     "               ARCHIVE, then its name + 02, 03... (on Windows its first 6\n"
+     "               characters + 02...); a file of such a name that is no volume\n"
+     "               of this archive is never replaced\n"
      "      -y, -n   replace an existing ARCHIVE without asking / never\n"
      "      PATH: file, directory, pattern, @LISTFILE (\"@\" alone: the standard input),\n"
      "      @@VARIABLE; ARCHIVE \"-\" is the standard output\n"},
@@ -77,8 +79,14 @@ constexpr UsageText USAGE[] = {
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"
      "      each name is one argument, never shell text: to a shell, hand it over\n"
      "      as \"$1\" ($$ is a literal $): 'sh -c \"echo \\\"$$1\\\"\" sh $p'\n"},
-    {"sfx", "qxeng sfx PROGRAM ARCHIVE OUT",
-     "      write OUT: the setup PROGRAM followed by ARCHIVE\n"},
+    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT",
+     "      write OUT: the setup PROGRAM followed by ARCHIVE\n"
+     "      --name NAME         an installer of the product NAME, which the setup program\n"
+     "                          names in its dialogs\n"
+     "      --shortcut RELPATH  the program its shortcut starts (inside the installation)\n"
+     "      --register RELPATH  the library it registers\n"
+     "      --dir DEFAULT       the installation directory it offers\n"
+     "      --icon RELPATH      the shortcut's icon\n"},
 };
 
 constexpr const char* COMMON_OPTIONS =
