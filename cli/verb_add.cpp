@@ -12,6 +12,7 @@
 #include "commands/option_parser.h"
 #include "compeng/coder_settings.h"
 #include "compeng/compeng.h"
+#include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/add_paths.h"
@@ -162,7 +163,9 @@ int run_add(int argc, char** argv) {
     volume_limit = volume_size;
     volumes_side_by_side = volume_size ? 1 : 0;
     {
-        RunProgress progress(options, size_of_paths(names.data()));
+        // The sizes are only worth a walk of their own when the meter shows.
+        const bool metered = !options.quiet && !options.verbose && console_progress_shown();
+        RunProgress progress(options, metered ? size_of_paths(names.data()) : 0);
         AheadWorkers workers(member_selector == 1 ? threads : 1);
         tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);
     }
