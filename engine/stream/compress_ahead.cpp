@@ -1,5 +1,6 @@
 #include "stream/compress_ahead.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "archive/check_values.h"
 #include "compeng/compeng.h"
 #include "core/process_exit.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 #include "stream/temp_names.h"
 
@@ -113,9 +115,15 @@ void discard(AheadJob& job) {
     job.source = job.stream.packed = nullptr;
 }
 
-// Waits until the job is finished or will never start.
+// Waits until the job is finished or will never start. The progress display
+// goes on meanwhile: the worker counts what it codes, this thread shows it.
 void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
-    pool->finished.wait(hold, [&job] { return job.done || !job.started; });
+    const auto settled = [&job] { return job.done || !job.started; };
+    while (!pool->finished.wait_for(hold, std::chrono::milliseconds(100), settled)) {
+        hold.unlock();
+        progress_meter_tick();
+        hold.lock();
+    }
 }
 
 }  // namespace
