@@ -10,6 +10,7 @@
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "commands/option_parser.h"
+#include "compeng/coder_settings.h"
 #include "compeng/compeng.h"
 #include "core/console.h"
 #include "core/engine_state.h"
@@ -105,10 +106,10 @@ int run_add(int argc, char** argv) {
             unix_tar = true;
             return 0;
         case 'h':
-            // Links are followed; one that cannot be is still seen, to be
-            // reported or stored as a link.
+            // Links are followed, to directories too; one that cannot be
+            // is still seen, to be reported.
             search_keeps_links = false;
-            search_shows_unfollowed_links = true;
+            search_follows_all_links = true;
             return 0;
         case 'V':
             if (!parse_volume_size(arg, &volume_size))
@@ -122,10 +123,11 @@ int run_add(int argc, char** argv) {
     search_keeps_links = true;
     if (int status = parse_verb_options(argc, argv, "09thvqyns:N:V:j:", options, own)) return status;
     const int operands = argc - opt_state.optind;
+    if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument
@@ -152,9 +154,8 @@ int run_add(int argc, char** argv) {
     engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
-    if (strongest && member_selector == 0)
-        return verb_usage_error(options, unix_tar ? "-9 compresses: a Unix tar archive (-t) holds its files as they are"
-                                                  : "-9 and -0 contradict each other");
+    if (strongest && unix_tar)
+        return verb_usage_error(options, "-9 compresses: a Unix tar archive (-t) holds its files as they are");
     lz_search_kind = strongest ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
@@ -173,7 +174,11 @@ int run_add(int argc, char** argv) {
     int32_t failed = add_failures() + empty_paths;
     if (members_added() == 0 && error == ERR_NONE) {
         // An archive of nothing is no archive: any file of that name stays.
-        std::fprintf(stderr, "qxeng: nothing to add; %s is not written.\n", archive);
+        // The standard output has taken what was written already.
+        if (std::strcmp(archive, "-") == 0)
+            std::fprintf(stderr, "qxeng: nothing added to the archive on the standard output.\n");
+        else
+            std::fprintf(stderr, "qxeng: nothing to add; %s is not written.\n", archive);
         if (failed == 0) failed = 1;
     }
     const int unmatched = report_unmatched_patterns("file");

@@ -18,7 +18,10 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "common_options.h"
 #include "osdep/file_io.h"
+#include "osdep/temp_names.h"
+#include "pass/update_context.h"
 #include "verbs.h"
 
 namespace {
@@ -105,11 +108,145 @@ std::string engine_reason() {
     return text && *text ? text : "not recognised";
 }
 
+// The product an installer is built for. The setup program reads the
+// description member (its name and format are the setup program's, see
+// setup/product_info.h) and never installs it.
+constexpr const char* PRODUCT_MEMBER = ".setup-product";
+
+struct Product {
+    std::string name, shortcut, library, default_dir, icon;
+    bool given() const { return !name.empty(); }
+    std::string description() const {
+        std::string text = "name=" + name + "\n" + "shortcut=" + shortcut + "\n";
+        if (!library.empty()) text += "register=" + library + "\n";
+        if (!default_dir.empty()) text += "dir=" + default_dir + "\n";
+        if (!icon.empty()) text += "icon=" + icon + "\n";
+        return text;
+    }
+};
+
+// Relative, without "..": a file the installation itself holds.
+bool is_inner_path(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+    if (path.size() >= 2 && path[1] == ':') return false;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (part == "..") return false;
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return true;
+}
+
+// Takes the long options (--name NAME or --name=NAME, ...) out of argv;
+// what is left goes to the usual parser. An empty string, or the usage error.
+std::string take_product_options(int& argc, char** argv, Product& p) {
+    struct Option {
+        const char* name;
+        std::string* value;
+    } options[] = {{"--name", &p.name}, {"--shortcut", &p.shortcut}, {"--register", &p.library},
+                   {"--dir", &p.default_dir}, {"--icon", &p.icon}};
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool taken = false;
+        for (Option& o : options) {
+            const size_t n = std::strlen(o.name);
+            if (arg == o.name) {
+                if (i + 1 >= argc) return std::string(o.name) + " needs a value";
+                *o.value = argv[++i];
+                taken = true;
+            } else if (arg.compare(0, n + 1, std::string(o.name) + "=") == 0) {
+                *o.value = arg.substr(n + 1);
+                taken = true;
+            }
+            if (taken) {
+                if (o.value->empty()) return std::string(o.name) + " needs a value";
+                // One value a line in the description.
+                if (o.value->find_first_of("\r\n") != std::string::npos)
+                    return std::string(o.name) + " cannot hold a line break";
+                break;
+            }
+        }
+        if (!taken) argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    const bool any = !p.shortcut.empty() || !p.library.empty() || !p.default_dir.empty() || !p.icon.empty();
+    if (any && p.name.empty()) return "--shortcut, --register, --dir and --icon go with --name";
+    if (p.given() && p.shortcut.empty()) return "--name needs --shortcut";
+    for (const std::string* path : {&p.shortcut, &p.library, &p.icon})
+        if (!path->empty() && !is_inner_path(*path))
+            return "'" + *path + "' must be a relative path inside the installation";
+    return "";
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    const int fd = qx_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = write_all(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return qx_close(fd) == 0 && ok;
+}
+
+bool copy_file(const char* from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+// A copy of the archive with the product's description added, in a
+// directory of its own under the temporary directory, removed when done.
+class DescribedArchive {
+public:
+    ~DescribedArchive() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    // An empty string, or what went wrong.
+    std::string make(const char* archive, const Product& product) {
+        char name[PATH_BUF];
+        // The name is reserved as a file, then made a directory in its place.
+        const int fd = make_temp_file(name);
+        if (fd < 0) return "no temporary file for the product's description";
+        qx_close(fd);
+        std::remove(name);
+        std::error_code ec;
+        if (!std::filesystem::create_directory(name, ec)) return std::string("cannot create ") + name;
+        dir_ = name;
+        path_ = (std::filesystem::path(dir_) / "payload").string();
+        if (!copy_file(archive, path_)) return std::string("cannot copy ") + archive;
+        const std::string member = (std::filesystem::path(dir_) / PRODUCT_MEMBER).string();
+        if (!write_text(member, product.description())) return "cannot write the product's description";
+        // The member is stored under its bare name: added from its directory.
+        const std::filesystem::path back = std::filesystem::current_path(ec);
+        std::filesystem::current_path(dir_, ec);
+        if (ec) return "cannot enter " + dir_;
+        const char* names[] = {PRODUCT_MEMBER, nullptr};
+        answer_update_questions(true);
+        const int status = tar_update(path_.c_str(), names, UPDATE_REPLACE);
+        std::filesystem::current_path(back, ec);
+        if (status != 0) return "cannot add the product's description to the archive";
+        return "";
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string dir_, path_;
+};
+
 int run_sfx(int argc, char** argv) {
+    Product product;
+    const std::string product_error = take_product_options(argc, argv, product);
+    if (!product_error.empty()) return usage_error(("sfx: " + product_error).c_str());
     opt_reset();
-    if (opt_parse(argc, argv, "") != -1) return usage_error("sfx: takes no options");
+    if (opt_parse(argc, argv, "") != -1) return usage_error("sfx: unknown option");
     const int operands = argc - opt_state.optind;
-    if (operands != 3) return usage_error("sfx: needs PROGRAM ARCHIVE OUT");
+    if (operands != 3)
+        return usage_error("sfx: needs [--name NAME --shortcut RELPATH [--register RELPATH] "
+                           "[--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT");
     const char* program_path = argv[opt_state.optind];
     const char* archive = argv[opt_state.optind + 1];
     const char* out = argv[opt_state.optind + 2];
@@ -121,6 +258,13 @@ int run_sfx(int argc, char** argv) {
     // An installer whose archive the engine cannot read installs nothing.
     if (archive_found_at(archive) != 0)
         return fail(std::string(archive) + " is not an archive: " + engine_reason());
+
+    DescribedArchive described;
+    if (product.given()) {
+        const std::string why = described.make(archive, product);
+        if (!why.empty()) return fail(why);
+        archive = described.path().c_str();
+    }
 
     std::vector<unsigned char> program;
     errno = 0;

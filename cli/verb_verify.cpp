@@ -17,9 +17,12 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
+#include "core/progress_meter.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "pass/tar_operation.h"
+#include "common_options.h"
 #include "verbs.h"
 
 namespace {
@@ -38,7 +41,8 @@ public:
         const bool has_data = kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK;
         if (!has_data) {
             tar_skip_member(archive, m);
-            count(m, true, nullptr);
+            // Nothing of its own to check: a directory or a link.
+            count(m, true, nullptr, false);
             return engine_state->error != ERR_NONE ? 1 : 0;
         }
         const char* why = nullptr;
@@ -53,11 +57,11 @@ public:
         tar_end_member(archive, m);
         if (error != ERR_NONE) engine_state->error = error;
         if (engine_state->error != ERR_NONE) {
-            count(m, false, why ? why : "its trailer is damaged");
+            count(m, false, why ? why : "its trailer is damaged", true);
             return 1;
         }
         if (!why && (kind == NM1_WHOLE || kind == NM1_FINAL_PART)) why = finish_file(m, compressed);
-        if (why || kind == NM1_WHOLE || kind == NM1_FINAL_PART) count(m, why == nullptr, why);
+        if (why || kind == NM1_WHOLE || kind == NM1_FINAL_PART) count(m, why == nullptr, why, true);
         if (why) name_.clear();
         return 0;
     }
@@ -87,6 +91,7 @@ private:
             const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
             const long n = tar_read(buf.data(), 1, want, archive, "verify");
             if (n <= 0) return false;
+            progress_meter_advance(static_cast<uint64_t>(n));
             part_crc_ = crc32_update(part_crc_, buf.data(), static_cast<size_t>(n));
             if (compressed) {
                 if (!collected_ || std::fwrite(buf.data(), 1, static_cast<size_t>(n), collected_.get()) !=
@@ -119,7 +124,9 @@ private:
             std::fflush(plain.get());
             std::rewind(plain.get());
             if (!stream_crc32(plain.get(), m->size_of_file, &file_crc_)) return "it decodes short";
-        } else if (next_offset_ != m->size_of_file) {
+        } else if (next_offset_ != (m->meta.sparse ? m->size : m->size_of_file)) {
+            // A sparse member stores only its pieces; the reader has checked
+            // that they fit the file's length.
             return "its parts do not add up to its length";
         }
         if (m->meta.has_file_crc && file_crc_ != m->meta.file_crc)
@@ -127,44 +134,62 @@ private:
         return nullptr;
     }
 
-    void count(const TARMEMBER* m, bool ok, const char* why) {
+    // A member with data of its own counts apart when it had no check value
+    // to compare (old archives, Unix tar): only its decoding was checked.
+    void count(const TARMEMBER* m, bool ok, const char* why, bool with_data) {
         ++checked;
+        const std::string name = printable_name(m->name);
         if (!ok) {
             ++failed;
-            eng_printf("%s: %s\n", m->name, why);
-        } else if (!has_checks_ && !m->meta.has_mtime) {
-            ++unchecked;
+            eng_printf("%s: %s\n", name.c_str(), why);
+        } else {
+            const bool unchecked_member = with_data && !has_checks_;
+            if (unchecked_member) ++unchecked;
+            // The member lines of -v: what was found sound, and how.
+            if (engine_state->verbose)
+                eng_list(" v %s\t%s\n", name.c_str(), unchecked_member ? "decoded (no check values)" : "ok");
         }
         has_checks_ = false;
     }
 };
 
 int run_verify(int argc, char** argv) {
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "s:")) != -1) {
-        if (c != 's') return usage_error("v: unknown option");
-        select_list.emplace_back(opt_state.optarg);
+    CommonOptions options{"v"};
+    if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
+    if (argc - opt_state.optind < 1) return verb_usage_error(options, "no archive given");
+    for (int i = opt_state.optind; i < argc; ++i) {
+        if (int status = check_archive_name(options, argv[i])) return status;
+        if (std::strcmp(argv[i], "-") == 0 && argc - opt_state.optind > 1)
+            return verb_usage_error(options, "the standard input is one archive: \"-\" goes alone");
+        if (int status = check_archive_input(options, argv[i])) return status;
     }
-    if (argc - opt_state.optind < 1) return usage_error("v: no archive given");
+    // A damaged archive asks whether to read on.
+    if (options.answer) answer_policy_questions(options.answer == 'y');
     int status = 0;
     for (int i = opt_state.optind; i < argc; ++i) {
         const char* archive = argv[i];
-        if (std::strlen(archive) >= sizeof tar_path) return usage_error("v: archive path too long");
         std::snprintf(tar_path, sizeof tar_path, "%s", archive);
         engine_state->go_on = 1;
         engine_state->error = ERR_NONE;
         errors_reported = 0;
         VerifyOperation verify;
         const char* names[] = {nullptr};
-        tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
+        {
+            RunProgress progress(options, size_of_file(archive));
+            tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
+        }
         const int error = engine_state->error;
         const bool bad = verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
-        std::printf("%s: %d members checked, %d failed, %d without check values%s\n", archive,
-                    static_cast<int>(verify.checked), static_cast<int>(verify.failed),
-                    static_cast<int>(verify.unchecked), bad ? ": DAMAGED" : ": ok");
+        // -q leaves the status to tell of a sound archive.
+        if (bad || !options.quiet)
+            std::printf("%s: %d members checked, %d failed, %d without check values%s\n",
+                        printable_name(archive).c_str(), static_cast<int>(verify.checked),
+                        static_cast<int>(verify.failed), static_cast<int>(verify.unchecked),
+                        bad ? ": DAMAGED" : ": ok");
         if (bad) status = 1;
     }
+    // Patterns are counted over all the archives.
+    if (report_unmatched_patterns("member") > 0) status = 1;
     return status;
 }
 

@@ -27,13 +27,15 @@ std::string desktop_exec_argument(const std::string& argument) {
 }
 
 std::string desktop_entry_text(const std::string& name, const std::string& comment,
-                               const std::string& target, const std::string& directory) {
+                               const std::string& target, const std::string& directory,
+                               const std::string& icon) {
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=" + desktop_string(name) + "\n";
     text += "Comment=" + desktop_string(comment) + "\n";
     text += "Exec=" + desktop_exec_argument(target) + "\n";
     text += "Path=" + desktop_string(directory) + "\n";
+    if (!icon.empty()) text += "Icon=" + desktop_string(icon) + "\n";
     text += "Terminal=false\n";
     return text;
 }

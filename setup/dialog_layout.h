@@ -22,8 +22,10 @@ constexpr DialogRect ICON{11, 11, 18, 20};
 }  // namespace welcome_layout
 
 namespace progress_layout {
-constexpr DialogRect SIZE{0, 0, 206, 138};
+// The dialog is taller than the log by the progress bar under it.
+constexpr DialogRect SIZE{0, 0, 206, 152};
 constexpr DialogRect EDIT{31, 8, 167, 122};
+constexpr DialogRect BAR{31, 134, 167, 10};
 constexpr DialogRect ICON{5, 10, 18, 20};
 }  // namespace progress_layout
 

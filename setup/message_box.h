@@ -7,6 +7,9 @@ constexpr int BOX_OK = 0x00;
 constexpr int BOX_OKCANCEL = 0x01;
 constexpr int BOX_YESNOCANCEL = 0x03;
 constexpr int BOX_YESNO = 0x04;
+// Yes, Yes to all, No, No to all: the engine's questions with answers for
+// all. No system box has these buttons; every form draws its own.
+constexpr int BOX_YESNO_ALL = 0x0E;
 constexpr int BOX_BUTTONS_MASK = 0x0F;
 
 // Icons.
@@ -21,3 +24,5 @@ constexpr int BUTTON_OK = 1;
 constexpr int BUTTON_CANCEL = 2;
 constexpr int BUTTON_YES = 6;
 constexpr int BUTTON_NO = 7;
+constexpr int BUTTON_YES_ALL = 0x100;
+constexpr int BUTTON_NO_ALL = 0x101;

@@ -1,7 +1,7 @@
 // The services of the platform being built: the program's own path, the
-// shortcut to the product and the registration of its library. Each platform
-// folder supplies the functions; the program's main hands them to the flow as
-// platform_services().
+// shortcut to the product, the registration of its library and the uninstall
+// entry. Each platform folder supplies the functions; the program's main
+// hands them to the flow as platform_services().
 #pragma once
 
 #include <string>
@@ -11,24 +11,37 @@
 // The running program's own file (argv0 when the system cannot tell).
 std::string own_executable_path(const char* argv0);
 
-// A shortcut named link_name (in group, when given) to target inside
-// directory, described as description. 0 on success; the flow ignores it.
 int make_shortcut(SetupUi* owner, const char* group, const char* link_name,
-                  const char* directory, const char* target, const char* description);
-
-// Loads library from directory and calls its registration entry point once;
-// a library that does not load or lacks the entry is skipped. 0.
+                  const char* directory, const char* target, const char* description,
+                  const char* icon = nullptr);
+std::string shortcut_file(const char* group, const char* link_name);
 int register_server(const char* directory, const char* library);
+int unregister_server(const char* directory, const char* library);
+std::string add_uninstall_entry(const std::string& directory, const std::string& product,
+                                const std::string& executable_path);
+void remove_uninstall_entry(const std::string& key);
 
 class PlatformServices : public SetupServices {
 public:
     int make_shortcut(SetupUi* owner, const char* group, const char* link_name,
-                      const char* directory, const char* target, const char* description) override {
-        return ::make_shortcut(owner, group, link_name, directory, target, description);
+                      const char* directory, const char* target, const char* description,
+                      const char* icon) override {
+        return ::make_shortcut(owner, group, link_name, directory, target, description, icon);
+    }
+    std::string shortcut_file(const char* group, const char* link_name) override {
+        return ::shortcut_file(group, link_name);
     }
     int register_server(const char* directory, const char* library) override {
         return ::register_server(directory, library);
     }
+    int unregister_server(const char* directory, const char* library) override {
+        return ::unregister_server(directory, library);
+    }
+    std::string add_uninstall_entry(const std::string& directory, const std::string& product,
+                                    const std::string& executable_path) override {
+        return ::add_uninstall_entry(directory, product, executable_path);
+    }
+    void remove_uninstall_entry(const std::string& key) override { ::remove_uninstall_entry(key); }
 };
 
 inline SetupServices& platform_services() {

@@ -39,7 +39,9 @@ int ProgressConsole::write(const char* text) {
             ++text;
             const int32_t offset = column - left;
             const int32_t stop = offset / TAB_WIDTH * TAB_WIDTH + TAB_WIDTH;
+            const int32_t before = column;
             column = left + std::min(stop, right - left + 1);
+            if (edit && column > before) edit->skip_columns(column - before);
             break;
         }
         case '\b':

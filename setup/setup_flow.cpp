@@ -1,21 +1,36 @@
-#include "archive/engine_init.h"
 #include "setup_flow.h"
 
 #include <cstring>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
+#include <unordered_set>
 
+#include "archive/archive_ops.h"
+#include "archive/tar_member.h"
+#include "archive/engine_init.h"
 #include "core/engine.h"
 #include "core/engine_state.h"
-#include "archive/archive_ops.h"
+#include "core/errors.h"
+#include "core/process_exit.h"
+#include "core/tmsg.h"
+#include "message_box.h"
+#include "osdep/disk_space.h"
+#include "osdep/file_attrs.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/pass_driver.h"
+#include "pass/path_qualify.h"
+#include "install_record.h"
+#include "payload.h"
+#include "product_info.h"
 #include "progress_console.h"
 #include "setup_host.h"
-#include "setup_services.h"
+#include "setup_integration.h"
 #include "setup_texts.h"
 #include "setup_ui.h"
+#include "show_box.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +45,128 @@ public:
 private:
     ConsoleBackend* previous_;
 };
+
+std::string generic(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+// What one extraction pass keeps beside the engine: the bytes done for the
+// progress bar, and what it created for the install record.
+struct InstallPass {
+    SetupUi* ui;
+    std::string destination;
+    uint64_t total = 0;
+    uint64_t done = 0;
+    bool recording = false;
+    InstallRecord record;
+    // Directories (relative) known to be there: each is asked of the file
+    // system once a run, not once for every file below it.
+    std::unordered_set<std::string> known_dirs;
+};
+
+// The target path extract_member will use, or empty when it refuses the name.
+std::string target_of(const std::string& destination, const char* name) {
+    // A name that leads outside is refused (and reported) by extract_member
+    // alone; asking here would report it twice.
+    std::string inner = name;
+    while (!inner.empty() && (inner[0] == '/' || inner[0] == '\\')) inner.erase(0, 1);
+    if (inner.size() >= 2 && inner[1] == ':') inner.erase(0, 2);
+    while (!inner.empty() && (inner[0] == '/' || inner[0] == '\\')) inner.erase(0, 1);
+    if (inner.empty() || !is_inner_path(inner)) return "";
+    char path[PATH_BUF];
+    if (destination.size() >= sizeof path) return "";
+    std::strcpy(path, destination.c_str());
+    if (magic_strcat_slash(path, name, 0) != MAGIC_OK) return "";
+    remove_dot_segments(path);
+    return path;
+}
+
+// The per-member routine of the installation: the description member is
+// passed over, every other one goes to extract_member, and what it made is
+// noted.
+int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
+    auto* pass = static_cast<InstallPass*>(op);
+    if (is_product_member(member->name)) {
+        tar_skip_member(archive, member);
+        return engine_state->error != 0 ? 1 : 0;
+    }
+    const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    const uint64_t bytes =
+        kind == NM1_WHOLE || kind == NM1_FINAL_PART ? static_cast<uint64_t>(member->size_of_file) : 0;
+    std::string target, rel;
+    bool existed = true;
+    std::vector<std::string> new_dirs;
+    if (pass->recording) {
+        target = target_of(pass->destination, member->name);
+        if (!target.empty() && target.size() > pass->destination.size()) {
+            rel = generic(target.substr(pass->destination.size()));
+            while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+            existed = path_exists(target.c_str()) != 0;
+            for (fs::path p = fs::path(rel).parent_path(); !p.empty(); p = p.parent_path()) {
+                std::string d = p.generic_string();
+                // Its parents were looked at when it was.
+                if (pass->known_dirs.count(d)) break;
+                std::error_code ec;
+                if (fs::exists(fs::path(pass->destination) / p, ec)) pass->known_dirs.insert(d);
+                else new_dirs.push_back(std::move(d));
+            }
+        }
+    }
+    const int32_t failures = extract_failures();
+    const int result = extract_member(nullptr, archive, member, ctx);
+    if (pass->recording && !rel.empty()) {
+        std::error_code ec;
+        for (const std::string& d : new_dirs) {
+            if (fs::is_directory(fs::path(pass->destination) / d, ec)) {
+                pass->record.add_directory(d);
+                pass->known_dirs.insert(d);
+            }
+        }
+        const bool ours = !existed || pass->record.has_file(rel);
+        const fs::path full(target);
+        FileStatus st;
+        // A link the payload made is not followed: it is not a file of ours.
+        if (ours && extract_failures() == failures && !fs::is_symlink(fs::symlink_status(full, ec)) &&
+            file_status(target.c_str(), &st) == 0 && st.is_regular)
+            pass->record.add_file({rel, st.size, st.mtime});
+    }
+    pass->done += bytes;
+    pass->ui->progress(pass->done, pass->total);
+    return result;
+}
+
+// The installation's entry: tar_extract's set-up, with install_member
+// as the routine.
+void extract_payload(const std::string& archive, InstallPass& pass) {
+    sig_primary = msg_item(tmsg_table(), MSG_SIG_PRIMARY);
+    std::snprintf(tar_path, sizeof tar_path, "%s", archive.c_str());
+    const char* names[] = {pass.destination.c_str(), nullptr};
+    engine_state->go_on = 1;
+    tar_volumes(tar_path, names, install_member, PASS_EXTRACT_READ, &pass);
+}
+
+// The free space where directory will be: asked of the nearest directory
+// that exists, so that a target still to be made is measured on its own
+// file system.
+uint64_t free_space_for(const std::string& directory) {
+    std::error_code ec;
+    fs::path p = fs::absolute(directory, ec);
+    if (ec) p = directory;
+    while (!p.empty() && !fs::is_directory(p, ec) && p.has_parent_path() && p.parent_path() != p)
+        p = p.parent_path();
+    return disk_free_bytes((p / "x").string().c_str(), nullptr);
+}
+
+std::string with_commas(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -62,21 +199,78 @@ std::string setup_archive_path(const std::string& executable_path) {
     return executable_path;
 }
 
-std::string format_with_directory(const char* format, const std::string& directory) {
+std::string format_with_directory(const std::string& format, const std::string& directory) {
     std::string text = format;
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, directory);
     return text;
 }
 
+std::string format_with_directory(const char* format, const std::string& directory) {
+    return format_with_directory(std::string(format), directory);
+}
+
+void apply_overwrite_rule(OverwriteRule rule) {
+    const int32_t yes_all = POLICY_YES | POLICY_ALL, no_all = POLICY_ALL;
+    switch (rule) {
+    case OverwriteRule::Ask:
+        return;
+    case OverwriteRule::Always:
+        equivalent_policy = no_all;   // an equal file is written again
+        truncate_policy = yes_all;
+        newer_policy = no_all;        // a newer file is replaced too
+        overwrite_policy = yes_all;
+        return;
+    case OverwriteRule::Never:
+        equivalent_policy = yes_all;
+        truncate_policy = yes_all;
+        newer_policy = yes_all;
+        overwrite_policy = no_all;
+        return;
+    case OverwriteRule::Newer:
+        equivalent_policy = yes_all;  // the same file: kept
+        truncate_policy = yes_all;
+        newer_policy = yes_all;       // a newer file on disk: kept
+        overwrite_policy = yes_all;
+        return;
+    }
+}
+
+std::string space_question(const std::string& directory, uint64_t needed, uint64_t free_bytes) {
+    if (free_bytes >= needed) return "";
+    return "There is not enough free space to install in " + directory + ": " +
+           with_commas(needed) + " bytes are needed, " + with_commas(free_bytes) +
+           " bytes are free. Continue ?";
+}
+
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
                int* exit_status) {
+    return run_setup(ui, executable_path, directory, RunSettings{}, exit_status);
+}
+
+bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
+               const RunSettings& settings, int* exit_status) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
     const std::string archive = setup_archive_path(executable_path);
     if (exit_status) *exit_status = 0;
+    InstallPass pass;
+    pass.ui = &ui;
+    pass.destination = directory;
+    pass.total = settings.total_bytes;
+    pass.recording = settings.record;
+    // What was made before the engine gave up is still recorded, so that an
+    // uninstall can take it away again.
+    // Only a record read first is written back: one written before would
+    // drop what an earlier installation noted.
+    bool record_loaded = false;
+    const auto keep_record = [&]() {
+        std::error_code ec;
+        if (record_loaded && fs::is_directory(directory, ec)) save_record(directory, pass.record);
+    };
     try {
         engine_init();
+        apply_overwrite_rule(settings.overwrite);
         // The engine keeps its reference until the process ends.
         SetupHost* host = new SetupHost(&ui);
         set_host(host);
@@ -84,15 +278,23 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         // ends as not complete, since the damage is reported.
         recovery_policy = POLICY_ALL | POLICY_YES;
         con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
+        if (pass.recording) {
+            load_record(directory, pass.record);
+            std::error_code ec;
+            if (!fs::exists(directory, ec)) pass.record.add_directory("");
+            record_loaded = true;
+        }
         // The pass goes on past a member it had to skip (a target that cannot
         // be written, data that does not decode): the engine counts those.
         const int32_t failures_before = extract_failures();
-        tar_extract(archive.c_str(), directory.c_str());
+        extract_payload(archive, pass);
         finish_extract_pass();
         const int32_t error = engine_state->error;
+        keep_record();
         return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
                host->errors_reported() == 0 && !host->cancelled();
     } catch (const ExitRequest& request) {
+        keep_record();
         // The engine gave up on the run (a full disk, no memory, a question
         // that cannot be gone past): the user still learns why, and the
         // installation is not complete, whatever status the engine chose.
@@ -106,20 +308,43 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
 }
 
 int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path) {
-    std::string directory;
-    if (!ui.welcome(directory)) return 0;
+    return setup_main(ui, services, executable_path, SetupOptions{});
+}
+
+int setup_main(SetupUi& ui, SetupServices& services, const std::string& executable_path,
+               const SetupOptions& options) {
+    // The payload is looked at first: its product names the dialogs, and its
+    // size is what the target's file system must hold.
+    const std::string archive = setup_archive_path(executable_path);
+    const Payload payload = read_payload(archive);
+    if (payload.has_product) use_product(payload.product);
+    const ProductTexts& texts = product_texts();
+
+    const bool unpack_only = options.action == SetupAction::Extract;
+    std::string directory = options.target;
+    if (options.action != SetupAction::Install && !unpack_only) {
+        directory = texts.default_dir;
+        if (!ui.welcome(directory)) return SETUP_COMPLETE;
+    }
+    const std::string question =
+        space_question(directory, payload.total_bytes, free_space_for(directory));
+    if (!question.empty() &&
+        show_box(&ui, question.c_str(), texts.caption.c_str(), BOX_OKCANCEL | BOX_ICON_WARNING) !=
+            BUTTON_OK) {
+        ui.done(texts.failed_headline.c_str(), format_with_directory(texts.failed_detail, directory));
+        return SETUP_NOT_COMPLETE;
+    }
     ui.open_progress();
-    int engine_status = 0;
-    const bool completed = run_setup(ui, executable_path, directory, &engine_status);
+    RunSettings settings;
+    settings.overwrite = options.overwrite;
+    settings.record = !unpack_only;
+    settings.total_bytes = payload.total_bytes;
+    const bool completed = run_setup(ui, executable_path, directory, settings);
     // A product that is not all there gets neither a shortcut nor a
     // registration.
-    if (completed) {
-        services.make_shortcut(&ui, nullptr, LINK_NAME, directory.c_str(), TARGET_NAME, LINK_DESCRIPTION);
-        services.register_server(directory.c_str(), LIBRARY_NAME);
-    }
+    if (completed && !unpack_only) install_integration(ui, services, directory, executable_path);
     ui.close_progress();
-    ui.done(completed ? DONE_HEADLINE : FAILED_HEADLINE,
-            format_with_directory(completed ? DONE_DETAIL : FAILED_DETAIL, directory));
-    if (completed) return 0;
-    return engine_status != 0 ? engine_status : 1;
+    ui.done(completed ? texts.done_headline.c_str() : texts.failed_headline.c_str(),
+            format_with_directory(completed ? texts.done_detail : texts.failed_detail, directory));
+    return completed ? SETUP_COMPLETE : SETUP_NOT_COMPLETE;
 }

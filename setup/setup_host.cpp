@@ -34,6 +34,9 @@ int SetupHost::print(const char* text) {
 int SetupHost::box_kind(int flags) {
     const bool yes_no = (flags & ASK_YESNO) != 0;
     int kind = yes_no ? BOX_YESNO : BOX_OK;
+    // A question that takes an answer for all offers it, so that a
+    // reinstall is not one box per file.
+    if (yes_no && (flags & (ASK_ALL | ASK_FORALL))) kind = BOX_YESNO_ALL;
     // Cancel joins whichever buttons the question has.
     if (flags & ASK_CANCEL) kind = yes_no ? BOX_YESNOCANCEL : BOX_OKCANCEL;
     if (flags & ASK_NOTICE) kind |= BOX_ICON_WARNING;
@@ -44,10 +47,23 @@ int SetupHost::ask(const char* caption, const char* text, int flags, char* answe
     if (answer) answer[0] = answer[1] = answer[2] = '\0';
     // The engine's error reports come as notices.
     if (flags & ASK_NOTICE) ++errors_;
+    // The bare cancel question follows an archive that would not open (or a
+    // header that would not read): one retry is offered, a second failure
+    // is final rather than the same question for ever.
+    const bool bare_cancel = (flags & ASK_CANCEL) && !(flags & ASK_YESNO) && (!text || !*text);
+    if (bare_cancel && ++retries_ > RETRIES_OFFERED) {
+        cancelled_ = true;
+        if (answer) answer[0] = '.';
+        return 0;
+    }
     const int button = show_box(owner_, text, caption, box_kind(flags));
     char reply = '\0';
     if ((flags & ASK_YESNO) && button == BUTTON_YES) reply = 'y';
     if ((flags & ASK_YESNO) && button == BUTTON_NO) reply = 'n';
+    // "Y" and "N" where the engine takes them; "a" where it takes yes for
+    // all alone.
+    if ((flags & ASK_YESNO) && button == BUTTON_YES_ALL) reply = (flags & ASK_FORALL) ? 'Y' : 'a';
+    if ((flags & ASK_YESNO) && button == BUTTON_NO_ALL) reply = (flags & ASK_FORALL) ? 'N' : 'n';
     if ((flags & ASK_CANCEL) && button == BUTTON_CANCEL) {
         reply = '.';
         cancelled_ = true;

@@ -39,4 +39,6 @@ private:
     std::string line_buf_;
     int errors_ = 0;
     bool cancelled_ = false;
+    static constexpr int RETRIES_OFFERED = 1;
+    int retries_ = 0;
 };

@@ -30,3 +30,4 @@ constexpr const char* TARGET_NAME = "vrdriv.exe";
 constexpr const char* LINK_DESCRIPTION = "VEXLOR";
 constexpr const char* LIBRARY_NAME = "vexlor.dll";
 constexpr const char* REGISTER_ENTRY = "DllRegisterServer";
+constexpr const char* UNREGISTER_ENTRY = "DllUnregisterServer";

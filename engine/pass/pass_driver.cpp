@@ -12,6 +12,7 @@
 #include "archive/read_buffer.h"
 #include "archive/rirazo.h"
 #include "archive/volume_names.h"
+#include "archive/volume_set.h"
 #include "core/engine_host.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -258,11 +259,14 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
         // A walk that ends in a fault stores no end state: the volume then
         // counts as the last one.
         end_state = STATE_LAST_SEEN;
+        // A Unix tar is one file: nothing in it continues elsewhere, however
+        // its walk ended (at damage, or after members passed over).
+        const bool single_file = gtar_tp->variant == VARIANT_UNIX_TAR;
         pass_ctx ctx{names, flags, name};
         guarded_walk(name, names, routine, flags, op, &end_state, &ctx);
         // A volume whose walk ended at damage it could not read past does
         // not go on: the next volume would only be asked for in vain.
-        if (is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
+        if (single_file || is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
     // Directories made by an extraction get their times once nothing more
     // is written into them.
@@ -318,6 +322,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
         gtar_tp->write_end();
         // Only a pass that ended well puts the new archive in place.
         gtar_tp->abandoned = engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
+        // The last volume of a set takes its name with the others.
+        if (!held_volumes.empty()) gtar_tp->held_for_set = true;
     }
     if (gtar_tp) *end_state = gtar_tp->state;
     tar_end_pass(flags);
@@ -328,6 +334,13 @@ int tar_end_pass(uint32_t flags) {
     if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;
+    }
+    if (!(flags & PASS_KEEP_OPEN) && !held_volumes.empty()) {
+        // A set written side by side is put in place whole, or not at all.
+        if (engine_state->error == ERR_NONE || engine_state->error == ERR_EOF)
+            place_held_volumes();
+        else
+            drop_held_volumes();
     }
     if (engine_state->error != ERR_EOF) report_error(nullptr);
     return 0;

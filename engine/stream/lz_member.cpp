@@ -13,6 +13,7 @@
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -77,12 +78,20 @@ int LZTARMEMBER::open_source() {
         packed = qx_ftell(file);
         qx_fseek(file, 0, SEEK_SET);
     }
+    // The coder counted the file's bytes as it read them (here or on a
+    // worker): the copy into the archive, of the stream or of the file
+    // stored as it is, adds nothing.
+    progress_meter_hold(true);
     size_of_file = size;
 
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
-    // decoded. An empty file stays a compressed member of no bytes.
-    if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || packed >= size_of_file))) {
+    // decoded. An empty file stays a compressed member of no bytes. A file
+    // that held less than its size said (it shrank, or its size is only a
+    // guess, as with many /sys files) is stored as well: the writer then
+    // finds out what it holds and the member records that.
+    if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || coded == ENCODE_SHORT_INPUT ||
+                                            packed >= size_of_file))) {
         std::fclose(file);
         if (!ahead) temp_discard(lz_temp_path);
         drop_ahead();
@@ -116,10 +125,14 @@ int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
     drop_ahead();
     file = temp_open_for_part(lz_temp_path, mode, start_from);
+    // The collected bytes count when they are decoded.
+    if (file) progress_meter_hold(true);
     return file ? 1 : 0;
 }
 
 int LZTARMEMBER::close() {
+    // Whatever follows this member counts again.
+    progress_meter_hold(false);
     if (!file) return EOF;
     FILE* collected = file;
     file = nullptr;

@@ -13,6 +13,7 @@
 #include "message_box.h"
 #include "plain_text.h"
 #include "setup_texts.h"
+#include "text_wrap.h"
 #include "window_place.h"
 
 namespace {
@@ -84,6 +85,9 @@ private:
 std::vector<Choice> choices_for(int kind) {
     switch (kind & BOX_BUTTONS_MASK) {
     case BOX_YESNO: return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
+    case BOX_YESNO_ALL:
+        return {{"&Yes", BUTTON_YES}, {"Yes to &all", BUTTON_YES_ALL}, {"&No", BUTTON_NO},
+                {"No to a&ll", BUTTON_NO_ALL}};
     case BOX_YESNOCANCEL: return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
     case BOX_OKCANCEL: return {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
     default: return {{OK_LABEL, BUTTON_OK}};
@@ -103,23 +107,24 @@ int show_message_window(Fl_Window* owner, const char* text, const char* caption,
 
     const int icon = kind & BOX_ICON_MASK;
     fl_font(DIALOG_FONT, DIALOG_FONT_SIZE);
-    int tw = TEXT_MAX_WIDTH, th = 0;
-    fl_measure(text, tw, th, 0);
-    tw = std::min(std::max(tw, 1), TEXT_MAX_WIDTH);
-    // Measure again at the width the text will have, wrapping included.
-    int wrapped_w = tw;
-    th = 0;
-    fl_measure(text, wrapped_w, th, 0);
+    // Broken into lines here, at separators or anywhere when need be: a long
+    // path is shown whole, never cut at the box's edge.
+    const std::string shown = wrap_text(text, [](const std::string& line) {
+        return fl_width(line.c_str()) <= TEXT_MAX_WIDTH;
+    });
+    int tw = 0, th = 0;
+    fl_measure(shown.c_str(), tw, th, 0);
+    tw = std::max(tw, 1);
     const int text_x = MARGIN + (icon ? ICON_SIZE + MARGIN : 0);
     const int buttons_w = static_cast<int>(choices.size()) * (BUTTON_W + BUTTON_GAP) - BUTTON_GAP;
     const int body_h = std::max(th, icon ? ICON_SIZE : 0);
-    const int win_w = std::max(text_x + tw + MARGIN, buttons_w + 2 * MARGIN);
+    const int win_w = std::max(text_x + tw + 4 + MARGIN, buttons_w + 2 * MARGIN);
     const int win_h = MARGIN + body_h + MARGIN + BUTTON_H + MARGIN;
 
     Fl_Window window(win_w, win_h, caption);
     window.callback(on_window, &state);
     if (icon) new BoxIcon(MARGIN, MARGIN, icon);
-    new PlainText(text_x, MARGIN + (body_h - th) / 2, tw + 4, th + 2, text);
+    new PlainText(text_x, MARGIN + (body_h - th) / 2, tw + 4, th + 2, shown);
     std::vector<ButtonData> data(choices.size());
     int bx = (win_w - buttons_w) / 2;
     for (size_t i = 0; i < choices.size(); ++i) {

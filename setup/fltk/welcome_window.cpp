@@ -7,6 +7,7 @@
 #include "dialog_fonts.h"
 #include "dialogs.h"
 #include "plain_text.h"
+#include "product_info.h"
 #include "setup_texts.h"
 #include "window_place.h"
 
@@ -37,13 +38,14 @@ bool show_welcome_window(std::string& directory) {
     using namespace welcome_layout;
     Welcome state;
     const PixelRect size = pixels(SIZE);
-    Fl_Window window(size.w, size.h, SETUP_CAPTION);
+    const ProductTexts& texts = product_texts();
+    Fl_Window window(size.w, size.h, texts.caption.c_str());
     // Escape is Exit; closing the window ends the program the same way.
     window.callback(on_exit, &state);
     PixelRect r = pixels(WELCOME_STATIC);
-    new PlainText(r.x, r.y, r.w, r.h, WELCOME_TEXT);
+    new PlainText(r.x, r.y, r.w, r.h, texts.welcome);
     r = pixels(SELECT_STATIC);
-    new PlainText(r.x, r.y, r.w, r.h, SELECT_TEXT);
+    new PlainText(r.x, r.y, r.w, r.h, texts.select);
     r = pixels(PATH_STATIC);
     new PlainText(r.x, r.y, r.w, r.h, PATH_LABEL, false);
     r = pixels(PATH_EDIT);
@@ -51,6 +53,7 @@ bool show_welcome_window(std::string& directory) {
     state.path->maximum_size(PATH_MAX_TYPED);
     state.path->textfont(DIALOG_FONT);
     state.path->textsize(DIALOG_FONT_SIZE);
+    if (!directory.empty()) state.path->value(directory.c_str());
     r = pixels(CONTINUE_BUTTON);
     auto* go = new DefaultButton(r.x, r.y, r.w, r.h, CONTINUE_LABEL);
     use_dialog_font(*go);

@@ -17,6 +17,9 @@ public:
     void open_progress() override { progress_ = std::make_unique<ProgressWindow>(); }
     EditControl* progress_edit() override { return progress_.get(); }
     void close_progress() override { progress_.reset(); }
+    void progress(uint64_t done, uint64_t total) override {
+        if (progress_) progress_->progress(done, total);
+    }
     int message_box(const char* text, const char* caption, int kind) override {
         // The log so far is on the screen before the question comes.
         if (progress_) progress_->flush();

@@ -1,15 +1,26 @@
-// The product's library in the sample installer. Its registration entry
-// leaves a trace, one line per call, in the file that VEXLOR_REGISTER_LOG
-// names, so that a test can see the setup program called it.
+// The product's library in the sample installer. Its registration entries
+// leave a trace, one line per call, in the file that VEXLOR_REGISTER_LOG
+// names, so that a test can see the setup program called them.
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" __attribute__((visibility("default"))) long DllRegisterServer() {
+namespace {
+long trace(const char* entry) {
     const char* log = std::getenv("VEXLOR_REGISTER_LOG");
     if (!log || !*log) return 0;
     if (FILE* f = std::fopen(log, "ab")) {
-        std::fputs("DllRegisterServer\n", f);
+        std::fputs(entry, f);
+        std::fputs("\n", f);
         std::fclose(f);
     }
     return 0;
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) long DllRegisterServer() {
+    return trace("DllRegisterServer");
+}
+
+extern "C" __attribute__((visibility("default"))) long DllUnregisterServer() {
+    return trace("DllUnregisterServer");
 }

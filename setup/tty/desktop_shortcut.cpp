@@ -38,8 +38,14 @@ fs::path applications_folder() {
 
 }  // namespace
 
+std::string shortcut_file(const char* group, const char* link_name) {
+    fs::path folder = applications_folder();
+    if (group && *group) folder /= group;
+    return (folder / desktop_file_name(link_name)).string();
+}
+
 int make_shortcut(SetupUi*, const char* group, const char* link_name, const char* directory,
-                  const char* target, const char* description) {
+                  const char* target, const char* description, const char* icon) {
     std::error_code ec;
     // The launcher must find the program wherever it is started from.
     fs::path dir = fs::absolute(directory, ec);
@@ -53,8 +59,9 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
     fs::create_directories(folder, ec);
     if (ec) return ec.value();
     const fs::path entry = folder / desktop_file_name(link_name);
-    const std::string text =
-        desktop_entry_text(description, description, (fs::path(dir_text) / target).string(), dir_text);
+    const std::string icon_path = icon && *icon ? (fs::path(dir_text) / icon).string() : "";
+    const std::string text = desktop_entry_text(
+        description, description, (fs::path(dir_text) / target).string(), dir_text, icon_path);
 
     // Written beside and renamed into place, so that a half-written entry is
     // never seen.

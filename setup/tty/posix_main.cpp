@@ -2,21 +2,20 @@
 // otherwise in the terminal.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "core/process_exit.h"
-#include "window_ui.h"
-#include "setup_flow.h"
+#include "setup_command.h"
 #include "platform_services.h"
 #include "terminal_ui.h"
+#include "window_ui.h"
 
-int main(int, char** argv) {
-    std::unique_ptr<SetupUi> ui = open_window_ui();
-    if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
-    // The flow takes the engine's requests to end the run itself; one that
-    // comes from anywhere else still ends with its status, not an abort.
-    try {
-        return setup_main(*ui, platform_services(), own_executable_path(argv[0]));
-    } catch (const ExitRequest& request) {
-        return request.status();
-    }
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto interactive = []() -> std::unique_ptr<SetupUi> {
+        std::unique_ptr<SetupUi> ui = open_window_ui();
+        if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
+        return ui;
+    };
+    return setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout, stderr);
 }

@@ -9,18 +9,35 @@
 
 namespace {
 using RegisterEntry = long (*)();
-}
 
-int register_server(const char* directory, const char* library) {
+// Loads directory/library and calls entry once; true when it was called.
+bool call_entry(const char* directory, const char* library, const char* entry_name) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
     path += library;
     // A name with a slash is a file: the loader never searches for it.
     if (path.find('/') == std::string::npos) path = "./" + path;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return 0;
-    if (void* entry = dlsym(handle, REGISTER_ENTRY))
-        reinterpret_cast<RegisterEntry>(entry)();
+    if (!handle) return false;
+    void* entry = dlsym(handle, entry_name);
+    if (entry) reinterpret_cast<RegisterEntry>(entry)();
     dlclose(handle);
+    return entry != nullptr;
+}
+}  // namespace
+
+int register_server(const char* directory, const char* library) {
+    call_entry(directory, library, REGISTER_ENTRY);
     return 0;
 }
+
+int unregister_server(const char* directory, const char* library) {
+    return call_entry(directory, library, UNREGISTER_ENTRY) ? 0 : 1;
+}
+
+// Installed programs are not listed anywhere on POSIX: the installer itself
+// is run again with --uninstall.
+std::string add_uninstall_entry(const std::string&, const std::string&, const std::string&) {
+    return "";
+}
+void remove_uninstall_entry(const std::string&) {}

@@ -9,6 +9,11 @@
 
 #include "setup_ui.h"
 
+// The directory typed at the terminal as the installation will use it: "~"
+// is home, a relative path is taken from current.
+std::string terminal_directory(const std::string& typed, const std::string& home,
+                               const std::string& current);
+
 class TerminalUi : public SetupUi {
 public:
     TerminalUi(FILE* in, FILE* out);
@@ -18,6 +23,7 @@ public:
     void open_progress() override;
     EditControl* progress_edit() override;
     void close_progress() override;
+    void progress(uint64_t done, uint64_t total) override;
     int message_box(const char* text, const char* caption, int kind) override;
     bool input(std::string& answer) override;
     void done(const char* headline, const std::string& detail) override;
@@ -27,4 +33,5 @@ private:
     FILE* in_;
     FILE* out_;
     std::unique_ptr<Log> log_;
+    int shown_percent_ = 0;
 };

@@ -17,7 +17,7 @@ file(GLOB SETUP_WIN32_SOURCES CONFIGURE_DEPENDS ${QX_WIN32_DIR}/*.cpp)
 add_executable(setup WIN32 ${SETUP_WIN32_SOURCES} ${QX_WIN32_DIR}/setup.rc)
 # windres finds setup.ico in the build folder.
 target_include_directories(setup PRIVATE ${QX_WIN32_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(setup PRIVATE setup_core ole32 uuid shell32 user32 gdi32)
+target_link_libraries(setup PRIVATE setup_core ole32 uuid shell32 user32 gdi32 comctl32 advapi32)
 # One file that runs on any Windows: no runtime libraries beside it.
 target_link_options(setup PRIVATE -static)
 
@@ -26,10 +26,11 @@ target_link_options(setup PRIVATE -static)
 add_executable(setup_input_probe WIN32 ${QX_WIN32_DIR}/probe/input_probe.cpp
   ${QX_WIN32_DIR}/dialog_parts.cpp ${QX_WIN32_DIR}/input_dialog.cpp
   ${QX_WIN32_DIR}/done_dialog.cpp ${QX_WIN32_DIR}/welcome_dialog.cpp
-  ${QX_WIN32_DIR}/progress_dialog.cpp ${QX_WIN32_DIR}/win_ui.cpp ${QX_WIN32_DIR}/setup.rc)
+  ${QX_WIN32_DIR}/progress_dialog.cpp ${QX_WIN32_DIR}/win_ui.cpp ${QX_WIN32_DIR}/answer_dialog.cpp
+  ${QX_WIN32_DIR}/text_fit.cpp ${QX_WIN32_DIR}/setup.rc)
 set_target_properties(setup_input_probe PROPERTIES OUTPUT_NAME setup-input-probe)
 target_include_directories(setup_input_probe PRIVATE ${QX_WIN32_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(setup_input_probe PRIVATE setup_core user32 gdi32)
+target_link_libraries(setup_input_probe PRIVATE setup_core user32 gdi32 comctl32)
 target_link_options(setup_input_probe PRIVATE -static)
 
 # The sample product: its main program and its COM server library.

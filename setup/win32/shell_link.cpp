@@ -27,8 +27,15 @@ HRESULT programs_folder(std::string& folder) {
 
 }  // namespace
 
+std::string shortcut_file(const char* group, const char* link_name) {
+    std::string path;
+    if (FAILED(programs_folder(path))) return "";
+    if (group && *group) path = join_windows_path(path, group);
+    return join_windows_path(path, link_name);
+}
+
 int make_shortcut(SetupUi*, const char* group, const char* link_name, const char* directory,
-                  const char* target, const char* description) {
+                  const char* target, const char* description, const char* icon) {
     std::string link_path;
     HRESULT hr = programs_folder(link_path);
     if (FAILED(hr)) return hr;
@@ -52,6 +59,7 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
     link->SetPath(target_path.c_str());
     link->SetDescription(description);
     link->SetWorkingDirectory(dir.c_str());
+    if (icon && *icon) link->SetIconLocation(join_windows_path(dir, icon).c_str(), 0);
 
     ComRef<IPersistFile> file;
     hr = link->QueryInterface(IID_IPersistFile, file.out());

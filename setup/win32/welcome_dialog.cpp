@@ -1,5 +1,6 @@
 // Dialog 103: the installation directory.
 #include "dialogs.h"
+#include "product_info.h"
 #include "resource_ids.h"
 
 namespace {
@@ -10,12 +11,20 @@ constexpr int PATH_ROOM = MAX_PATH;
 INT_PTR CALLBACK welcome_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_INITDIALOG:
+    {
         SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
         center_on_screen(dialog);
         use_setup_icon(dialog);
         // A longer path could not be read back whole: it is not taken at all.
         SendDlgItemMessageA(dialog, TEXT_CONTROL_ID, EM_LIMITTEXT, PATH_ROOM - 1, 0);
+        const ProductTexts& t = product_texts();
+        SetWindowTextA(dialog, t.caption.c_str());
+        SetDlgItemTextA(dialog, WELCOME_TEXT_ID, t.welcome.c_str());
+        SetDlgItemTextA(dialog, SELECT_TEXT_ID, t.select.c_str());
+        const std::string* offered = reinterpret_cast<std::string*>(lparam);
+        if (!offered->empty()) SetDlgItemTextA(dialog, TEXT_CONTROL_ID, offered->c_str());
         return TRUE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
         case CONTINUE_BUTTON_ID: {
@@ -43,7 +52,7 @@ INT_PTR CALLBACK welcome_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 }  // namespace
 
 bool show_welcome_dialog(std::string& directory) {
-    std::string typed;
+    std::string typed = directory;
     const INT_PTR result = DialogBoxParamA(app_instance, MAKEINTRESOURCEA(WELCOME_DIALOG_ID), nullptr,
                                            welcome_proc, reinterpret_cast<LPARAM>(&typed));
     if (result != 1) return false;

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "message_box.h"
+#include "text_fit.h"
 
 // The box kinds and buttons of the portable setup are the system's own.
 static_assert(BOX_OK == MB_OK && BOX_OKCANCEL == MB_OKCANCEL && BOX_YESNO == MB_YESNO &&
@@ -20,12 +21,17 @@ EditControl* WinUi::progress_edit() {
 
 void WinUi::close_progress() { progress_.reset(); }
 
+void WinUi::progress(uint64_t done, uint64_t total) {
+    if (progress_) progress_->set_bar(done, total);
+}
+
 HWND WinUi::owner() const { return progress_ ? progress_->window() : nullptr; }
 
 int WinUi::message_box(const char* text, const char* caption, int kind) {
     // The log so far is on the screen before the question comes.
     if (progress_) progress_->flush();
-    return MessageBoxA(owner(), text, caption, static_cast<UINT>(kind));
+    if ((kind & BOX_BUTTONS_MASK) == BOX_YESNO_ALL) return show_answer_dialog(owner(), text, caption);
+    return MessageBoxA(owner(), fit_box_text(text).c_str(), caption, static_cast<UINT>(kind));
 }
 
 bool WinUi::input(std::string& answer) {

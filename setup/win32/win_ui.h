@@ -12,6 +12,7 @@ public:
     void open_progress() override;
     EditControl* progress_edit() override;
     void close_progress() override;
+    void progress(uint64_t done, uint64_t total) override;
     int message_box(const char* text, const char* caption, int kind) override;
     bool input(std::string& answer) override;
     void done(const char* headline, const std::string& detail) override;

@@ -94,12 +94,16 @@ const AskCase ASK_CASES[] = {
     {"yes_no_yes", ASK_YESNO, "Overwrite a ? [y/N]", BUTTON_YES, BOX_YESNO, "Overwrite a ? [y/N]", 'y'},
     {"yes_no_no", ASK_YESNO, "Overwrite a ? [y/N]", BUTTON_NO, BOX_YESNO, "Overwrite a ? [y/N]", 'n'},
     {"yes_no_not_shown", ASK_YESNO, "q", BUTTON_NONE, BOX_YESNO, "q", '\0'},
-    // A policy question gets Yes and No only: the answers for all cannot come.
+    // A question that takes answers for all offers them: Y and N for a
+    // policy question, "a" for a confirmation with an all-word.
     {"policy_yes", ASK_YESNO | ASK_ALL | ASK_FORALL, "a equivalent, skip ? [y/(n)/Y/N]", BUTTON_YES,
-     BOX_YESNO, "a equivalent, skip ? [y/(n)/Y/N]", 'y'},
-    {"policy_no", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_NO, BOX_YESNO, "p", 'n'},
-    {"confirm_all_no", ASK_YESNO | ASK_ALL, "Cannot stat a, proceed ? [y/a/N]", BUTTON_NO, BOX_YESNO,
-     "Cannot stat a, proceed ? [y/a/N]", 'n'},
+     BOX_YESNO_ALL, "a equivalent, skip ? [y/(n)/Y/N]", 'y'},
+    {"policy_no", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_NO, BOX_YESNO_ALL, "p", 'n'},
+    {"policy_yes_all", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_YES_ALL, BOX_YESNO_ALL, "p", 'Y'},
+    {"policy_no_all", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_NO_ALL, BOX_YESNO_ALL, "p", 'N'},
+    {"confirm_all_no", ASK_YESNO | ASK_ALL, "Cannot stat a, proceed ? [y/a/N]", BUTTON_NO,
+     BOX_YESNO_ALL, "Cannot stat a, proceed ? [y/a/N]", 'n'},
+    {"confirm_all_yes_all", ASK_YESNO | ASK_ALL, "c", BUTTON_YES_ALL, BOX_YESNO_ALL, "c", 'a'},
     // The cancel question has no text.
     {"cancel_question_cancel", ASK_CANCEL, nullptr, BUTTON_CANCEL, BOX_OKCANCEL, "Continue ?", '.'},
     {"cancel_question_ok", ASK_CANCEL, nullptr, BUTTON_OK, BOX_OKCANCEL, "Continue ?", '\0'},
@@ -157,3 +161,15 @@ TEST(HostRelease, WithoutOwnerNoBoxAndEmptyAnswer) {
 }
 
 }  // namespace
+
+TEST_F(HostTest, TheBareCancelQuestionIsAskedOnceThenFinal) {
+    // OK retries once; when that fails too the run is given up unasked.
+    ui.buttons = {BUTTON_OK};
+    char answer[8];
+    host->ask("QXENG", nullptr, ASK_CANCEL, answer);
+    EXPECT_EQ(answer[0], '\0');
+    host->ask("QXENG", nullptr, ASK_CANCEL, answer);
+    EXPECT_EQ(answer[0], '.');
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(host->cancelled());
+}

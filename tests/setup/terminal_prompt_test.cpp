@@ -134,3 +134,15 @@ TEST(TerminalUiBox, EnterAtYesNoPressesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalDirectory, HomeAndRelativeBecomeAbsolute) {
+    EXPECT_EQ(terminal_directory("~", "/home/u", "/cwd"), "/home/u");
+    EXPECT_EQ(terminal_directory("~/vexlor", "/home/u", "/cwd"), "/home/u/vexlor");
+    EXPECT_EQ(terminal_directory("inst", "/home/u", "/cwd"), "/cwd/inst");
+    EXPECT_EQ(terminal_directory("/opt/v", "/home/u", "/cwd"), "/opt/v");
+    EXPECT_EQ(terminal_directory("~other/x", "/home/u", "/"), "/~other/x");
+}
+
+}  // namespace

@@ -70,7 +70,8 @@ def wait_for(display, proc, wanted):
     while time.monotonic() < end:
         for i, (name, size) in enumerate(wanted):
             for wid, got in windows(display, name):
-                if size is None or got == size:
+                # A dialog may grow taller than its size to hold a long text.
+                if size is None or (got[0] == size[0] and size[1] <= got[1] <= size[1] * 2):
                     return i, wid
         if proc.poll() is not None:
             return None, None
@@ -129,6 +130,9 @@ def answer_boxes_until_done(display, proc, answer_key, screenshot=None):
             return boxes, wid
         if screenshot and boxes == 0:
             shot(display, screenshot)
+        if screenshot and boxes == 6:
+            # Past half of the payload: the bar under the log is part filled.
+            shot(display, screenshot + "-bar")
         boxes += 1
         press(display, wid, answer_key if i == 0 else "Return")
         # The box is gone before the next one is looked for.
@@ -186,6 +190,22 @@ def install_again(display, home, target):
     e2e.check(home.registrations() == 1, "%s: registered once" % case)
 
 
+def install_again_yes_to_all(display, home, target):
+    case = "window: yes to all"
+    changed = os.path.join(target, "docs", "manual.txt")
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    proc = start(display, home)
+    welcome_and_continue(display, proc, target)
+    # "Yes to all" (skip) at each kind of question: one box a kind, not one a file.
+    boxes, done = answer_boxes_until_done(display, proc, "a", screenshot="progress-yes-all")
+    e2e.check(1 <= boxes <= 3, "%s: one box for each kind of question (%d)" % (case, boxes))
+    status = finish_done(display, proc, done, "done-yes-all") if done else proc.wait(timeout=DEADLINE)
+    check_status(case, home, status, 0)
+    with open(changed) as f:
+        e2e.check(f.read() == "my own notes\n", "%s: the skipped file is kept" % case)
+
+
 def exit_button(display):
     case = "window: exit"
     home = e2e.UserHome("win-exit")
@@ -229,6 +249,7 @@ def main():
     try:
         home, target = fresh_install(display)
         install_again(display, home, target)
+        install_again_yes_to_all(display, home, target)
         home.cleanup()
         exit_button(display)
         uncreatable_directory(display)

@@ -82,8 +82,9 @@ def registrations(log):
 class Install:
     """One run of a setup program from the welcome dialog to its end."""
 
-    def __init__(self, session, program, log):
+    def __init__(self, session, program, log, caption=CAPTION):
         self.session = session
+        self.caption = caption
         self.output = os.path.join(session.root, "setup-output.txt")
         self.proc = session.start(program, env={"VEXLOR_REGISTER_LOG": log},
                                   output=self.output)
@@ -92,7 +93,7 @@ class Install:
 
     def welcome(self, target, shots=None, empty_first=False):
         s = self.session
-        _, wid, self.welcome_size = s.wait_for(self.proc, [CAPTION])
+        _, wid, self.welcome_size = s.wait_for(self.proc, [self.caption])
         if wid is None:
             return False
         if shots:
@@ -101,12 +102,14 @@ class Install:
             # Continue with the path still empty: the dialog stays, and the
             # path typed next still reaches it.
             s.press(wid, "Return")
-        s.type_text(wid, target)
+        # No path typed: Enter takes the one the dialog offers.
+        if target:
+            s.type_text(wid, target)
         if shots:
             s.shot(SCREENS, shots + "-path")
         s.press(wid, "Return")
         self.seen = {wid}
-        return s.wait_gone(wid, CAPTION)
+        return s.wait_gone(wid, self.caption)
 
     def through_to_end(self, answer_key, shots=None):
         """Answers every box (answer_key for questions, Return for error
@@ -114,13 +117,14 @@ class Install:
         status of the program."""
         s = self.session
         while True:
-            i, wid, size = s.wait_for(self.proc, BOXES + [CAPTION], other_than=self.seen)
+            i, wid, size = s.wait_for(self.proc, BOXES + [self.caption], other_than=self.seen)
             if i is None:
                 break
             self.seen.add(wid)
             if i == len(BOXES):
-                if size == self.welcome_size:
-                    # The progress dialog has the welcome dialog's size.
+                if size[0] == self.welcome_size[0]:
+                    # The progress dialog has the welcome dialog's width (and
+                    # the bar under its log).
                     if shots and self.boxes == 0:
                         s.shot(SCREENS, shots + "-progress")
                     continue
@@ -131,6 +135,9 @@ class Install:
                 break
             if shots and self.boxes == 0:
                 s.shot(SCREENS, shots + "-box")
+            if shots and self.boxes == 1:
+                # Past the first files: the bar under the log is part filled.
+                s.shot(SCREENS, shots + "-bar")
             self.boxes += 1
             s.press(wid, answer_key if i == 0 else "Return")
             s.wait_gone(wid, BOXES[i])
@@ -190,10 +197,11 @@ def install_again(session, target):
     log = session.host_path("C:\\register-again.log")
     run = Install(session, "C:\\vexlor-setup.exe", "C:\\register-again.log")
     check(run.welcome(target), "%s: the welcome dialog takes the path" % case)
-    # "n" to every question about an existing file: nothing is skipped, and
-    # the changed file gets the product's bytes again.
-    status = run.through_to_end("n", shots="again")
-    check(run.boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, run.boxes))
+    # "No to all" at the questions about existing files: nothing is skipped,
+    # the changed file gets the product's bytes again, and each kind of
+    # question comes once instead of once per file.
+    status = run.through_to_end("l", shots="again")
+    check(1 <= run.boxes <= 3, "%s: one box per kind of question (%d)" % (case, run.boxes))
     check(run.done, "%s: completion dialog shown" % case)
     run.check_status(case, status, 0)
     check_installed(case, session.host_path(target))
@@ -287,6 +295,76 @@ def input_dialog(session):
         check(got == wanted, "%s: answer %r (got %r)" % (case, wanted, got))
 
 
+def unattended_install_and_uninstall(session):
+    case = "unattended"
+    target = "C:\\Program Files\\Vexlor"
+    log = session.host_path("C:\\register-silent.log")
+    env = {"VEXLOR_REGISTER_LOG": "C:\\register-silent.log"}
+    # /D= takes the rest of the line: it comes last.
+    proc = session.start("C:\\vexlor-setup.exe", "--log", "C:\\silent.log", "/S", "/D=" + target,
+                         env=env)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: exit status 0 (got %s)" % (case, status))
+    check(not session.windows(CAPTION), "%s: no window" % case)
+    with open(session.host_path("C:\\silent.log"), errors="replace") as f:
+        text = f.read()
+    check("Extracting from" in text and "is complete!" in text, "%s: the log file" % case)
+    check_installed(case, session.host_path(target))
+    check_link(case, session, target)
+    check(registrations(log) == 1, "%s: DllRegisterServer called once (%d)" % (case, registrations(log)))
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VEXLOR"
+    status, out = session.run("reg", "query", key)
+    check(status == 0 and b"--uninstall" in out, "%s: the uninstall entry (%r)" % (case, out[-200:]))
+
+    # The uninstall the entry runs, without questions.
+    mine = os.path.join(session.host_path(target), "mine.txt")
+    with open(mine, "w") as f:
+        f.write("mine\n")
+    proc = session.start("C:\\vexlor-setup.exe", "--uninstall", target, "--yes", env=env)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: uninstall exit status 0 (got %s)" % (case, status))
+    left = sorted(os.listdir(session.host_path(target)))
+    check(left == ["mine.txt"], "%s: only the user's file is left (%s)" % (case, left))
+    check(not os.path.exists(os.path.join(session.programs_folder() or "", "Vexlor.lnk")),
+          "%s: the link is removed" % case)
+    with open(log) as f:
+        unregistered = sum(1 for line in f if line.strip() == "DllUnregisterServer")
+    check(unregistered == 1, "%s: DllUnregisterServer called once (%d)" % (case, unregistered))
+    status, _ = session.run("reg", "query", key)
+    check(status != 0, "%s: the uninstall entry is gone" % case)
+
+
+# Longer than the completion dialog's line: the dialog grows to show it whole.
+ACME_DIR = "C:\\Acme Tools\\Version 2 with a longer folder name\\program files"
+
+
+def own_product(session):
+    """An installer of one's own product, built by qxeng.exe sfx --name: its
+    dialogs, link, registration and uninstall entry are the product's."""
+    case = "own product"
+    shutil.copy(PLAIN_SETUP, session.host_path("C:\\setup.exe"))
+    status, out = session.run("C:\\qxeng.exe", "sfx", "--name", "Acme Tools", "--shortcut",
+                              "vrdriv.exe", "--register", "vexlor.dll", "--dir", ACME_DIR,
+                              "C:\\setup.exe", "C:\\sample.tar", "C:\\acme-setup.exe")
+    if not check(status == 0, "%s: qxeng.exe sfx --name (%r)" % (case, out[-300:])):
+        return
+    log = session.host_path("C:\\register-acme.log")
+    run = Install(session, "C:\\acme-setup.exe", "C:\\register-acme.log",
+                  caption="^Acme Tools Setup$")
+    check(run.welcome("", shots="own"), "%s: the welcome dialog names the product" % case)
+    status = run.through_to_end("y", shots="own")
+    check(run.done, "%s: completion dialog under the product's caption" % case)
+    run.check_status(case, status, 0)
+    check_installed(case, session.host_path(ACME_DIR))
+    folder = session.programs_folder() or ""
+    check(os.path.isfile(os.path.join(folder, "Acme Tools.lnk")), "%s: Acme Tools.lnk" % case)
+    check(not os.path.exists(os.path.join(folder, "Vexlor.lnk")), "%s: no Vexlor.lnk" % case)
+    check(registrations(log) == 1, "%s: its library registered once (%d)" % (case, registrations(log)))
+    status, out = session.run(
+        "reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Acme Tools")
+    check(status == 0 and b"Acme Tools" in out, "%s: its uninstall entry (%r)" % (case, out[-200:]))
+
+
 def on_deadline(signum, frame):
     raise TimeoutError("the Wine test ran past its deadline")
 
@@ -307,6 +385,8 @@ def main():
         qxeng_smoke(session)
         target = fresh_install(session)
         install_again(session, target)
+        unattended_install_and_uninstall(session)
+        own_product(session)
         broken_archive_beside(session)
         exit_button(session)
         input_dialog(session)

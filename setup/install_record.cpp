@@ -1,0 +1,137 @@
+#include "install_record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path goes on one line between tabs: control characters and "%" are
+// written as %XX.
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || c == '%' || u == 0x7f) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(line);
+    while (std::getline(in, part, '\t')) out.push_back(part);
+    return out;
+}
+
+}  // namespace
+
+bool InstallRecord::has_file(const std::string& path) const {
+    const auto at = index_.find(path);
+    return at != index_.end() && at->second < files.size() && files[at->second].path == path;
+}
+
+void InstallRecord::add_file(const RecordedFile& file) {
+    const auto at = index_.find(file.path);
+    if (at != index_.end() && at->second < files.size() && files[at->second].path == file.path) {
+        files[at->second] = file;
+        return;
+    }
+    index_[file.path] = files.size();
+    files.push_back(file);
+}
+
+void InstallRecord::add_directory(const std::string& path) {
+    for (const std::string& d : directories)
+        if (d == path) return;
+    directories.push_back(path);
+}
+
+std::string InstallRecord::text() const {
+    std::string t = "# setup record 1\n";
+    // The installation directory itself is ".": an empty field would not
+    // read back.
+    for (const std::string& d : directories) t += "dir\t" + (d.empty() ? "." : escaped(d)) + "\n";
+    for (const RecordedFile& f : files)
+        t += "file\t" + std::to_string(f.size) + "\t" + std::to_string(f.mtime) + "\t" +
+             escaped(f.path) + "\n";
+    if (!shortcut.empty()) t += "shortcut\t" + escaped(shortcut) + "\n";
+    if (!library.empty()) t += "register\t" + escaped(library) + "\n";
+    if (!uninstall_key.empty()) t += "uninstall-key\t" + escaped(uninstall_key) + "\n";
+    return t;
+}
+
+InstallRecord InstallRecord::parse(const std::string& text) {
+    InstallRecord r;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> f = fields(line);
+        if (f.size() == 2 && f[0] == "dir") r.add_directory(f[1] == "." ? "" : unescaped(f[1]));
+        else if (f.size() == 4 && f[0] == "file")
+            r.add_file({unescaped(f[3]), std::strtoll(f[1].c_str(), nullptr, 10),
+                        std::strtoll(f[2].c_str(), nullptr, 10)});
+        else if (f.size() == 2 && f[0] == "shortcut") r.shortcut = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "register") r.library = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "uninstall-key") r.uninstall_key = unescaped(f[1]);
+    }
+    return r;
+}
+
+std::string record_path(const std::string& directory) {
+    return (fs::path(directory) / RECORD_NAME).string();
+}
+
+bool load_record(const std::string& directory, InstallRecord& record) {
+    std::ifstream in(record_path(directory), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    record = InstallRecord::parse(text.str());
+    return true;
+}
+
+bool save_record(const std::string& directory, const InstallRecord& record) {
+    const std::string path = record_path(directory);
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << record.text();
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) std::remove(temp.c_str());
+    return !ec;
+}

@@ -1,0 +1,311 @@
+"""The setup program from scripts, as a builder or an administrator runs
+it: an unattended installation and its uninstall, the overwrite rules, the
+payload listed, checked (intact and damaged) and only unpacked, usage
+errors, a damaged header that ends after one retry, "~" typed at the
+terminal, and an installer of one's own product made with qxeng sfx --name."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import setup_e2e as e2e  # noqa: E402
+import test_terminal_setup as tty  # noqa: E402
+
+DEADLINE = 60
+QXENG = os.path.join(e2e.BIN, "qxeng")
+RECORD = ".setup-record"
+
+
+def run(program, *args, home=None, display=None):
+    env = home.env(display=display) if home else dict(os.environ)
+    r = subprocess.run([program, *args], env=env, capture_output=True, text=True,
+                       errors="replace", timeout=DEADLINE, stdin=subprocess.DEVNULL)
+    return r.returncode, r.stdout, r.stderr
+
+
+def unregistrations(home):
+    if not os.path.exists(home.log):
+        return 0
+    with open(home.log) as f:
+        return sum(1 for line in f if line.strip() == "DllUnregisterServer")
+
+
+def unattended_install_and_uninstall():
+    case = "unattended"
+    home = e2e.UserHome("unattended")
+    target = os.path.join(home.root, "opt", "vexlor")
+    # A display is there, and still no window opens.
+    status, out, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home, display=":987")
+    e2e.check(status == 0, "%s: exit status 0 (got %d: %s)" % (case, status, err))
+    e2e.check("Extracting from" in out and e2e.COMPLETE in out, "%s: the log on stdout" % case)
+    e2e.check_installed(case, target)
+    e2e.check_shortcut_and_registration(case, home, target)
+    e2e.check(os.path.isfile(os.path.join(target, RECORD)), "%s: install record" % case)
+
+    # Again with the other spelling, keeping what is there: a changed file stays.
+    changed = os.path.join(target, "docs", "manual.txt")
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    status, out, _ = run(e2e.INSTALLER, "/S", "--overwrite=never", "/D=" + target, home=home)
+    e2e.check(status == 0, "%s: never: exit status 0" % case)
+    e2e.check("QXENG:" not in out, "%s: never: no question" % case)
+    with open(changed) as f:
+        e2e.check(f.read() == "my own notes\n", "%s: never: the changed file is kept" % case)
+    status, _, _ = run(e2e.INSTALLER, "--target=" + target, "-y", "--overwrite", "always", home=home)
+    e2e.check(status == 0, "%s: always: exit status 0" % case)
+    e2e.check_installed(case + " always", target)
+
+    # The user changes one file and adds another; the uninstall leaves both.
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    mine = os.path.join(target, "docs", "mine.txt")
+    with open(mine, "w") as f:
+        f.write("mine\n")
+    status, out, _ = run(e2e.INSTALLER, "--uninstall", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: uninstall exit status 0 (got %d)" % (case, status))
+    left = sorted(os.path.relpath(os.path.join(t, n), target)
+                  for t, _, names in os.walk(target) for n in names)
+    e2e.check(left == ["docs/manual.txt", "docs/mine.txt"],
+              "%s: only the user's files are left (%s)" % (case, left))
+    e2e.check(not os.path.exists(os.path.join(target, "data")), "%s: emptied directory gone" % case)
+    e2e.check(not os.path.exists(home.entry_path()), "%s: desktop entry removed" % case)
+    e2e.check(unregistrations(home) == 1,
+              "%s: DllUnregisterServer called once (%d)" % (case, unregistrations(home)))
+    status, _, _ = run(e2e.INSTALLER, "--uninstall", target, "--yes", home=home)
+    e2e.check(status == 1, "%s: nothing recorded any more: exit status 1" % case)
+    home.cleanup()
+
+
+def uninstall_asks_at_the_terminal():
+    """Without --yes the uninstall asks about each file changed since it was
+    installed: kept after No, removed after Yes."""
+    case = "uninstall asks"
+    home = e2e.UserHome("uninstall-asks")
+    target = os.path.join(home.root, "inst")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%s)" % (case, err))
+    kept = os.path.join(target, "docs", "manual.txt")
+    dropped = os.path.join(target, "docs", "licence.txt")
+    for path in (kept, dropped):
+        with open(path, "w") as f:
+            f.write("edited\n")
+    term = tty.Terminal(e2e.INSTALLER, home.env(), args=["--uninstall", target])
+    answers = {}
+    # The directory itself is the last one looked at; it keeps the file kept.
+    last = re.escape("Kept %s (not empty)" % target)
+    while True:
+        start = term.seen
+        if term.expect(tty.YES_NO, last) != 0:
+            break
+        asked = term.text[start:term.seen]
+        name = "manual.txt" if "manual.txt" in asked else "licence.txt"
+        answers[name] = answers.get(name, 0) + 1
+        term.send("n" if name == "manual.txt" else "y")
+    status = term.wait()
+    e2e.check(answers == {"manual.txt": 1, "licence.txt": 1},
+              "%s: one question for each changed file (%s)" % (case, answers))
+    e2e.check(status == 0, "%s: exit status 0 (got %d)" % (case, status))
+    e2e.check(os.path.isfile(kept), "%s: the file answered No is kept" % case)
+    e2e.check(not os.path.exists(dropped), "%s: the file answered Yes is removed" % case)
+    e2e.check(not os.path.exists(os.path.join(target, "README.TXT")), "%s: the rest removed" % case)
+    home.cleanup()
+
+
+def tampered_record_stays_inside():
+    """The record lies in the installation directory, where others may
+    write: a path in it that leads outside (by "..", by an absolute
+    shortcut, or through a directory swapped for a link) removes nothing
+    there."""
+    case = "tampered record"
+    home = e2e.UserHome("tampered")
+    target = os.path.join(home.root, "inst")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%s)" % (case, err))
+    outside = os.path.join(home.root, "outside.txt")
+    with open(outside, "w") as f:
+        f.write("not the product's\n")
+    victim = os.path.join(home.data, "applications", "Other.desktop")
+    with open(victim, "w") as f:
+        f.write("[Desktop Entry]\n")
+    # The product's data folder swapped for a link to a folder of the same files.
+    elsewhere = os.path.join(home.root, "elsewhere")
+    shutil.move(os.path.join(target, "data"), elsewhere)
+    os.symlink(elsewhere, os.path.join(target, "data"))
+    before = sorted(os.listdir(elsewhere))
+    st = os.stat(outside)
+    with open(os.path.join(target, RECORD), "a") as f:
+        f.write("file\t%d\t%d\t../outside.txt\n" % (st.st_size, int(st.st_mtime)))
+        f.write("shortcut\t%s\n" % os.path.join(home.root, "outside.txt"))
+    status, out, _ = run(e2e.INSTALLER, "--uninstall", target, "--yes", home=home)
+    e2e.check(status == 1, "%s: what was refused makes the uninstall incomplete (%d)" % (case, status))
+    e2e.check(os.path.isfile(outside), "%s: a file outside is left" % case)
+    e2e.check(os.path.isfile(victim), "%s: another desktop entry is left" % case)
+    e2e.check(sorted(os.listdir(elsewhere)) == before and before,
+              "%s: nothing removed through the link (%s)" % (case, os.listdir(elsewhere)))
+    e2e.check(not os.path.exists(os.path.join(target, "README.TXT")),
+              "%s: the files inside are still removed" % case)
+    home.cleanup()
+
+
+def listing_check_and_extract():
+    case = "list/check/extract"
+    home = e2e.UserHome("payload")
+    status, out, _ = run(e2e.INSTALLER, "--list", home=home)
+    e2e.check(status == 0, "%s: --list exit status 0" % case)
+    for rel in e2e.product_files():
+        e2e.check(re.search(r"\s%s$" % re.escape(rel), out, re.M) is not None,
+                  "%s: %s listed" % (case, rel))
+    status, out, _ = run(e2e.INSTALLER, "--check", home=home)
+    e2e.check(status == 0 and "The payload is intact." in out, "%s: --check of the installer" % case)
+
+    # A copy whose compressed data is damaged half way through the payload.
+    damaged = os.path.join(home.root, "damaged-setup")
+    shutil.copy(e2e.INSTALLER, damaged)
+    start = os.path.getsize(e2e.SETUP)
+    size = os.path.getsize(damaged)
+    with open(damaged, "r+b") as f:
+        data = bytearray(f.read())
+        for i in range(start + (size - start) // 2, size - 64, 5):
+            data[i] ^= 0x5A
+        f.seek(0)
+        f.write(data)
+    status, out, _ = run(damaged, "--check", home=home)
+    e2e.check(status == 1 and "The payload is damaged." in out,
+              "%s: --check of a damaged copy fails (%d)" % (case, status))
+
+    target = os.path.join(home.root, "unpacked")
+    status, out, _ = run(e2e.INSTALLER, "--extract", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: --extract exit status 0" % case)
+    e2e.check_installed(case, target)
+    e2e.check(not os.path.exists(home.entry_path()), "%s: --extract makes no entry" % case)
+    e2e.check(home.registrations() == 0, "%s: --extract registers nothing" % case)
+    e2e.check(not os.path.exists(os.path.join(target, RECORD)), "%s: --extract keeps no record" % case)
+
+    for args, wanted in ((["--bogus"], 2), (["--yes"], 2), (["--overwrite=maybe", "--target=x"], 2),
+                         (["--help"], 0), (["--version"], 0)):
+        status, out, err = run(e2e.INSTALLER, *args, home=home)
+        e2e.check(status == wanted, "%s: %s exits %d (got %d)" % (case, args, wanted, status))
+    _, out, _ = run(e2e.INSTALLER, "--help", home=home)
+    e2e.check("--target DIR" in out and "--uninstall DIR" in out, "%s: --help text" % case)
+    home.cleanup()
+
+
+def damaged_header_is_final():
+    case = "damaged header"
+    home = e2e.UserHome("header")
+    program = os.path.join(home.root, "setup-bad-header")
+    shutil.copy(e2e.INSTALLER, program)
+    with open(program, "r+b") as f:
+        f.seek(os.path.getsize(e2e.SETUP) + 2)
+        f.write(b"XXXX")
+    term = tty.Terminal(program, home.env())
+    term.expect(tty.PATH)
+    term.send(os.path.join(home.root, "inst"))
+    term.expect(tty.WELCOME_BUTTONS)
+    term.send("")
+    term.expect(r"QXENG ERROR")
+    term.expect(tty.OK)
+    term.send("")
+    term.expect(r"QXENG: Continue \?")
+    term.send("")  # OK: one retry
+    term.expect(r"QXENG ERROR")
+    term.expect(tty.OK)
+    term.send("")
+    term.expect(tty.DONE)
+    status = term.wait()
+    e2e.check(term.text.count("Continue ?") == 1, "%s: the retry is offered once" % case)
+    e2e.check(status == 1 and e2e.NOT_COMPLETE in term.text, "%s: not complete" % case)
+    home.cleanup()
+
+
+def tilde_at_the_terminal():
+    case = "~ at the terminal"
+    home = e2e.UserHome("tilde")
+    term = tty.Terminal(e2e.INSTALLER, home.env())
+    term.expect(tty.PATH)
+    term.send("~/tilde-inst")
+    term.expect(tty.WELCOME_BUTTONS)
+    term.send("")
+    tty.answer_until_done(term)
+    e2e.check(term.wait() == 0, "%s: exit status 0" % case)
+    e2e.check_installed(case, os.path.join(home.root, "tilde-inst"))
+    e2e.check(re.search(r"\[100%\]", term.text) is not None, "%s: the percentage line" % case)
+    home.cleanup()
+
+
+def own_product():
+    case = "own product"
+    home = e2e.UserHome("own")
+    product = os.path.join(home.root, "product")
+    os.makedirs(os.path.join(product, "bin"))
+    os.makedirs(os.path.join(product, "lib"))
+    with open(os.path.join(product, "bin", "acme"), "w") as f:
+        f.write("#!/bin/sh\necho acme\n")
+    with open(os.path.join(product, "README"), "w") as f:
+        f.write("Acme Tools\n")
+    sample_lib = os.path.join(e2e.PRODUCT, "vexlor.dll")
+    shutil.copy(sample_lib, os.path.join(product, "lib", "acme.so"))
+    archive = os.path.join(home.root, "acme.rz")
+    r = subprocess.run([QXENG, "a", archive, "bin", "lib", "README"], cwd=product,
+                       capture_output=True, timeout=DEADLINE)
+    e2e.check(r.returncode == 0, "%s: qxeng a" % case)
+    installer = os.path.join(home.root, "acme-setup")
+    r = subprocess.run([QXENG, "sfx", "--name", "Acme Tools", "--shortcut", "bin/acme",
+                        "--register", "lib/acme.so", "--icon", "bin/acme.png",
+                        "--dir", os.path.join(home.root, "default"), e2e.SETUP, archive, installer],
+                       capture_output=True, text=True, timeout=DEADLINE)
+    e2e.check(r.returncode == 0, "%s: qxeng sfx --name (%s)" % (case, r.stderr))
+    r = subprocess.run([QXENG, "sfx", "--name", "x", "--shortcut", "../x", e2e.SETUP, archive,
+                        installer + "2"], capture_output=True, timeout=DEADLINE)
+    e2e.check(r.returncode == 2, "%s: a shortcut outside the installation is refused" % case)
+
+    status, out, _ = run(installer, "--list", home=home)
+    e2e.check(out.startswith("Product: Acme Tools\n"), "%s: --list names the product" % case)
+    e2e.check(".setup-product" not in out, "%s: the description is not listed" % case)
+
+    # The welcome text names the product and offers its directory.
+    term = tty.Terminal(installer, home.env())
+    term.expect(r"Acme Tools Setup")
+    term.expect(r"This program will install Acme Tools on your computer\.")
+    term.expect(tty.PATH)
+    term.send("")
+    term.expect(tty.WELCOME_BUTTONS)
+    term.send("")
+    term.expect(tty.DONE)
+    e2e.check(term.wait() == 0, "%s: exit status 0" % case)
+    target = os.path.join(home.root, "default")
+    e2e.check("The installation of Acme Tools is complete!" in term.text, "%s: done text" % case)
+    e2e.check(os.path.isfile(os.path.join(target, "bin", "acme")), "%s: installed" % case)
+    e2e.check(not os.path.exists(os.path.join(target, ".setup-product")),
+              "%s: the description is not installed" % case)
+    entry = os.path.join(home.data, "applications", "Acme Tools.desktop")
+    if e2e.check(os.path.isfile(entry), "%s: desktop entry" % case):
+        with open(entry) as f:
+            lines = f.read().splitlines()
+        e2e.check("Name=Acme Tools" in lines, "%s: entry Name" % case)
+        e2e.check('Exec="%s"' % os.path.join(target, "bin", "acme") in lines, "%s: entry Exec" % case)
+        e2e.check("Icon=%s" % os.path.join(target, "bin", "acme.png") in lines, "%s: entry Icon" % case)
+    e2e.check(home.registrations() == 1, "%s: its library registered once" % case)
+    e2e.check(not os.path.exists(os.path.join(home.data, "applications", "Vexlor.desktop")),
+              "%s: no VEXLOR entry" % case)
+    home.cleanup()
+
+
+def main():
+    e2e.skip_unless_installer()
+    unattended_install_and_uninstall()
+    tampered_record_stays_inside()
+    uninstall_asks_at_the_terminal()
+    listing_check_and_extract()
+    damaged_header_is_final()
+    tilde_at_the_terminal()
+    own_product()
+    e2e.finish()
+
+
+if __name__ == "__main__":
+    main()
