@@ -86,6 +86,9 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
         record.library = t.library;
     }
     if (!key.empty()) record.uninstall_key = key;
+    // The uninstaller left in the directory carries no payload: the record
+    // tells it whose product it removes.
+    if (product_is_named()) record.product = t.product;
     save_record(directory, record);
 }
 
@@ -95,6 +98,11 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
     if (!load_record(directory, record)) {
         note(log, "No installation is recorded in " + directory + ".");
         return 1;
+    }
+    if (!product_is_named() && !record.product.empty()) {
+        ProductInfo named;
+        named.name = record.product;
+        use_product(named);
     }
     const ProductTexts& t = product_texts();
     int failures = 0;
