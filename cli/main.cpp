@@ -38,9 +38,11 @@ constexpr UsageText USAGE[] = {
      "      -j N     compress on N threads (default: the cores, at most 8); the\n"
      "               archive is the same whatever N is\n"
      "      -t       a Unix tar archive\n"
-     "      -h       follow symbolic links to files (else they are stored as links)\n"
+     "      -h       follow symbolic links (else they are stored as links)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
-     "               ARCHIVE, then its name cut to 6 characters + 02, 03...\n"
+     "               ARCHIVE, then its name + 02, 03... (on Windows its first 6\n"
+     "               characters + 02...); a file of such a name that is no volume\n"
+     "               of this archive is never replaced\n"
      "      -y, -n   replace an existing ARCHIVE without asking / never\n"
      "      PATH: file, directory, pattern, @LISTFILE (\"@\" alone: the standard input),\n"
      "      @@VARIABLE; ARCHIVE \"-\" is the standard output\n"},

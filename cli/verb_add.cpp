@@ -104,10 +104,10 @@ int run_add(int argc, char** argv) {
             unix_tar = true;
             return 0;
         case 'h':
-            // Links are followed; one that cannot be is still seen, to be
-            // reported or stored as a link.
+            // Links are followed, to directories too; one that cannot be
+            // is still seen, to be reported.
             search_keeps_links = false;
-            search_shows_unfollowed_links = true;
+            search_follows_all_links = true;
             return 0;
         case 'V':
             if (!parse_volume_size(arg, &volume_size))
@@ -170,7 +170,11 @@ int run_add(int argc, char** argv) {
     int32_t failed = add_failures() + empty_paths;
     if (members_added() == 0 && error == ERR_NONE) {
         // An archive of nothing is no archive: any file of that name stays.
-        std::fprintf(stderr, "qxeng: nothing to add; %s is not written.\n", archive);
+        // The standard output has taken what was written already.
+        if (std::strcmp(archive, "-") == 0)
+            std::fprintf(stderr, "qxeng: nothing added to the archive on the standard output.\n");
+        else
+            std::fprintf(stderr, "qxeng: nothing to add; %s is not written.\n", archive);
         if (failed == 0) failed = 1;
     }
     const int unmatched = report_unmatched_patterns("file");

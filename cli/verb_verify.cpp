@@ -38,7 +38,8 @@ public:
         const bool has_data = kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK;
         if (!has_data) {
             tar_skip_member(archive, m);
-            count(m, true, nullptr);
+            // Nothing of its own to check: a directory or a link.
+            count(m, true, nullptr, false);
             return engine_state->error != ERR_NONE ? 1 : 0;
         }
         const char* why = nullptr;
@@ -53,11 +54,11 @@ public:
         tar_end_member(archive, m);
         if (error != ERR_NONE) engine_state->error = error;
         if (engine_state->error != ERR_NONE) {
-            count(m, false, why ? why : "its trailer is damaged");
+            count(m, false, why ? why : "its trailer is damaged", true);
             return 1;
         }
         if (!why && (kind == NM1_WHOLE || kind == NM1_FINAL_PART)) why = finish_file(m, compressed);
-        if (why || kind == NM1_WHOLE || kind == NM1_FINAL_PART) count(m, why == nullptr, why);
+        if (why || kind == NM1_WHOLE || kind == NM1_FINAL_PART) count(m, why == nullptr, why, true);
         if (why) name_.clear();
         return 0;
     }
@@ -119,7 +120,9 @@ private:
             std::fflush(plain.get());
             std::rewind(plain.get());
             if (!stream_crc32(plain.get(), m->size_of_file, &file_crc_)) return "it decodes short";
-        } else if (next_offset_ != m->size_of_file) {
+        } else if (next_offset_ != (m->meta.sparse ? m->size : m->size_of_file)) {
+            // A sparse member stores only its pieces; the reader has checked
+            // that they fit the file's length.
             return "its parts do not add up to its length";
         }
         if (m->meta.has_file_crc && file_crc_ != m->meta.file_crc)
@@ -127,12 +130,14 @@ private:
         return nullptr;
     }
 
-    void count(const TARMEMBER* m, bool ok, const char* why) {
+    // A member with data of its own counts apart when it had no check value
+    // to compare (old archives, Unix tar): only its decoding was checked.
+    void count(const TARMEMBER* m, bool ok, const char* why, bool with_data) {
         ++checked;
         if (!ok) {
             ++failed;
             eng_printf("%s: %s\n", m->name, why);
-        } else if (!has_checks_ && !m->meta.has_mtime) {
+        } else if (with_data && !has_checks_) {
             ++unchecked;
         }
         has_checks_ = false;

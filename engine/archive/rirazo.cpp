@@ -15,6 +15,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -76,6 +77,15 @@ int64_t raw_seek(TARFILE* a, int64_t pos) {
 int64_t raw_tell(TARFILE* a) {
     if (a->mode & MODE_PLAIN_STREAM) return qx_ftell(a->file);
     return qx_lseek(stream_fd(a->file), 0, SEEK_CUR);
+}
+
+// Why a RIRAZO header cannot hold name, or null when it can. The name is a
+// line of its own: a line break inside it would end it early, and the
+// reader keeps lines of at most RIRAZO_LINE_MAX - 2 characters.
+const char* unstorable_name(const char* name) {
+    if (std::strpbrk(name, "\r\n")) return "it holds a line break";
+    if (std::strlen(name) > static_cast<size_t>(RIRAZO_LINE_MAX - 2)) return "it is longer than 254 characters";
+    return nullptr;
 }
 
 long find_signature(const char* buf, long n, const char* sig) {
@@ -274,6 +284,16 @@ int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* o
                   static_cast<long>(m->size_of_file), static_cast<long>(m->tartime),
                   static_cast<long>(m->tardate), static_cast<long>(m->attr),
                   static_cast<long>(m->start_from));
+    if (out) {
+        if (const char* why = unstorable_name(m->name)) {
+            // Written, the member would end the archive for every reader.
+            eng_printf("qxeng: %s: %s, which a RIRAZO header cannot hold; not added.\n",
+                       printable_name(m->name).c_str(), why);
+            engine_state->error = ERR_OVERFLOW;
+            out->reset();
+            return 0;
+        }
+    }
     std::string fields = rirazo_fields(*m, part_len, out == nullptr);
     const size_t name_len = std::strlen(m->name);
     // A member with fields gets the header check too; one without any (a
@@ -332,6 +352,11 @@ int RIRAZOFILE::write_end() {
     // without a member has no trailer to mark, and nothing is written.
     static const char TRAILER_END[4] = {'0', '\0', '\r', '\n'};
     if (!file || members.empty()) return 0;
+    if (held_trailer.size() >= 4 && std::memcmp(held_trailer.data() + held_trailer.size() - 4, TRAILER_END, 4) == 0) {
+        held_trailer[held_trailer.size() - 4] = '1';
+        write_held_trailer(this);
+        return 0;
+    }
     std::fflush(file);
     const int fd = stream_fd(file);
     int64_t end = qx_lseek(fd, 0, SEEK_END);

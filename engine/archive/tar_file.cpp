@@ -24,6 +24,13 @@ ArchiveBlock make_archive_block(size_t size, const char* tag) {
 
 int stream_fd(FILE* stream) { return fileno(stream); }
 
+bool write_held_trailer(TARFILE* a) {
+    if (!a || a->held_trailer.empty() || !a->file) return true;
+    const std::string text = std::move(a->held_trailer);
+    a->held_trailer.clear();
+    return zfwrite(text.data(), 1, text.size(), a->file, "trailer") == static_cast<long>(text.size());
+}
+
 TARFILE::TARFILE() = default;
 // A later object at the same address must not find this one's data.
 TARFILE::~TARFILE() { tar_forget_buffer(this); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_lock.h"
 #include "archive/open_modes.h"
 #include "archive/tar_member.h"
 #include "core/archive_kind.h"
@@ -110,11 +111,21 @@ public:
     // failed): until then an archive that was there before is whole.
     char write_temp[PATH_BUF] = {};
     bool abandoned = false;
+    // A volume of a set written side by side: complete, it waits for the
+    // rest of the set before it takes its name (archive/volume_set.h).
+    bool held_for_set = false;
+    // Held on the archive this one replaces, until it is in place.
+    ArchiveLock write_lock;
     std::vector<HeaderCopy> members;  // header copies, in writing order
     std::string member_names;         // their names, each ended by a 0 byte
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
     int64_t base_offset = 0;
+    // On a stream that cannot be read back (the standard output) the last
+    // trailer written waits here until the next header or the end, so that
+    // the end flag still goes into it.
+    bool holds_trailer = false;
+    std::string held_trailer;
 
     static const ArchiveClass class_record;
 };
@@ -124,3 +135,6 @@ public:
 
 // Descriptor of an archive stream.
 int stream_fd(FILE* stream);
+// Writes the trailer the archive holds back, if any. false when it could
+// not be written.
+bool write_held_trailer(TARFILE* archive);

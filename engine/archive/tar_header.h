@@ -46,6 +46,10 @@ constexpr char TAR_TYPE_PAX_GLOBAL = 'g';
 constexpr char TAR_TYPE_GNU_LONG_NAME = 'L';
 constexpr char TAR_TYPE_GNU_LONG_LINK = 'K';
 constexpr char TAR_TYPE_GNU_SPARSE = 'S';
+constexpr char TAR_TYPE_GNU_DUMPDIR = 'D';   // a directory with a list of its contents as data
+constexpr char TAR_TYPE_GNU_VOLUME = 'V';    // the archive's label
+constexpr char TAR_TYPE_GNU_MULTIVOL = 'M';  // a member continued from the previous volume
+constexpr char TAR_TYPE_GNU_OLD_NAMES = 'N'; // names too long for old headers, as a script
 
 struct TarFields {
     std::string name;      // with the ustar prefix joined in front

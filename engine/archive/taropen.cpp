@@ -11,6 +11,7 @@
 #include "archive/read_buffer.h"
 #include "archive/rirazo.h"
 #include "archive/unix_tar.h"
+#include "archive/volume_set.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/file_attrs.h"
@@ -88,11 +89,15 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     set_text(a->path, path);
     if (f_stdio_) {
         a->file = stdout;
+        a->holds_trailer = true;
     } else if (path_exists(path) &&
                (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
         // What opening it for writing would have refused: the new file must
         // not take the place of a directory or of a file nobody may change.
         errno = stat_is_dir(path) ? EISDIR : EACCES;
+    } else if (!(flags & MODE_NO_ASK) && !a->write_lock.acquire(path)) {
+        // Another run writes it and the turn could not be waited for.
+        errno = EBUSY;
     } else {
         const int fd = create_sibling_temp(path, a->write_temp, sizeof a->write_temp);
         if (fd >= 0) {
@@ -145,6 +150,10 @@ namespace {
 // may rightly be empty, when every member was removed.
 void finish_created_archive(TARFILE* a, bool written) {
     const bool wanted = !a->abandoned && written && (!a->members.empty() || (a->mode & MODE_NO_ASK));
+    if (wanted && a->held_for_set) {
+        hold_volume(a);
+        return;
+    }
     if (wanted) {
         const int err = replace_file(a->write_temp, a->path);
         if (err == 0) {
@@ -166,7 +175,7 @@ void finish_created_archive(TARFILE* a, bool written) {
 
 int tar_close(TARFILE* a) {
     if (!a) return 0;
-    bool written = true;
+    bool written = write_held_trailer(a);
     if (a->file) {
         if (a->file != stdin && a->file != stdout)
             written = std::fclose(a->file) == 0;

@@ -103,10 +103,6 @@ bool take_pax(const std::string& data, Pending* p) {
     return true;
 }
 
-bool is_data_type(char t) {
-    return t == TAR_TYPE_FILE || t == TAR_TYPE_OLD_FILE || t == TAR_TYPE_CONTIGUOUS || t == TAR_TYPE_GNU_SPARSE;
-}
-
 uint32_t type_bits(char t) {
     switch (t) {
         case TAR_TYPE_DIR: return STMODE_DIR;
@@ -190,7 +186,7 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
 
         // A real member.
         std::string name = pending.has_name ? pending.name : f.name;
-        const std::string link = pending.has_link ? pending.linkname : f.linkname;
+        const std::string link_text = pending.has_link ? pending.linkname : f.linkname;
         int64_t size = pending.has_size ? pending.size : f.size;
         const int64_t mtime = pending.has_mtime ? pending.mtime : f.mtime;
         if (size < 0) return fail(ERR_BAD_TAR);
@@ -208,10 +204,13 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             size -= map_bytes;
             if (size < 0) return fail(ERR_BAD_TAR);
         }
-        const bool data_type = is_data_type(t) || (t >= 'A' && t <= 'Z' && t != 'V' && t != 'M' && t != 'N' &&
-                                                   t != 'D');
-        const int64_t data_size = data_type || t == 'D' || t == 'V' || t == 'M' || t == 'N' ? size : 0;
-        if (t == 'V') {
+        const bool directory = t == TAR_TYPE_DIR || t == TAR_TYPE_GNU_DUMPDIR;
+        const bool link = t == TAR_TYPE_HARD_LINK || t == TAR_TYPE_SYMLINK;
+        const bool device = t == TAR_TYPE_CHAR_DEV || t == TAR_TYPE_BLOCK_DEV || t == TAR_TYPE_FIFO;
+        // Every other type holds data (one this reader does not know reads
+        // as a plain file, as POSIX asks).
+        const int64_t data_size = link || device ? 0 : size;
+        if (t == TAR_TYPE_GNU_VOLUME) {
             // A volume label names the archive, not a file.
             pass_over_quietly(data_size);
             return 2;
@@ -221,7 +220,7 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
                       0);
             return 2;
         }
-        if (t == 'M' || t == 'N') {
+        if (t == TAR_TYPE_GNU_MULTIVOL || t == TAR_TYPE_GNU_OLD_NAMES) {
             pass_over(name, "a part of a GNU multi-volume member, which this engine cannot join", data_size);
             return 2;
         }
@@ -229,7 +228,7 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             pass_over(name.substr(0, 200) + "...", "the name is too long for this engine", data_size);
             return 2;
         }
-        if (link.size() >= PATH_BUF && (t == TAR_TYPE_HARD_LINK || t == TAR_TYPE_SYMLINK)) {
+        if (link && link_text.size() >= PATH_BUF) {
             pass_over(name, "the link's target is too long for this engine", data_size);
             return 2;
         }
@@ -237,13 +236,15 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             pass_over(name, "2 GiB or larger, which this engine cannot hold", data_size);
             return 2;
         }
-        const bool directory = t == TAR_TYPE_DIR || t == 'D';
         if (directory && data_size > 0) {
             // A GNU dump directory lists its contents as data: not needed
             // here, and a copy of the header alone would promise it.
             pass_over_quietly(data_size);
             raw.clear();
         }
+        // A link header that claims data would, copied as it is, promise
+        // bytes that the copy does not hold: such a member gets a new one.
+        if (link && size != 0) raw.clear();
         if (directory && (name.empty() || name.back() != '/')) name += '/';
         if (name.size() >= PATH_BUF) {
             pass_over(name, "the name is too long for this engine", 0);
@@ -265,7 +266,7 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
         std::memcpy(m->name, name.c_str(), name.size() + 1);
         m->linkname[0] = '\0';
         if (m->nm1 == NM1_HARD_LINK || m->nm1 == NM1_SYMLINK)
-            std::memcpy(m->linkname, link.c_str(), link.size() + 1);
+            std::memcpy(m->linkname, link_text.c_str(), link_text.size() + 1);
 
         MemberMeta& meta = m->meta;
         meta.has_mtime = true;

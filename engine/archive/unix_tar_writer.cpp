@@ -170,8 +170,10 @@ void put_plain_header(char* b, const HeaderPlan& p) {
 std::string pax_blocks(const HeaderPlan& p) {
     std::string out(TAR_BLOCK, '\0');
     char* b = &out[0];
-    const size_t slash = p.name.find_last_of('/', p.name.size() > 1 ? p.name.size() - 2 : 0);
-    std::string leaf = slash == std::string::npos ? p.name : p.name.substr(slash + 1);
+    std::string leaf = p.name;
+    while (leaf.size() > 1 && leaf.back() == '/') leaf.pop_back();
+    const size_t slash = leaf.find_last_of('/');
+    if (slash != std::string::npos) leaf = leaf.substr(slash + 1);
     std::string name = "PaxHeaders/" + leaf;
     if (name.size() > static_cast<size_t>(TAR_NAME_LEN)) name.resize(TAR_NAME_LEN);
     std::memcpy(b, name.data(), name.size());

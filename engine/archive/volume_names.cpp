@@ -1,5 +1,6 @@
-// Volume file names: 1.tar, 2.tar ... on a bare drive; otherwise the name cut
-// to six characters plus a two-digit volume number.
+// Volume file names: 1.tar, 2.tar ... on a bare drive; otherwise the name
+// (cut to six characters where the platform's volume names are short) plus
+// a two-digit volume number.
 #include "archive/volume_names.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "core/questions.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
+#include "osdep/platform.h"
 
 
 namespace {
@@ -29,21 +31,28 @@ bool file_exists(const char* path) {
 void set_text(char* dst, size_t cap, const std::string& s) { std::snprintf(dst, cap, "%s", s.c_str()); }
 
 // A file name split where a volume number goes: the part before the last
-// "." that is not the first character, cut to six characters, and the
-// rest from that "." on (empty without an extension).
+// "." that is not the first character, cut to six characters for short
+// volume names, and the rest from that "." on (empty without an extension).
 struct VolumeNameParts {
     std::string stem, ext;
 };
 
-VolumeNameParts split_volume_name(const std::string& text) {
+VolumeNameParts split_volume_name(const std::string& text, bool short_stem = SHORT_VOLUME_NAMES) {
     VolumeNameParts parts{text, ""};
     const size_t dot = text.rfind('.');
     if (text.size() > 1 && dot != std::string::npos && dot != 0) {
         parts.stem = text.substr(0, dot);
         parts.ext = text.substr(dot);
     }
-    if (parts.stem.size() > VOLUME_STEM) parts.stem.resize(VOLUME_STEM);
+    if (short_stem && parts.stem.size() > VOLUME_STEM) parts.stem.resize(VOLUME_STEM);
     return parts;
+}
+
+std::string volume_name_text(const char* name, int32_t number, bool short_stem) {
+    const VolumeNameParts parts = split_volume_name(name, short_stem);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
+    return parts.stem + digits + parts.ext;
 }
 
 // dir joined with name, or false when the result would not fit a path.
@@ -64,13 +73,14 @@ bool joined_path(const char* dir, const char* name, std::string* out) {
 }  // namespace
 
 void volume_file_name(char* name, int32_t number, size_t cap) {
-    const VolumeNameParts parts = split_volume_name(name);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
-    set_text(name, cap, parts.stem + digits + parts.ext);
+    set_text(name, cap, volume_name_text(name, number, SHORT_VOLUME_NAMES));
 }
 
 bool volume_path(const char* base, int32_t number, std::string* out) {
+    return volume_path_spelled(base, number, SHORT_VOLUME_NAMES, out);
+}
+
+bool volume_path_spelled(const char* base, int32_t number, bool short_stem, std::string* out) {
     const size_t len = std::strlen(base);
     if (len > 0 && base[len - 1] == ':') {
         char name[32];
@@ -83,11 +93,7 @@ bool volume_path(const char* base, int32_t number, std::string* out) {
     }
     std::vector<char> dir(len + 2, '\0'), file(len + 2, '\0');
     dirsplit(base, dir.data(), file.data());
-    // Room for the longest volume number as well.
-    std::vector<char> name(len + 16, '\0');
-    std::snprintf(name.data(), name.size(), "%s", file.data());
-    volume_file_name(name.data(), number, name.size());
-    return joined_path(dir.data(), name.data(), out);
+    return joined_path(dir.data(), volume_name_text(file.data(), number, short_stem).c_str(), out);
 }
 
 int32_t volume_number_of(const char* base, const char* name) {
@@ -126,9 +132,14 @@ int next_volume_name(char* dst, const char* base, int32_t flags, size_t cap) {
         report_error(base);
         return 1;
     }
+    const bool writing = (flags & OPEN_KIND_MASK) == OPEN_CREATE;
+    std::string other;
+    if (!writing && current_volume > 1 && !file_exists(path.c_str()) &&
+        volume_path_spelled(base, current_volume, !SHORT_VOLUME_NAMES, &other) && other.size() < cap &&
+        file_exists(other.c_str()))
+        path = other;  // a set made where volume names are spelled the other way
     set_text(dst, cap, path);
     ++current_volume;
-    const bool writing = (flags & OPEN_KIND_MASK) == OPEN_CREATE;
     if (first_volume_flag || (writing && volumes_side_by_side) || file_exists(dst)) {
         first_volume_flag = 0;
         return 0;

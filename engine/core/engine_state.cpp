@@ -54,6 +54,7 @@ InTransit in_transit;
 int32_t failed_members = 0;
 int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
+std::vector<HeldVolume> held_volumes;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
 int32_t added_members = 0;
@@ -106,6 +107,7 @@ int engine_reset() {
     failed_members = 0;
     passed_over_members = 0;
     links_made.clear();
+    held_volumes.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;
     added_members = 0;

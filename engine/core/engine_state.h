@@ -106,6 +106,16 @@ extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // archive pointed it.
 extern std::vector<FileIdentity> links_made;
 
+// Writing volumes side by side: each full volume, complete under a name of
+// its own beside its real one, waits here until the whole set is written,
+// so that a set that fails leaves every file of those names as it was.
+struct HeldVolume {
+    std::string temp;  // where it is, a registered temporary file
+    std::string path;  // the volume's name
+    FileIdentity id;
+};
+extern std::vector<HeldVolume> held_volumes;
+
 // Extraction of what a file holds besides its bytes. -p keeps the set-id
 // and sticky bits; directories wait for their mode and time until their
 // contents are written; hard links of later members go only to the members

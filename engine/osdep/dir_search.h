@@ -29,11 +29,11 @@ struct ffblk {
 // When set, the directory search describes a symbolic link by itself (its
 // mode says link) instead of by what it points to.
 extern bool search_keeps_links;
-// When set (and links are followed), a link that cannot be followed (its
-// target is missing) or that a listing does not follow (a link to a
-// directory, which could lead in circles) is still described, by itself,
-// instead of being left out without a word.
-extern bool search_shows_unfollowed_links;
+// When set (tar's -h), every link is described by what it points to, a link
+// to a directory in a listing too (the walk keeps itself out of circles); a
+// link that cannot be followed, its target missing, is still described by
+// itself instead of being left out without a word.
+extern bool search_follows_all_links;
 
 // The search record.
 struct dta {

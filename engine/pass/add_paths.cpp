@@ -12,6 +12,7 @@
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
 #include "archive/tar_file.h"
+#include "archive/volume_set.h"
 #include "archive/tar_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
@@ -145,16 +146,12 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
     if (directory) {
         make_directory_member(member.get());
     } else if (type == STMODE_LINK) {
-        FileStatus followed;
-        if (!search_keeps_links && file_status(member->name, &followed) != 0) {
+        if (!search_keeps_links) {
             // -h, and the link leads nowhere: nothing to follow.
             eng_printf("qxeng: %s: a symbolic link whose target does not exist, not added.\n", member->name);
             ++add_failed_paths;
             return WALK_GO_ON;
         }
-        if (!search_keeps_links)
-            eng_printf("qxeng: %s: a link to a directory is stored as a link, not followed "
-                       "(it could lead in circles).\n", member->name);
         if (!make_symlink_member(member.get())) {
             ++add_failed_paths;
             return WALK_GO_ON;
@@ -183,6 +180,11 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
         // The new archive is written under a name of its own until it is
         // complete: the walk meets it under that name.
         eng_printf("qxeng: %s is the archive itself, not added.\n", archive->path);
+        return WALK_GO_ON;
+    }
+    if (const char* volume = held_volume_name(member->name)) {
+        // A full volume of the set being written, waiting for its name.
+        eng_printf("qxeng: %s is a volume of the archive itself, not added.\n", volume);
         return WALK_GO_ON;
     }
     if (is_the_archive(found->name, member->name)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,22 +82,74 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
 
 }  // namespace
 
-int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
-    // A directory's own entry goes before what it holds, as in the archives
-    // that have such entries: its mode and time come back with it.
-    const bool entry = node != root && node->record && node->is_dir();
-    if (entry && !write_node(archive, root, node)) return 0;
-    // The list holds the latest child first: walked from its end the
-    // members keep the order of the archive, new files after them.
-    std::vector<TREENODE*> children;
-    for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (!add_tree_members(archive, root, *it)) return 0;
-    if (node->is_dir()) return 1;
-    if (!node->record) {
-        engine_state->error = ERR_OPEN;
-        report_error(node->path_to(root).c_str());
-        return 0;
+namespace {
+
+// The walk over the tree. A hard link is only made, on extraction, to a
+// member that came before it: one whose target the tree puts later (the
+// tree groups members by directory, an archive need not) waits until its
+// target is written.
+struct TreeWriter {
+    TARFILE* archive;
+    TREENODE* root;
+    std::set<std::string> written;            // stored names, separators as "/"
+    std::vector<TREENODE*> waiting;           // hard links whose target is still to come
+
+    static std::string key(std::string name) {
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        return name;
     }
-    return write_node(archive, root, node);
+
+    bool write(TREENODE* node) {
+        if (!write_node(archive, root, node)) return false;
+        written.insert(key(node->path_to(root)));
+        // Links that waited for this member follow it.
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (written.count(key((*it)->record->linkname))) {
+                TREENODE* link = *it;
+                waiting.erase(it);
+                if (!write(link)) return false;
+                it = waiting.begin();
+            } else {
+                ++it;
+            }
+        }
+        return true;
+    }
+
+    bool walk(TREENODE* node) {
+        // A directory's own entry goes before what it holds, as in the
+        // archives that have such entries: its mode and time come back with it.
+        const bool entry = node != root && node->record && node->is_dir();
+        if (entry && !write(node)) return false;
+        // The list holds the latest child first: walked from its end the
+        // members keep the order of the archive, new files after them.
+        std::vector<TREENODE*> children;
+        for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!walk(*it)) return false;
+        if (node->is_dir()) return true;
+        if (!node->record) {
+            engine_state->error = ERR_OPEN;
+            report_error(node->path_to(root).c_str());
+            return false;
+        }
+        if ((node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK && !written.count(key(node->record->linkname))) {
+            waiting.push_back(node);
+            return true;
+        }
+        return write(node);
+    }
+};
+
+}  // namespace
+
+int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
+    TreeWriter writer{archive, root, {}, {}};
+    if (!writer.walk(node)) return 0;
+    // A link whose target is not in the tree at all (removed, or never
+    // there) goes in last, as it was.
+    for (TREENODE* link : std::vector<TREENODE*>(writer.waiting))
+        if (!write_node(archive, root, link)) return 0;
+    return 1;
 }

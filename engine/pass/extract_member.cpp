@@ -223,16 +223,21 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     return finish_member(archive, member);
 }
 
-// The spec's in-place update: only where the old file's bytes past the
-// member's end are to be kept (the truncate question answered no), or where
-// a later part of a plain member goes on with what its earlier parts wrote.
-// Everything else is written beside the target and takes its place at the
-// end, so that a member that fails never spoils what was there.
-bool writes_in_place(const TARMEMBER* member, const char* mode, bool existed, int64_t old_size) {
+// Only a later part of a plain member is written into the target itself: it
+// goes on with what its earlier parts wrote there.
+bool writes_in_place(const TARMEMBER* member, const char* mode, bool existed) {
     if (member->nm1 & NM1_COMPRESSED) return false;  // decoded afresh on close anyway
-    if (std::strcmp(mode, MODE_UPDATE) != 0 || !existed) return false;
-    if (member->start_from != 0) return true;
-    return old_size > member->size_of_file;
+    return std::strcmp(mode, MODE_UPDATE) == 0 && existed && member->start_from != 0;
+}
+
+// The truncate question answered no: the old file's bytes past the member's
+// end stay. They are copied after the new bytes in the file written beside
+// the target, not by writing into the target, so that a member that fails
+// leaves the old file whole.
+bool keeps_old_tail(const TARMEMBER* member, const char* mode, bool existed, int64_t old_size) {
+    if (member->nm1 & NM1_COMPRESSED) return false;  // decoding writes the whole file afresh
+    return std::strcmp(mode, MODE_UPDATE) == 0 && existed && member->start_from == 0 &&
+           old_size > member->size_of_file;
 }
 
 }  // namespace
@@ -327,8 +332,9 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         ready = true;
         mode = MODE_UPDATE;
     } else {
-        const bool in_place = !link_at_target && writes_in_place(member, mode, existed, old_size);
-        ready = begin_target_write(&w, path, in_place, write_name);
+        const bool in_place = !link_at_target && writes_in_place(member, mode, existed);
+        const bool keep_tail = !link_at_target && keeps_old_tail(member, mode, existed, old_size);
+        ready = begin_target_write(&w, path, in_place, keep_tail, write_name);
     }
     if (ready) {
         const std::string stored_name = member->name;

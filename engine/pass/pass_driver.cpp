@@ -12,6 +12,7 @@
 #include "archive/read_buffer.h"
 #include "archive/rirazo.h"
 #include "archive/volume_names.h"
+#include "archive/volume_set.h"
 #include "core/engine_host.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -318,6 +319,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
         gtar_tp->write_end();
         // Only a pass that ended well puts the new archive in place.
         gtar_tp->abandoned = engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
+        // The last volume of a set takes its name with the others.
+        if (!held_volumes.empty()) gtar_tp->held_for_set = true;
     }
     if (gtar_tp) *end_state = gtar_tp->state;
     tar_end_pass(flags);
@@ -328,6 +331,13 @@ int tar_end_pass(uint32_t flags) {
     if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;
+    }
+    if (!(flags & PASS_KEEP_OPEN) && !held_volumes.empty()) {
+        // A set written side by side is put in place whole, or not at all.
+        if (engine_state->error == ERR_NONE || engine_state->error == ERR_EOF)
+            place_held_volumes();
+        else
+            drop_held_volumes();
     }
     if (engine_state->error != ERR_EOF) report_error(nullptr);
     return 0;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/tar_member.h"
+#include "core/output.h"
 #include "osdep/dir_search.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
@@ -43,6 +46,9 @@ struct Walk {
     walk_routine routine;
     void* data;
     int count;  // entries reported
+    // The directories being walked, outermost first: a link that leads
+    // back into one of them would walk in circles.
+    std::vector<FileIdentity> open_dirs;
 };
 
 int list_search(Walk& w, const std::string& search, const std::string& pattern, int32_t depth);
@@ -50,6 +56,22 @@ int list_search(Walk& w, const std::string& search, const std::string& pattern, 
 // Reports one directory found in a listing (or named by the search text) and walks
 // into it. 0 stops everything.
 int visit_directory(Walk& w, const std::string& full, const std::string& pattern, int32_t depth) {
+    FileIdentity id;
+    const bool known = path_identity(full.c_str(), &id) == 0;
+    if (known)
+        for (const FileIdentity& open : w.open_dirs)
+            if (same_file(open, id)) {
+                eng_printf("qxeng: %s: a link back into a directory above it, not followed.\n", full.c_str());
+                return 1;
+            }
+    struct Open {
+        Walk& w;
+        bool pushed;
+        ~Open() {
+            if (pushed) w.open_dirs.pop_back();
+        }
+    } open{w, known};
+    if (known) w.open_dirs.push_back(id);
     dta entry = *current_dta();
     entry.name[0] = '\0';  // a directory travels as its own path with an empty name
     entry.handle = nullptr;
@@ -77,8 +99,11 @@ int visit(Walk& w, const std::string& search, const std::string& search_dir, boo
           const std::string& pattern, int32_t depth) {
     dta* found = current_dta();
     if (!(found->attr & FA_DIREC)) {
-        // A search naming one entry is only ever used for directories.
-        if (names_entry || pattern.empty() || !name_matches(pattern, found->name)) return 1;
+        // A search naming one entry is only ever used for directories, and
+        // finds a link to one where links are kept as links: that link is
+        // what was named.
+        const bool named_link = names_entry && (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK;
+        if (!named_link && (names_entry || pattern.empty() || !name_matches(pattern, found->name))) return 1;
         found->visit = 0;
         ++w.count;
         return w.routine(w.data, search_dir.c_str(), found) == WALK_STOP ? 0 : 1;
@@ -96,26 +121,28 @@ int list_search(Walk& w, const std::string& search, const std::string& pattern, 
     std::string search_dir, search_name;
     split(search, &search_dir, &search_name);
     bool names_entry = !has_wildcards(search_name.c_str());
-    dta saved = save_search();
+    // The search is closed and the outer one restored however the visits
+    // end, also when the run is ended from inside one.
+    struct SearchScope {
+        dta saved = save_search();
+        ~SearchScope() {
+            find_close();
+            restore_search(saved);
+        }
+    } scope;
     char name[PATH_BUF];
     int more = find_first(search.c_str(), name, nullptr);
-    int result = 1;
     while (more) {
-        if (visit(w, search, search_dir, names_entry, pattern, depth) == 0) {
-            result = 0;
-            break;
-        }
+        if (visit(w, search, search_dir, names_entry, pattern, depth) == 0) return 0;
         more = find_next(name, nullptr);
     }
-    find_close();
-    restore_search(saved);
-    return result;
+    return 1;
 }
 
 }  // namespace
 
 int path_walk(const char* path, int32_t depth, walk_routine routine, void* data) {
-    Walk w{routine, data, 0};
+    Walk w{routine, data, 0, {}};
     std::string text = path ? path : "";
     if (text.empty()) {
         errno = ENOENT;

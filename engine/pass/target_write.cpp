@@ -63,6 +63,36 @@ bool is_archive_being_read(const char* path, const TARFILE* archive) {
 // given it, so that the file in place has the permissions it always had.
 constexpr int NEW_FILE_MODE = 0666;
 
+// Appends to the new file what the old one holds past the new file's end.
+// 0 or an errno.
+int append_old_tail(const char* old_path, const char* new_path) {
+    const int from = qx_open(old_path, O_RDONLY);
+    if (from < 0) return errno;
+    const int to = qx_open(new_path, O_WRONLY | O_APPEND);
+    if (to < 0) {
+        const int err = errno;
+        qx_close(from);
+        return err;
+    }
+    int err = 0;
+    const int64_t start = qx_fd_size(to);
+    if (start < 0 || qx_lseek(from, start, SEEK_SET) != start) err = start < 0 ? EIO : errno;
+    std::vector<char> buf(1 << 16);
+    while (err == 0) {
+        const long n = qx_read(from, buf.data(), buf.size());
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        for (long done = 0; done < n && err == 0;) {
+            const long m = qx_write(to, buf.data() + done, static_cast<size_t>(n - done));
+            if (m <= 0) err = m < 0 ? errno : ENOSPC;
+            else done += m;
+        }
+    }
+    qx_close(from);
+    if (qx_close(to) != 0 && err == 0) err = errno;
+    return err;
+}
+
 }  // namespace
 
 bool target_refused(const char* path, const TARFILE* archive) {
@@ -82,9 +112,10 @@ bool target_refused(const char* path, const TARFILE* archive) {
     return false;
 }
 
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name) {
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name) {
     std::snprintf(w->final_path, sizeof w->final_path, "%s", path);
     w->temp_path[0] = '\0';
+    w->keep_tail = keep_tail && !in_place;
     w->target_was_new = path_exists(path) == 0;
     if (in_place) {
         std::snprintf(write_name, PATH_BUF, "%s", path);
@@ -109,7 +140,8 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* w
 
 int commit_target_write(TargetWrite* w) {
     if (!w->temp_path[0]) return 0;
-    const int err = replace_file(w->temp_path, w->final_path);
+    int err = w->keep_tail ? append_old_tail(w->final_path, w->temp_path) : 0;
+    if (err == 0) err = replace_file(w->temp_path, w->final_path);
     if (err != 0) {
         eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
         abandon_target_write(w);

@@ -1,8 +1,10 @@
 // How extraction puts a member's bytes on disk without harming what is
 // there: new content goes into a file of its own beside the target and takes
 // the target's place only once it is complete, so that a member that fails
-// (bad data, a full disk, an interrupt) leaves the old file as it was. Only
-// where the old file's tail is to be kept is the target written in place.
+// (bad data, a full disk, an interrupt) leaves the old file as it was. Where
+// the old file's tail is to be kept, it is copied after the new bytes just
+// before the new file takes the target's place. Only the later parts of a
+// split member are written into the target itself.
 #pragma once
 
 #include "osdep/platform.h"
@@ -13,6 +15,7 @@ struct TargetWrite {
     char final_path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};  // empty: the target itself is written
     bool target_was_new = false;    // nothing held the target's name before
+    bool keep_tail = false;         // the old file's bytes past the new ones stay
 };
 
 // Checks made before anything of a member is written; each refusal is
@@ -21,12 +24,14 @@ struct TargetWrite {
 // the way is a symbolic link that this run made.
 bool target_refused(const char* path, const TARFILE* archive);
 // Chooses the file to write: the target itself when in_place, else a fresh
-// file in the target's directory. The chosen name is left in write_name
+// file in the target's directory; keep_tail asks that what the old file
+// holds past the new bytes be kept. The chosen name is left in write_name
 // (PATH_BUF bytes). False, with errno saying why, when no such file can be
 // made.
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, char* write_name);
-// Puts the completed file in the target's place. 0, or the errno of the
-// failure (reported; the new file is removed, the old one stays).
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name);
+// Puts the completed file in the target's place (the old tail copied first
+// when it is kept). 0, or the errno of the failure (reported; the new file
+// is removed, the old one stays).
 int commit_target_write(TargetWrite* w);
 // Throws away what was written (a failed member); the target stays as it was.
 void abandon_target_write(TargetWrite* w);

@@ -146,9 +146,15 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
 }
 
 int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
-    if (found->attr & FA_DIREC) return WALK_GO_ON;
-    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
     UPDATECONTEXT& c = *context;
+    if (found->attr & FA_DIREC) {
+        // A directory new to the archive goes in with its own entry, so that
+        // its mode and time (and an empty one) come back, as qxeng a stores
+        // it. Once, before what it holds; not for a selection of files.
+        if (c.change != UPDATE_REMOVE && found->visit == 0 && select_list.empty()) add_directory(prefix, found);
+        return WALK_GO_ON;
+    }
+    if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
     std::unique_ptr<TARMEMBER> member(new_member(target, member_selector));
     alloc_check(member.get(), "member record");
     member->level = engine_state->level;
@@ -217,6 +223,23 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
     // The node's copy keeps no archive: its data comes from the file.
     c.root.add_path(path, member.get(), UPDATE_TREE_MARK, nullptr);
     return WALK_GO_ON;
+}
+
+void TREEUPDATE::add_directory(const char* prefix, dta* found) {
+    UPDATECONTEXT& c = *context;
+    std::unique_ptr<TARMEMBER> member(new_member(target, MEMBER_PLAIN));
+    alloc_check(member.get(), "member record");
+    member->level = engine_state->level;
+    member->os_kind = engine_state->host_kind;
+    if (dta_to_member(member.get(), prefix, found) != 0) return;
+    take_file_meta(member.get(), found);
+    make_directory_member(member.get());
+    if (tree_stored_name(member->name).empty()) return;
+    TREENODE* existing = c.root.walk(member->name, false);
+    if (existing && existing != &c.root && (existing->record || !existing->is_dir())) return;
+    TREENODE* node = nullptr;
+    c.root.add_path(member->name, member.get(), UPDATE_TREE_MARK, &node);
+    if (node && node != &c.root && node->is_dir() && !node->record) node->record = std::move(member);
 }
 
 int TREEUPDATE::op_end() {

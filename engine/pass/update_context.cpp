@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "archive/archive_lock.h"
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "core/engine_state.h"
@@ -108,6 +110,13 @@ void reset_update_context(UPDATECONTEXT& c) {
 int tar_update(const char* archive_path, const char** names, int32_t change) {
     UPDATECONTEXT& c = update_context;
     reset_update_context(c);
+    // Held until the new archive is in place: a second run that changes
+    // this archive meanwhile would lose this one's change, or it ours.
+    ArchiveLock lock;
+    if (std::strcmp(archive_path, "-") != 0 && !lock.acquire(archive_path)) {
+        eng_printf("qxeng: %s is left unchanged.\n", archive_path);
+        return 1;
+    }
     c.change = change;
     SavedSettings saved;
     // Cut to fit, the path would name some other archive to rewrite.

@@ -57,6 +57,9 @@ public:
     int op_member(TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) override;
     // walk_data is unused: the operation itself is the walk's data.
     int op_file(void* walk_data, const char* prefix, dta* found) override;
+    // A directory the walk found, as an entry of its own unless the tree
+    // has one.
+    void add_directory(const char* prefix, dta* found);
 
     UPDATECONTEXT* context;
     int32_t root_len = 0;         // for atPathTraverse

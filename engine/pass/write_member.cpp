@@ -13,11 +13,13 @@
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
 #include "archive/volume_names.h"
+#include "archive/volume_set.h"
 #include "archive/volume_write.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
 #include "core/questions.h"
+#include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
@@ -178,13 +180,26 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
                     if (!p) return stop_writing();
                 } else {
-                    // This volume is full and whole: it takes its name now.
+                    // This volume is full and whole. Side by side with the
+                    // rest of its set it takes its name with them, at the
+                    // end; a disk that is taken out must hold it now.
+                    if (volumes_side_by_side) p->held_for_set = true;
                     tar_close(p);
                     if (current) gtar_tp = nullptr;
                     p = nullptr;
                     char next[PATH_BUF];
                     if (next_volume_name(next, tar_name, static_cast<int32_t>(flags), sizeof next))
                         return stop_writing();  // the user gave up at the disk question
+                    // Another archive's volume, or any file of the user's,
+                    // may hold the name (two sets whose names begin alike
+                    // on Windows): the set is refused whole, and since its
+                    // volumes wait for its end, nothing of it is in place.
+                    if (volumes_side_by_side && path_exists(next) &&
+                        !volume_continues_set(tar_name, current_volume - 1)) {
+                        eng_printf("qxeng: %s is already there and is no volume of %s; nothing is written.\n",
+                                   next, tar_name);
+                        return stop_writing();
+                    }
                     // A file kept at the overwrite question leaves the set
                     // unfinished: that is a failed run, not the quiet end
                     // that a refusal at the first volume is.
@@ -212,6 +227,8 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
             fresh_volume = false;
         } else {
             write_member_part(p, m, offset, remaining, length);
+            // A name the format cannot hold was refused, by name, already.
+            if (engine_state->error == ERR_OVERFLOW) return 0;
             if (engine_state->error != ERR_NONE) return fail(m, ERR_NONE);
         }
         remaining -= length;

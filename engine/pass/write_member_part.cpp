@@ -3,6 +3,7 @@
 // short asks whether to try again wherever it happens.
 #include <cstring>
 
+#include "archive/check_values.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
 #include "core/printable.h"
@@ -45,13 +46,46 @@ bool write_archive_block(FILE* out, const ArchiveBlock& block, int32_t length) {
 
 int64_t position(FILE* f) { return qx_lseek(stream_fd(f), 0, SEEK_CUR); }
 
+// The file held fewer bytes than its size said while it was stored. Where
+// the archive can be cut back and the member is written whole, the header
+// goes again with the size that was read, and the data after it: the member
+// is what the file held. False where that cannot be done (a stream, a part
+// of a member split over volumes, a second shortfall): the member is then
+// filled up and fails by name.
+int write_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining, int32_t length,
+               bool may_reread);
+
+bool reread_shorter(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t length, int64_t data_start) {
+    if (archive->holds_trailer || offset != 0 || length != member->size_of_file ||
+        member->hdr_pos < 0 || !member->file)
+        return false;
+    std::fflush(archive->file);
+    const int64_t got = position(archive->file) - data_start;
+    const int fd = stream_fd(archive->file);
+    if (got < 0 || qx_ftruncate(fd, member->hdr_pos) != 0 || qx_lseek(fd, member->hdr_pos, SEEK_SET) < 0 ||
+        qx_fseek(member->file, 0, SEEK_SET) != 0)
+        return false;
+    member->size = member->size_of_file = static_cast<int32_t>(got);
+    // The whole file's check value is of what it holds now.
+    member->meta.has_file_crc = stream_crc32(member->file, got, &member->meta.file_crc);
+    engine_state->error = ERR_NONE;
+    return true;
+}
+
 }  // namespace
 
 int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining,
                       int32_t length) {
+    return write_part(archive, member, offset, remaining, length, true);
+}
+
+namespace {
+
+int write_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining, int32_t length,
+               bool may_reread) {
     // With the archive on the standard output the console puts these lines
     // on the standard error.
-    if (engine_state->verbose) {
+    if (engine_state->verbose && may_reread) {
         eng_list(" a %s ", printable_name(member->name).c_str());
         print_range(offset, remaining, length);
     }
@@ -66,6 +100,10 @@ int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32
         engine_state->error = ERR_OPEN;
         return 0;
     }
+    if (!write_held_trailer(archive)) {
+        engine_state->error = ERR_WRITE;
+        return 0;
+    }
     member->hdr_pos = position(out);
     // The check value of the part goes into its header, before its bytes.
     member->meta.has_part_crc = member->part_check(length, &member->meta.part_crc);
@@ -78,6 +116,9 @@ int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32
 
     const int64_t data_start = position(out);
     member->store(out, length, member->name);
+    if (engine_state->error == ERR_UNEXPECTED_EOF && may_reread &&
+        reread_shorter(archive, member, offset, length, data_start))
+        return write_part(archive, member, offset, member->size, member->size, false);
     if (engine_state->error == ERR_UNEXPECTED_EOF) {
         // The file became shorter while it was added. The header promised
         // length bytes: fill them up with zeros so the members after this
@@ -94,10 +135,15 @@ int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32
     ArchiveBlock tail;
     int32_t tail_len = archive->constru_tail(member, length, &tail);
     engine_state->error = ERR_NONE;
-    if (!write_archive_block(out, tail, tail_len)) return 0;
+    if (archive->holds_trailer && tail && tail_len > 0)
+        archive->held_trailer.assign(tail.get(), static_cast<size_t>(tail_len));
+    else if (!write_archive_block(out, tail, tail_len))
+        return 0;
 
     archive->add_header_copy(*member);
     archive->state = STATE_WRITTEN;
     engine_state->error = data_error;
     return 0;
 }
+
+}  // namespace

@@ -73,8 +73,12 @@ int LZTARMEMBER::open_source() {
 
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
-    // decoded. An empty file stays a compressed member of no bytes.
-    if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || packed >= size_of_file))) {
+    // decoded. An empty file stays a compressed member of no bytes. A file
+    // that held less than its size said (it shrank, or its size is only a
+    // guess, as with many /sys files) is stored as well: the writer then
+    // finds out what it holds and the member records that.
+    if (packed < 0 || (size_of_file > 0 && (coded == ENCODE_NOT_SMALLER || coded == ENCODE_SHORT_INPUT ||
+                                            packed >= size_of_file))) {
         std::fclose(file);
         if (!ahead) temp_discard(lz_temp_path);
         ahead = false;

@@ -18,19 +18,22 @@ struct PlatformSearch {
 };
 
 bool search_keeps_links = false;
-bool search_shows_unfollowed_links = false;
+bool search_follows_all_links = false;
 
 namespace {
 // A link is described by what it points to. In a listing, links to
-// directories are left out: following them could walk in circles. An entry
+// directories are left out unless all links are followed (the walk then
+// keeps out of circles): following them could walk in circles. An entry
 // named on its own is followed, since the user asked for it.
 bool describe(const std::string& path, const char* name, ffblk* ff, bool listing) {
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return false;
     if (S_ISLNK(s.st_mode) && !search_keeps_links) {
         struct stat target;
-        if (::stat(path.c_str(), &target) != 0 || (listing && S_ISDIR(target.st_mode))) {
-            if (!search_shows_unfollowed_links) return false;
+        if (::stat(path.c_str(), &target) != 0) {
+            if (!search_follows_all_links) return false;
+        } else if (listing && S_ISDIR(target.st_mode) && !search_follows_all_links) {
+            return false;
         } else {
             s = target;
         }

@@ -11,7 +11,7 @@ struct PlatformSearch {
 };
 
 bool search_keeps_links = false;
-bool search_shows_unfollowed_links = false;
+bool search_follows_all_links = false;
 
 namespace {
 uint64_t ticks(const FILETIME& t) {

@@ -135,11 +135,36 @@ def name_too_long_for_tar():
         t.cleanup(work)
 
 
+def names_rirazo_cannot_hold():
+    """A RIRAZO name is a header line of its own: a line break or more than
+    254 characters are refused, by name, and the rest is added and reads
+    back."""
+    work = t.workdir()
+    try:
+        refused = {"line\nfeed": b"lf\n", "carriage\rreturn": b"cr\n", "M" * 251: b"long\n"}
+        t.make_tree(os.path.join(work, "src"), dict(refused, **{"ok.txt": b"ok\n", "N" * 250: b"fits\n"}))
+        status, out = t.qxeng(["a", "out.rz", "src"], cwd=work)
+        if status != 1:
+            t.fail("RIRAZO names: exit status %d, not 1:\n%s" % (status, out))
+        for name in ("src/line\\nfeed", "src/carriage\\rreturn", "src/" + "M" * 251):
+            if "qxeng: %s: " % name not in out or "not added" not in out:
+                t.fail("RIRAZO names: %r not refused by name:\n%s" % (name, out))
+        status, listing = t.qxeng(["l", "out.rz"], cwd=work)
+        names = sorted(line.split()[-1] for line in listing.splitlines() if line.strip())
+        names = [n for n in names if not n.endswith("/")]
+        if status != 0 or names != ["src/" + "N" * 250, "src/ok.txt"]:
+            t.fail("RIRAZO names: the archive lists %r (status %d):\n%s" % (names, status, listing))
+        print("ok: names a RIRAZO header cannot hold are refused by name, the rest reads back")
+    finally:
+        t.cleanup(work)
+
+
 def main():
     unopenable_file()
     path_matching_nothing()
     failing_write()
     too_large()
+    names_rirazo_cannot_hold()
     if shutil.which("tar"):
         name_too_long_for_tar()
 

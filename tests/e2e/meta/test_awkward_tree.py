@@ -166,18 +166,54 @@ def main():
             if make([QXENG, "u", "t.tar", "src/x755"]):
                 extract_and_compare("qxeng u t.tar / x -p", [QXENG, "x", "-p", "../t.tar"])
             extract_and_compare("qxeng a -t / x -p", [QXENG, "x", "-p", "../t.tar"])
+            if shutil.which("tar"):
+                extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
+            if shutil.which("bsdtar"):
+                extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
+        # u adds directories with their own entries (an empty one, one of
+        # mode 0700) and links as links.
+        added = ["d", "empty", "ln dir", "ln dangling"]
+        if make([QXENG, "a", "part.rz", "src/f600"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added]):
+            part = {k: v for k, v in want.items()
+                    if k == "f600" or any(k == n or k.startswith(n + "/") for n in added)}
+            extract_and_compare("qxeng u adding directories and links / x -p", [QXENG, "x", "-p", "../part.rz"],
+                                expected=part)
         without = {k: v for k, v in want.items() if k != "f444 read only"}
         for archive in ("t.rz", "t.tar"):
             shutil.copy(os.path.join(work, archive), os.path.join(work, "d-" + archive))
             if make([QXENG, "d", "d-" + archive, "src/f444 read only"]):
                 extract_and_compare("qxeng d %s / x -p" % archive, [QXENG, "x", "-p", "../d-" + archive],
                                     expected=without)
-            if shutil.which("tar"):
-                extract_and_compare("qxeng a -t / GNU tar", ["tar", "-xpf", "../t.tar"])
-            if shutil.which("bsdtar"):
-                extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
-        # -h follows the links to files; the link to a directory stays a
-        # link, the dangling one is refused by name (and the run fails).
+        # A hard link stored before a directory that holds its target comes
+        # back from u after the target (the rewritten archive groups members
+        # by directory), so it is still made.
+        hl = os.path.join(work, "hl")
+        os.makedirs(os.path.join(hl, "x"))
+        os.makedirs(os.path.join(hl, "y"))
+        for name, data in (("x/1", b"x one\n"), ("y/1", b"y one\n")):
+            with open(os.path.join(hl, name), "wb") as f:
+                f.write(data)
+        os.link(os.path.join(hl, "y", "1"), os.path.join(hl, "x", "2"))
+        with open(os.path.join(hl, "new"), "wb") as f:
+            f.write(b"new\n")
+        for option in ([], ["-t"]):
+            label = "qxeng u keeps a hard link after its target" + (" (tar)" if option else "")
+            status, out = run([QXENG, "a"] + option + ["hl.ar", "x/1", "y/1", "x/2"], hl, MAKE_ZONE)
+            status2, out2 = run([QXENG, "u", "hl.ar", "new"], hl, MAKE_ZONE)
+            dest = os.path.join(work, "out")
+            shutil.rmtree(dest, ignore_errors=True)
+            os.mkdir(dest)
+            status3, out3 = run([QXENG, "x", "../hl/hl.ar"], dest, EXTRACT_ZONE)
+            ok = status == status2 == status3 == 0 and os.path.isfile(os.path.join(dest, "x", "2")) and \
+                os.path.samefile(os.path.join(dest, "x", "2"), os.path.join(dest, "y", "1"))
+            if not ok:
+                failures.append("%s: %s%s%s" % (label, out, out2, out3))
+            os.remove(os.path.join(hl, "hl.ar"))
+            print("checked: " + label)
+
+        # -h follows the links, to files and to directories (whose contents
+        # are stored again under the link's name); the dangling one is
+        # refused by name (and the run fails).
         status, out = run([QXENG, "a", "-h", "h.rz", "src"], work, MAKE_ZONE)
         if status == 0 or "ln dangling" not in out:
             failures.append("qxeng a -h: a dangling link not refused (%d):\n%s" % (status, out))
@@ -188,6 +224,10 @@ def main():
         followed["ln file"] = dict(f600, **{"same file as f600": True})
         followed["ln abs"] = {"type": stat.S_IFREG, "mode": 0o644, "data": OUTSIDE,
                               "mtime": int(os.stat(abs_target(src)).st_mtime)}
+        del followed["ln dir"]
+        for k, v in want.items():
+            if k == "d" or k.startswith("d/"):
+                followed["ln dir" + k[1:]] = v
         HARD["ln file"] = "f600"
         dest = os.path.join(work, "out")
         shutil.rmtree(dest, ignore_errors=True)
@@ -198,6 +238,18 @@ def main():
         for p in differences(followed, got) + ([] if status == 0 else ["exit status %d:\n%s" % (status, out)]):
             failures.append("qxeng a -h / x: %s" % p)
         print("checked: qxeng a -h / x")
+
+        # A link back up the tree is not followed round and round.
+        loop = os.path.join(work, "loop")
+        os.makedirs(os.path.join(loop, "in"))
+        with open(os.path.join(loop, "in", "a.txt"), "wb") as f:
+            f.write(b"a\n")
+        os.symlink("..", os.path.join(loop, "in", "back"))
+        status, out = run([QXENG, "a", "-h", "loop.rz", "loop"], work, MAKE_ZONE)
+        status2, listing = run([QXENG, "l", "loop.rz"], work, MAKE_ZONE)
+        if status != 0 or "a link back into a directory above it" not in out or listing.count("a.txt") != 1:
+            failures.append("qxeng a -h, a link in a circle (%d):\n%s%s" % (status, out, listing))
+        print("checked: qxeng a -h with a link in a circle")
 
         if shutil.which("tar"):
             # Owners as root: numbers and names from the archive.

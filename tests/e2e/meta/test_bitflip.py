@@ -8,6 +8,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import rirazo  # noqa: E402
+
 QXENG = os.path.join(os.environ.get("QX_BIN", "build/bin"), "qxeng")
 FLIPS = 30
 
@@ -54,6 +57,26 @@ def main():
                     failures.append("%s: x misses the flip at %d bit %d:\n%s" % (label, at, k % 8, out))
             os.remove(os.path.join(work, "good.rz"))
             print("ok: %s archive, %d flips" % (label, FLIPS))
+        # A damaged member over an existing file: the file stays as it was.
+        for label, options in (("compressed", []), ("stored", ["-0"])):
+            status, out = run(["a"] + options + ["one.rz", "src/text.txt"], work)
+            assert status == 0, out
+            with open(os.path.join(work, "one.rz"), "rb") as f:
+                one = bytearray(f.read())
+            member = rirazo.parse(bytes(one))[0]
+            one[member.end - 10 - len(member.data) // 2] ^= 0x20
+            with open(os.path.join(work, "one.rz"), "wb") as f:
+                f.write(one)
+            old = os.path.join(work, "keep", "src", "text.txt")
+            os.makedirs(os.path.dirname(old), exist_ok=True)
+            with open(old, "wb") as f:
+                f.write(b"the user's own file\n")
+            status, out = run(["x", "-y", "one.rz", "keep"], work)
+            with open(old, "rb") as f:
+                kept = f.read()
+            if status == 0 or kept != b"the user's own file\n" or "src/text.txt" not in out:
+                failures.append("%s: a damaged member over an existing file (%d, %r):\n%s" % (label, status, kept, out))
+            print("ok: %s: the file a damaged member would replace stays" % label)
         # A flip in the data of a later volume: the member it falls in is
         # named (by its own name, not the file written beside it) and fails.
         status, out = run(["a", "-0", "-V", "2k", "vol.rz", "src"], work)

@@ -123,6 +123,19 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
             self.assertEqual(r.returncode, 0, text(r))
             self.assertEqual(read(s.path("d", "f")), b"NEW old old")
 
+    def test_truncate_answered_no_on_a_member_that_fails_keeps_the_old_file(self):
+        with rz.Scratch() as s:
+            whole = rz.archive([rz.member("f", b"N" * 4000)])
+            # The archive ends inside the member's data.
+            a = s.write("a.rzo", whole[:len(whole) - 3000])
+            old = write(s.path("d", "f"), b"o" * 9000, OLD_TIME)
+            before = snapshot(old)
+            r = qx(["x", a, s.path("d")], s.dir, b"n\n", env=s.env)
+            self.assertIn("is shorter, truncate", text(r))
+            self.assertNotEqual(r.returncode, 0, text(r))
+            self.assertEqual(snapshot(old), before)
+            self.assertEqual(tree(s.path("d")), {"f"})
+
     def test_a_full_file_size_limit_fails_the_member_by_name_and_goes_on(self):
         import resource
         import signal

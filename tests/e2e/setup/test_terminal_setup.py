@@ -127,10 +127,17 @@ def damaged_payload():
     home = e2e.UserHome("tty-damaged")
     with open(e2e.INSTALLER, "rb") as f:
         blob = bytearray(f.read())
-    start = bytes(blob).find(rirazo.SIGNATURE)
-    if not e2e.check(start > 0, "%s: the installer holds an archive" % case):
+    # The program may hold the signature's text itself: the archive starts at
+    # the first one from which whole members run to the end.
+    entries, start = None, bytes(blob).find(rirazo.SIGNATURE)
+    while start > 0 and entries is None:
+        try:
+            entries = rirazo.parse(bytes(blob), start)
+        except ValueError:
+            start = bytes(blob).find(rirazo.SIGNATURE, start + 1)
+    if not e2e.check(entries, "%s: the installer holds an archive" % case):
         return
-    largest = max(rirazo.parse(bytes(blob), start), key=lambda e: len(e.data))
+    largest = max(entries, key=lambda e: len(e.data))
     blob[largest.end - 10 - len(largest.data) // 2] ^= 0x10
     program = os.path.join(home.root, "damaged-setup")
     with open(program, "wb") as f:

@@ -1,6 +1,7 @@
 """Updates that fail leave the archive exactly as it was and no temporary
 archive behind: a path that finds nothing, a file that cannot be read once
-the writing has begun, a file too large for the archive, an archive whose
+the writing has begun, a file too large for the archive, a name the RIRAZO
+format cannot hold, an archive whose
 directory takes no new file, a damaged or missing archive. The archive's
 own file among the paths is passed by."""
 
@@ -77,6 +78,12 @@ def while_writing(work):
     failing(work, "a file too large for the archive", "ar.tar", before, ["u", "ar.tar", "src/b.txt", "src/huge.bin"],
             "2 GiB or larger")
     os.remove(huge)
+    before = fresh(work)
+    broken_name = "src/line\nbreak.txt"
+    t.write(work.path(broken_name), b"a RIRAZO header has no room for this name\n")
+    failing(work, "a name RIRAZO cannot hold", "ar.rz", before, ["u", "ar.rz", "src/b.txt", broken_name],
+            "which a RIRAZO header cannot hold")
+    os.remove(work.path(broken_name))
 
     prefix = t.as_other_user()
     if prefix is None:

@@ -47,7 +47,8 @@ def names_in_another_directory():
         status, out = work.run(["a", "-0", "-V", "2k", os.path.join("sets", "weekly_backup.rz"), "src"])
         v.check(status == 0, "sets/weekly_backup.rz: exit %d:\n%s" % (status, out))
         got = sorted(os.listdir(work.path("sets")))
-        v.check(got == ["weekly02.rz", "weekly03.rz", "weekly_backup.rz"],
+        # The whole name: "weekly" would be the name of other sets too.
+        v.check(got == ["weekly_backup.rz", "weekly_backup02.rz", "weekly_backup03.rz"],
                 "volume names: %s" % got)
         # Read from elsewhere, by the first volume's path.
         os.mkdir(work.path("elsewhere"))

@@ -188,25 +188,44 @@ def stale_volumes_of_a_longer_set():
 
 
 def existing_later_volume_at_terminal():
-    for answer, kept in ((b"n\r", True), (b"y\r", False)):
+    # A file of the user's at a volume's name is never the set's to replace:
+    # the set is refused before any volume takes its name, and no question
+    # offers to replace it.
+    with v.Work() as work:
+        v.make_tree(work.path("src"), v.sample_files())
+        with open(work.path("arch02.rz"), "wb") as f:
+            f.write(b"someone else's file\n")
+        status, out = at_terminal(work, ["a", "-V", str(SIZE), "arch.rz", "src"],
+                                  [(b"exists, overwrite ?", lambda: b"y\r")])
+        with open(work.path("arch02.rz"), "rb") as f:
+            left = f.read()
+        v.check(status not in (0, -1), "a foreign arch02.rz: exit %d:\n%s" % (status, out))
+        v.check(left == b"someone else's file\n", "a foreign arch02.rz: the file was changed")
+        v.check("arch02.rz is already there and is no volume of arch.rz" in out,
+                "a foreign arch02.rz: not told:\n%s" % out)
+        v.check("overwrite" not in out, "a foreign arch02.rz: asked about it:\n%s" % out)
+        v.check(not os.path.exists(work.path("arch.rz")), "a foreign arch02.rz: arch.rz was written")
+    # The volumes of an earlier arch.rz are replaced after the question; kept,
+    # the new set fails and the whole old one stays as it was.
+    for answer, kept in ((b"n\r", True), (b"Y\r", False)):
         with v.Work() as work:
-            files = v.sample_files()
-            v.make_tree(work.path("src"), files)
-            with open(work.path("arch02.rz"), "wb") as f:
-                f.write(b"someone else's file\n")
+            files, names = make_set(work)
+            old = {n: open(work.path(n), "rb").read() for n in names}
+            v.make_tree(work.path("src"), {k: b"changed " + d for k, d in files.items()})
             status, out = at_terminal(work, ["a", "-V", str(SIZE), "arch.rz", "src"],
-                                      [(b"arch02.rz exists, overwrite ?", lambda: answer)])
-            with open(work.path("arch02.rz"), "rb") as f:
-                left = f.read()
-            label = "existing arch02.rz answered %r" % answer
+                                      [(b"arch.rz exists, overwrite ?", lambda: b"y\r"),
+                                       (b"arch02.rz exists, overwrite ?", lambda: answer)])
+            now = {n: open(work.path(n), "rb").read() for n in names if os.path.exists(work.path(n))}
+            label = "an earlier set's arch02.rz answered %r" % answer
             if kept:
                 v.check(status not in (0, -1), "%s: exit %d:\n%s" % (label, status, out))
-                v.check(left == b"someone else's file\n", "%s: the file was changed" % label)
+                v.check(now == old, "%s: the old set was changed" % label)
                 v.check("not complete" in out, "%s: not told:\n%s" % (label, out))
             else:
                 v.check(status == 0, "%s: exit %d:\n%s" % (label, status, out))
                 v.check(v.check_set(work, "arch.rz", SIZE, len(files), label) != [], "%s: no set" % label)
-    print("ok: a later volume's file is replaced only after the question; keeping it fails the run")
+    print("ok: a later volume's name held by another file is refused; an earlier set's is replaced only "
+          "after the question, and keeping it keeps the whole old set")
 
 
 def volume_that_cannot_be_created():
@@ -215,7 +234,10 @@ def volume_that_cannot_be_created():
         os.mkdir(work.path("arch02.rz"))
         status, out = work.run(["a", "-V", str(SIZE), "arch.rz", "src"])
         v.check(status != 0, "uncreatable volume: exit 0:\n%s" % out)
-        v.check("arch02.rz Unable to open file" in out, "uncreatable volume: not reported:\n%s" % out)
+        # A directory holds the name: refused as any other file that is no
+        # volume of the set.
+        v.check("arch02.rz is already there and is no volume of arch.rz" in out,
+                "uncreatable volume: not reported:\n%s" % out)
         v.check("Internal" not in out, "uncreatable volume: later files fail otherwise:\n%s" % out)
     print("ok: a volume that cannot be created ends the adding in error")
 

@@ -222,7 +222,10 @@ TEST_F(RealArchive, SourceThatCannotBeOpenedWritesNothing) {
     tar_close(a);
 }
 
-TEST_F(RealArchive, SourceThatShrankIsFilledUpSoTheArchiveStaysReadable) {
+// The header is written before the data: when the file turns out shorter
+// than its size said, the member is written again with the size read, so
+// that it never claims bytes the file did not hold.
+TEST_F(RealArchive, SourceThatShrankIsStoredAsItWasRead) {
     file("short.bin", std::string(3000, 's'));
     file("next.bin", "after");
     TARFILE* a = create("shrank.rz");
@@ -230,8 +233,8 @@ TEST_F(RealArchive, SourceThatShrankIsFilledUpSoTheArchiveStaysReadable) {
     engine_state->go_on = 0;
     member_for("short.bin", 5000);  // the size the listing saw
     member->archive = a;
-    EXPECT_EQ(write_member(member.get(), "shrank.rz", PASS_CREATE | PASS_ADD, a), 0);
-    EXPECT_EQ(engine_state->error, 4);
+    EXPECT_EQ(write_member(member.get(), "shrank.rz", PASS_CREATE | PASS_ADD, a), 1);
+    EXPECT_EQ(engine_state->error, 0);
     member_for("next.bin", 5);
     member->archive = a;
     EXPECT_EQ(write_member(member.get(), "shrank.rz", PASS_CREATE | PASS_ADD, a), 1);
@@ -242,10 +245,11 @@ TEST_F(RealArchive, SourceThatShrankIsFilledUpSoTheArchiveStaysReadable) {
     ASSERT_NE(r, nullptr);
     TARMEMBER m;
     ASSERT_EQ(tar_next_header(r, &m), 1);
-    EXPECT_EQ(m.size, 5000);
-    std::string got(5000, '?');
-    ASSERT_EQ(tar_read(got.data(), 1, 5000, r, "test"), 5000);
-    EXPECT_EQ(got, std::string(3000, 's') + std::string(2000, '\0'));
+    EXPECT_EQ(m.size, 3000);
+    EXPECT_EQ(m.size_of_file, 3000);
+    std::string got(3000, '?');
+    ASSERT_EQ(tar_read(got.data(), 1, 3000, r, "test"), 3000);
+    EXPECT_EQ(got, std::string(3000, 's'));
     tar_end_member(r, &m);
     ASSERT_EQ(tar_next_header(r, &m), 1) << "the member after it is found";
     EXPECT_STREQ(m.name, "next.bin");

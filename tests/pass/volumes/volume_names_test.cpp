@@ -21,7 +21,13 @@ std::string renamed(const char* name, int32_t number) {
     return buf;
 }
 
-TEST(VolumeFileName, NameCutToSixCharactersAndNumbered) {
+// The platform's spelling: six characters of the stem where volume names
+// are short (Windows), the whole stem elsewhere.
+const char* spelled(const char* short_name, const char* long_name) {
+    return SHORT_VOLUME_NAMES ? short_name : long_name;
+}
+
+TEST(VolumeFileName, NameNumberedInThePlatformsSpelling) {
     struct Case {
         const char* name;
         int32_t number;
@@ -30,14 +36,25 @@ TEST(VolumeFileName, NameCutToSixCharactersAndNumbered) {
         {"backup.tar", 2, "backup02.tar"},
         {"backup.tar", 12, "backup12.tar"},
         {"backup.tar", 100, "backup100.tar"},
-        {"archive", 3, "archiv03"},          // no extension
+        {"archive", 3, spelled("archiv03", "archive03")},  // no extension
         {"ab.rz", 2, "ab02.rz"},             // short names are not padded
         {"my.set.tar", 4, "my.set04.tar"},   // the last dot splits
-        {".profile", 2, ".profi02"},         // a leading dot is no extension
+        {".profile", 2, spelled(".profi02", ".profile02")},  // a leading dot is no extension
+        {"backup_monday.rz", 2, spelled("backup02.rz", "backup_monday02.rz")},
         {"a", 5, "a05"},                     // one character is not split
         {"x.", 2, "x02."},
     };
     for (const Case& c : cases) EXPECT_EQ(renamed(c.name, c.number), c.expected) << c.name << " " << c.number;
+}
+
+TEST(VolumeFileName, EitherSpellingOnRequest) {
+    std::string out;
+    ASSERT_TRUE(volume_path_spelled("d/backup_monday.rz", 2, true, &out));
+    EXPECT_EQ(out, std::string("d") + PATH_SEP + "backup02.rz");
+    ASSERT_TRUE(volume_path_spelled("d/backup_monday.rz", 2, false, &out));
+    EXPECT_EQ(out, std::string("d") + PATH_SEP + "backup_monday02.rz");
+    ASSERT_TRUE(volume_path_spelled("backup_monday.rz", 1, true, &out));
+    EXPECT_EQ(out, "backup_monday.rz") << "the first volume is the archive's own name";
 }
 
 class NextVolumeName : public VolumeScratch {
@@ -147,6 +164,7 @@ TEST_F(NextVolumeName, NameThatDoesNotFitIsAnErrorNotCut) {
 }
 
 TEST(VolumeNumberOf, RecognisesOnlyTheSetsOwnVolumeNames) {
+    const int32_t short_three = SHORT_VOLUME_NAMES ? 3 : 0, long_three = SHORT_VOLUME_NAMES ? 0 : 3;
     struct Case {
         const char* base;
         const char* name;
@@ -155,7 +173,8 @@ TEST(VolumeNumberOf, RecognisesOnlyTheSetsOwnVolumeNames) {
         {"backup.tar", "backup02.tar", 2},
         {"dir/backup.tar", "backup17.tar", 17},
         {"backup.tar", "backup100.tar", 100},
-        {"archive", "archiv03", 3},
+        {"archive", "archiv03", short_three},
+        {"archive", "archive03", long_three},
         {"v1.rz", "v102.rz", 2},          // digits of the name itself are passed over
         {"backup.tar", "backup.tar", 0},  // the first volume is the archive's own name
         {"backup.tar", "backup01.tar", 0},
