@@ -1,6 +1,8 @@
 #include "common_options.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -108,6 +110,12 @@ int verb_usage_error(const CommonOptions& options, const char* text) {
     return 2;
 }
 
+int check_archive_name(const CommonOptions& options, const char* archive) {
+    if (!*archive) return verb_usage_error(options, "an empty archive name names no file");
+    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    return 0;
+}
+
 int report_unmatched_patterns(const char* where) {
     int unmatched = 0;
     for (size_t i = 0; i < select_list.size(); ++i) {
@@ -134,8 +142,22 @@ void note_archive_input(const char* archive) {
     use_binary_mode(stdin);
 }
 
+int check_archive_input(const CommonOptions& options, const char* archive) {
+    if (std::strcmp(archive, "-") == 0 && stdin_is_terminal())
+        return verb_usage_error(options, "an archive is not read from a terminal; redirect the standard input");
+    note_archive_input(archive);
+    return 0;
+}
+
 RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
-    if (!options.quiet && !options.verbose) progress_meter_start(total);
+    // The member lines of -v are the run's progress then.
+    if (options.quiet || options.verbose) return;
+    if (const char* delay = std::getenv("QXENG_PROGRESS_DELAY")) {
+        char* end = nullptr;
+        const unsigned long ms = std::strtoul(delay, &end, 10);
+        if (*delay && !*end && delay[0] != '-') progress_meter_set_delay(std::chrono::milliseconds(ms));
+    }
+    progress_meter_start(total);
 }
 
 RunProgress::~RunProgress() { progress_meter_finish(); }

@@ -33,6 +33,10 @@ void answer_update_questions(bool yes);
 // "qxeng: <verb>: <text>" and where to read more, one line on stderr; returns 2.
 int verb_usage_error(const CommonOptions& options, const char* text);
 
+// The archive operand: neither empty nor longer than a path may be. Returns
+// 0, or the usage error's status.
+int check_archive_name(const CommonOptions& options, const char* archive);
+
 // Tells of every -s pattern that selected nothing; the count of them.
 int report_unmatched_patterns(const char* where);
 
@@ -44,6 +48,9 @@ int check_archive_output(const CommonOptions& options, const char* archive);
 // The archive operand "-" as the standard input: answers then come from the
 // terminal itself.
 void note_archive_input(const char* archive);
+// The same, refusing "-" when the standard input is a terminal: an archive is
+// not typed. Returns 0, or the usage error's status.
+int check_archive_input(const CommonOptions& options, const char* archive);
 
 // The progress display of a long run (shown only on a terminal, not with
 // -q or -v, whose member lines are the progress then): total is what the run

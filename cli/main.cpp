@@ -1,6 +1,7 @@
 // qxeng: the archive engine on the command line. With no host registered the
 // engine prints to the console: diagnostics and questions on the standard
 // error, listings on the standard output.
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include "archive/engine_init.h"
 #include "archive/packed_archive.h"
 #include "core/engine.h"
+#include "core/printable.h"
+#include "core/process_exit.h"
+#include "core/progress_meter.h"
 #include "verbs.h"
 
 #ifndef QX_VERSION
@@ -37,7 +41,7 @@ constexpr UsageText USAGE[] = {
      "      -9       compress harder: a slower search for a smaller archive\n"
      "      -j N     compress on N threads (default: the cores, at most 8); the\n"
      "               archive is the same whatever N is\n"
-     "      -t       a Unix tar archive\n"
+     "      -t       a Unix tar archive (stored as it is)\n"
      "      -h       follow symbolic links (else they are stored as links)\n"
      "      -V SIZE  volumes of at most SIZE bytes (k = 1024, M = 1024k, at least 512):\n"
      "               ARCHIVE, then its name + 02, 03... (on Windows its first 6\n"
@@ -50,25 +54,28 @@ constexpr UsageText USAGE[] = {
      "      extract ARCHIVE into DEST (default \".\"), asking before existing files are\n"
      "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"
      "      -p  keep set-user-id, set-group-id and sticky bits, and ignore the umask\n"},
-    {"l", "qxeng l [-v] [-s PATTERN] [-N DATE] ARCHIVE",
+    {"l", "qxeng l [-v] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE",
      "      list members: kind, stored size, file size, time, name\n"
      "      -v  long listing: kind in words, attributes or mode, sizes, ratio, date,\n"
      "          check-value status\n"},
-    {"t", "qxeng t [-s PATTERN] [-N DATE] ARCHIVE",
+    {"t", "qxeng t [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE",
      "      tree of the archive's directories with counts, sizes and dates\n"},
-    {"v", "qxeng v [-s PATTERN] ARCHIVE...",
+    {"v", "qxeng v [-v|-q] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE...",
      "      check every member: decode it without writing, compare its check values;\n"
-     "      one line per member that fails, then a summary per archive\n"},
-    {"u", "qxeng u [-0] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
+     "      one line per member that fails, then a summary per archive (with -v a\n"
+     "      line per sound member too; -q: no summary for a sound archive).\n"
+     "      ARCHIVE \"-\" is the standard input\n"},
+    {"u", "qxeng u [-0|-9] [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE PATH...",
      "      add or replace members; the archive is left as it was if anything fails\n"
-     "      -0  store new members without compressing\n"},
+     "      -0  store new members without compressing\n"
+     "      -9  compress new members hardest\n"},
     {"d", "qxeng d [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE NAME...",
      "      remove members (a name, a directory or a pattern)\n"},
     {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
      "      move files into the directory DEST\n"},
     {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
      "      copy files into the directory DEST\n"},
-    {"run", "qxeng run [-v|-q] [-s PATTERN] TEMPLATE PATH...",
+    {"run", "qxeng run [-v|-q] [-y|-n] [-s PATTERN] TEMPLATE PATH...",
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"
      "      each name is one argument, never shell text: to a shell, hand it over\n"
      "      as \"$1\" ($$ is a literal $): 'sh -c \"echo \\\"$$1\\\"\" sh $p'\n"},
@@ -86,7 +93,8 @@ constexpr const char* COMMON_OPTIONS =
     "common options (each verb takes those its usage names):\n"
     "  -v          member lines (l: the long listing)\n"
     "  -q          no progress and no member lines; errors are always shown\n"
-    "  -y, -n      answer every question yes / no for all\n"
+    "  -y, -n      answer every question yes / no for all (a damaged archive: read\n"
+    "              on / stop)\n"
     "  -s PATTERN  select members or files by name (repeatable); a pattern with a\n"
     "              separator matches the whole stored name, one without the last part\n"
     "  -N DATE     only what is newer than DATE (2024-01-31, \"2024-01-31 12:00\")\n";
@@ -146,11 +154,17 @@ int usage_error(const char* message) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
     if (argc < 2) return usage_error("no verb given");
     const char* verb_name = argv[1];
     if (is_help(verb_name) || std::strcmp(verb_name, "help") == 0) {
-        if (argc > 2 && find_verb(argv[2]))
+        if (argc > 2 && !find_verb(argv[2])) {
+            const std::string message = "unknown verb '" + printable_name(argv[2]) + "'";
+            return usage_error(message.c_str());
+        }
+        if (argc > 2)
             print_verb_usage(argv[2]);
         else
             print_usage();
@@ -162,7 +176,9 @@ int main(int argc, char** argv) {
     }
     const Verb* verb = find_verb(verb_name);
     if (!verb) {
-        std::string message = std::string("unknown verb '") + verb_name + "'";
+        // An option before any verb is one the program does not know.
+        const std::string message = std::string(verb_name[0] == '-' ? "unknown option '" : "unknown verb '") +
+                                    printable_name(verb_name) + "'";
         return usage_error(message.c_str());
     }
     // "qxeng VERB --help" is a request for that verb's usage, not an unknown
@@ -208,6 +224,27 @@ int main(int argc, char** argv) {
         if (unpack_limit) set_unpack_ratio(unpack_limit);
         return verb->run(static_cast<int>(args.size()) - 2, args.data() + 1);
     } catch (const ExitRequest& request) {
-        return request.status();
+        // The progress line goes before the run does.
+        progress_meter_finish();
+        // The engine ends a run with status 0 where a question it cannot go
+        // on past was answered no: for the command line the run did not do
+        // what was asked, which is status 1.
+        return request.status() == 0 ? 1 : request.status();
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = run_program(argc, argv);
+    // A listing or an archive that did not reach the standard output (a
+    // full disk, a closed descriptor) is no success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = errno;
+        std::fprintf(stderr, "qxeng: the standard output could not be written%s%s.\n", reason ? ": " : "",
+                     reason ? std::strerror(reason) : "");
+        if (status == 0) status = 1;
+    }
+    return status;
 }

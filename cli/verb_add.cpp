@@ -10,7 +10,9 @@
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "commands/option_parser.h"
+#include "compeng/coder_settings.h"
 #include "compeng/compeng.h"
+#include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/add_paths.h"
@@ -121,10 +123,11 @@ int run_add(int argc, char** argv) {
     search_keeps_links = true;
     if (int status = parse_verb_options(argc, argv, "09thvqyns:N:V:j:", options, own)) return status;
     const int operands = argc - opt_state.optind;
+    if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument
@@ -151,9 +154,8 @@ int run_add(int argc, char** argv) {
     engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
-    if (strongest && member_selector == 0)
-        return verb_usage_error(options, unix_tar ? "-9 compresses: a Unix tar archive (-t) holds its files as they are"
-                                                  : "-9 and -0 contradict each other");
+    if (strongest && unix_tar)
+        return verb_usage_error(options, "-9 compresses: a Unix tar archive (-t) holds its files as they are");
     lz_search_kind = strongest ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
@@ -161,7 +163,9 @@ int run_add(int argc, char** argv) {
     volume_limit = volume_size;
     volumes_side_by_side = volume_size ? 1 : 0;
     {
-        RunProgress progress(options, size_of_paths(names.data()));
+        // The sizes are only worth a walk of their own when the meter shows.
+        const bool metered = !options.quiet && !options.verbose && console_progress_shown();
+        RunProgress progress(options, metered ? size_of_paths(names.data()) : 0);
         AheadWorkers workers(member_selector == 1 ? threads : 1);
         tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);
     }

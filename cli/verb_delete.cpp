@@ -22,7 +22,7 @@ int run_delete(int argc, char** argv) {
     if (operands < 2 && select_list.empty()) return verb_usage_error(options, "no member name given");
     const char* archive = argv[first];
     if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) answer_update_questions(options.answer == 'y');
 
     std::vector<const char*> names;

@@ -30,9 +30,10 @@ int run_extract(int argc, char** argv) {
     if (operands > 2) return verb_usage_error(options, "too many operands");
     const char* archive = argv[first];
     const char* destination = operands == 2 ? argv[first + 1] : ".";
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (!*destination) return verb_usage_error(options, "an empty destination names no directory");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) answer_policy_questions(options.answer == 'y');
-    note_archive_input(archive);
+    if (int status = check_archive_input(options, archive)) return status;
 
     // The member lines are the verbose form; the errors show either way.
     uint32_t flags = PASS_EXTRACT_READ;

@@ -22,6 +22,7 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
+    if (!*destination) return verb_usage_error(common, "an empty destination names no directory");
     if (std::strlen(destination) >= PATH_BUF)
         return verb_usage_error(common, "destination path too long");
     if (common.answer) answer_policy_questions(common.answer == 'y');
@@ -30,10 +31,13 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     names.push_back(nullptr);
     MoveOptions options;
     options.mode = copy ? MOVE_ALWAYS_COPY : MOVE_BY_RENAME;
+    // A copied file's line is the verbose form, as a moved file's is.
+    uint32_t flags = PASS_MOVE | PASS_MEASURE;
+    if (!common.verbose) flags |= PASS_QUIET;
     {
         // A rename moves no bytes; a copy moves them all.
         RunProgress progress(common, size_of_paths(names.data()));
-        tar_start_pass(destination, names.data(), PASS_MOVE | PASS_MEASURE, &options);
+        tar_start_pass(destination, names.data(), flags, &options);
     }
 
     const int status = pass_exit_status("file", copy ? "copied" : "moved");

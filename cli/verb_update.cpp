@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/option_parser.h"
+#include "compeng/coder_settings.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/dir_search.h"
@@ -15,22 +16,28 @@ namespace {
 
 int run_update(int argc, char** argv) {
     bool stored = false;
+    bool strongest = false;
     CommonOptions options{"u"};
     const auto own = [&](int c, const char*) {
-        if (c != '0') return verb_usage_error(options, "unknown option");
-        stored = true;
+        if (c == '0')
+            stored = true;
+        else if (c == '9')
+            strongest = true;
+        else
+            return verb_usage_error(options, "unknown option");
         return 0;
     };
     // Symbolic links go in as links, as qxeng a stores them.
     search_keeps_links = true;
-    if (int status = parse_verb_options(argc, argv, "0vqyns:", options, own)) return status;
+    if (int status = parse_verb_options(argc, argv, "09vqyns:", options, own)) return status;
+    if (stored && strongest) return verb_usage_error(options, "-0 and -9 exclude each other");
     const int first = opt_state.optind;
     const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[first];
     if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
-    if (std::strlen(archive) >= PATH_BUF) return verb_usage_error(options, "archive path too long");
+    if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) answer_update_questions(options.answer == 'y');
 
     std::vector<const char*> names;
@@ -39,6 +46,7 @@ int run_update(int argc, char** argv) {
     // New files are compressed unless asked otherwise; a tar archive stores
     // them plain whatever this says.
     member_selector = stored ? 0 : 1;
+    if (strongest) lz_search_kind = LZ_SEARCH_OPTIMAL;
     int result;
     {
         RunProgress progress(options, size_of_file(archive) + size_of_paths(names.data()));

@@ -17,9 +17,12 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
+#include "core/progress_meter.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "pass/tar_operation.h"
+#include "common_options.h"
 #include "verbs.h"
 
 namespace {
@@ -88,6 +91,7 @@ private:
             const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
             const long n = tar_read(buf.data(), 1, want, archive, "verify");
             if (n <= 0) return false;
+            progress_meter_advance(static_cast<uint64_t>(n));
             part_crc_ = crc32_update(part_crc_, buf.data(), static_cast<size_t>(n));
             if (compressed) {
                 if (!collected_ || std::fwrite(buf.data(), 1, static_cast<size_t>(n), collected_.get()) !=
@@ -134,42 +138,58 @@ private:
     // to compare (old archives, Unix tar): only its decoding was checked.
     void count(const TARMEMBER* m, bool ok, const char* why, bool with_data) {
         ++checked;
+        const std::string name = printable_name(m->name);
         if (!ok) {
             ++failed;
-            eng_printf("%s: %s\n", m->name, why);
-        } else if (with_data && !has_checks_) {
-            ++unchecked;
+            eng_printf("%s: %s\n", name.c_str(), why);
+        } else {
+            const bool unchecked_member = with_data && !has_checks_;
+            if (unchecked_member) ++unchecked;
+            // The member lines of -v: what was found sound, and how.
+            if (engine_state->verbose)
+                eng_list(" v %s\t%s\n", name.c_str(), unchecked_member ? "decoded (no check values)" : "ok");
         }
         has_checks_ = false;
     }
 };
 
 int run_verify(int argc, char** argv) {
-    opt_reset();
-    int c;
-    while ((c = opt_parse(argc, argv, "s:")) != -1) {
-        if (c != 's') return usage_error("v: unknown option");
-        select_list.emplace_back(opt_state.optarg);
+    CommonOptions options{"v"};
+    if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
+    if (argc - opt_state.optind < 1) return verb_usage_error(options, "no archive given");
+    for (int i = opt_state.optind; i < argc; ++i) {
+        if (int status = check_archive_name(options, argv[i])) return status;
+        if (std::strcmp(argv[i], "-") == 0 && argc - opt_state.optind > 1)
+            return verb_usage_error(options, "the standard input is one archive: \"-\" goes alone");
+        if (int status = check_archive_input(options, argv[i])) return status;
     }
-    if (argc - opt_state.optind < 1) return usage_error("v: no archive given");
+    // A damaged archive asks whether to read on.
+    if (options.answer) answer_policy_questions(options.answer == 'y');
     int status = 0;
     for (int i = opt_state.optind; i < argc; ++i) {
         const char* archive = argv[i];
-        if (std::strlen(archive) >= sizeof tar_path) return usage_error("v: archive path too long");
         std::snprintf(tar_path, sizeof tar_path, "%s", archive);
         engine_state->go_on = 1;
         engine_state->error = ERR_NONE;
         errors_reported = 0;
         VerifyOperation verify;
         const char* names[] = {nullptr};
-        tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
+        {
+            RunProgress progress(options, size_of_file(archive));
+            tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
+        }
         const int error = engine_state->error;
         const bool bad = verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
-        std::printf("%s: %d members checked, %d failed, %d without check values%s\n", archive,
-                    static_cast<int>(verify.checked), static_cast<int>(verify.failed),
-                    static_cast<int>(verify.unchecked), bad ? ": DAMAGED" : ": ok");
+        // -q leaves the status to tell of a sound archive.
+        if (bad || !options.quiet)
+            std::printf("%s: %d members checked, %d failed, %d without check values%s\n",
+                        printable_name(archive).c_str(), static_cast<int>(verify.checked),
+                        static_cast<int>(verify.failed), static_cast<int>(verify.unchecked),
+                        bad ? ": DAMAGED" : ": ok");
         if (bad) status = 1;
     }
+    // Patterns are counted over all the archives.
+    if (report_unmatched_patterns("member") > 0) status = 1;
     return status;
 }
 

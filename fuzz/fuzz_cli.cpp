@@ -17,7 +17,7 @@ int qxeng_cli_main(int argc, char** argv);
 
 namespace {
 
-const char* const VERBS[] = {"l", "t", "x", "d", "u", "a", "--help", "nosuchverb"};
+const char* const VERBS[] = {"l", "t", "x", "d", "u", "a", "--help", "nosuchverb", "v"};
 
 void set_up(const std::string& dir) {
     fuzz_archive::remove_tree(dir);

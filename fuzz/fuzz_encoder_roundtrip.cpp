@@ -2,8 +2,8 @@
 // same bytes. The first input byte chooses the window (bit 0: the 4096-byte
 // window of a memory shortage), whether the data is repeated once, so that
 // long matches and window moves are reached from short inputs (bit 1), and
-// the match search (bit 2: the trie, else the hash chains); the rest is the
-// data. A stream that would not be smaller must stop at
+// the match search (bits 2-3: 1 the trie, 2 the strongest level with its
+// parse of least cost, else the hash chains); the rest is the data. A stream that would not be smaller must stop at
 // exactly the input's size.
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_engine::quiet_engine();
     if (size < 1) return 0;
     const int dict_bits = (data[0] & 1) ? 12 : DICT_BITS;
-    const int kind = (data[0] & 4) ? LZ_SEARCH_TRIE : LZ_SEARCH_CHAINS;
+    const int search = (data[0] >> 2) & 3;
+    const int kind = search == 1 ? LZ_SEARCH_TRIE : search == 2 ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     std::vector<uint8_t> plain(data + 1, data + size);
     if (data[0] & 2) plain.insert(plain.end(), data + 1, data + size);
 

@@ -13,6 +13,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/spawn.h"
@@ -76,6 +77,7 @@ bool is_interpreter_command(const char* word) {
 }
 
 int command_start_failures() { return start_failures; }
+int command_exit_failures() { return command_failures; }
 
 void set_command_member(TARMEMBER* member) { current_command_member = member; }
 TARMEMBER* command_member() { return current_command_member; }
@@ -94,7 +96,7 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
             for (std::string& t : texts) table.push_back(&t[0]);
             table.push_back(nullptr);
             opt_reset();
-            row->routine(static_cast<int>(texts.size()), table.data());
+            if (row->routine(static_cast<int>(texts.size()), table.data()) != 0) ++command_failures;
         }
         return 0;
     }
@@ -103,7 +105,11 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
     std::fflush(nullptr);
     int status = 0;
     int rc = spawn_and_wait(words, &status);
-    if (rc == 0) return 0;
+    if (rc == 0) {
+        // The run goes on to the next file; its status tells of this one.
+        if (status != 0) ++command_failures;
+        return 0;
+    }
     // Reported here, with the program's name; the engine error is left as
     // it was, so that the end of the pass does not report it a second time.
     const int saved_error = engine_state->error;
@@ -122,11 +128,11 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
 }  // namespace
 
 int run_command_words(const std::vector<std::string>& words, const dta* record) {
-    if (engine_state->verbose) eng_list("[cmd] %s\n", command_line_text(words).c_str());
+    if (engine_state->verbose) eng_list("[cmd] %s\n", printable_name(command_line_text(words)).c_str());
     return dispatch(words, record);
 }
 
 int run_command(const char* line, const dta* record) {
-    if (engine_state->verbose) eng_list("[cmd] %s\n", line);
+    if (engine_state->verbose) eng_list("[cmd] %s\n", printable_name(line).c_str());
     return dispatch(split_words(line), record);
 }

@@ -43,11 +43,14 @@ TARMEMBER* command_member();
 // first. Returns 0 when the command ran (or a built-in took the line);
 // non-zero when the program could not be started, which is reported with
 // the program's name and counted: every later file would fail the same way.
-// A program's own exit status does not end the run.
+// A program's own exit status does not end the run; a failure is counted.
 int run_command_words(const std::vector<std::string>& words, const dta* record);
 // Programs that could not be started in this run (start_failures of the
 // run state).
 int command_start_failures();
+// Commands that ran and ended with a failure status (a program's non-zero
+// exit, a built-in that failed on a file).
+int command_exit_failures();
 
 // The same for a command line, split into words as the command line
 // splitting rules say.

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "commands/builtins.h"
 #include "commands/option_parser.h"
+#include "core/printable.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
 #include "osdep/file_times.h"
@@ -81,13 +84,13 @@ int touch(int count, char** words) {
             }
             int fd = qx_open(path, O_WRONLY | O_CREAT, 0666);
             if (fd < 0) {
-                std::fprintf(stderr, "touch: %s cannot create\n", path);
+                std::fprintf(stderr, "touch: %s cannot create: %s\n", printable_name(path).c_str(), std::strerror(errno));
                 ++failures;
                 continue;
             }
             qx_close(fd);
             if (file_status(path, &st) != 0) {
-                std::fprintf(stderr, "touch: %s cannot stat\n", path);
+                std::fprintf(stderr, "touch: %s cannot stat: %s\n", printable_name(path).c_str(), std::strerror(errno));
                 ++failures;
                 continue;
             }
@@ -98,7 +101,8 @@ int touch(int count, char** words) {
         if (access <= 0) access_time = st.atime;
         int rc = system_now ? set_file_times_now(path) : set_file_times(path, access_time, modification_time);
         if (rc != 0) {
-            std::fprintf(stderr, "touch: cannot change times on %s\n", path);
+            std::fprintf(stderr, "touch: cannot change times on %s: %s\n", printable_name(path).c_str(),
+                         std::strerror(rc));
             ++failures;
         }
     }

@@ -12,6 +12,7 @@ bool load_chunk(Lh5Job& job) {
     const size_t want = job.packed_size < BIT_CHUNK ? job.packed_size : BIT_CHUNK;
     const size_t got = std::fread(in.chunk, 1, want, job.in_file);
     job.packed_size -= static_cast<uint32_t>(got);
+    if (job.coded_bytes && got > 0) job.coded_bytes(got);
     if (got < want) {
         // The file is shorter than the member says: what is missing reads
         // as zero bits and shows up as an overrun if it is needed.

@@ -2,6 +2,7 @@
 
 #include "compeng/lh5_job.h"
 #include "core/process_exit.h"
+#include "osdep/file_io.h"
 
 void Lh5Job::bits_start_output() {
     bit_count = 8;
@@ -20,7 +21,8 @@ void Lh5Job::bits_put_code(int n, uint16_t x) {
         bit_byte = static_cast<uint8_t>(bit_byte + (x >> (16 - bit_count)));
         x = static_cast<uint16_t>(x << bit_count);
         if (packed_size < plain_size) {
-            if (std::fputc(bit_byte, out_file) == EOF) {
+            // The job's stream is the job's alone: no lock per byte.
+            if (qx_putc_unlocked(bit_byte, out_file) == EOF) {
                 // A status of 0 would pass the failure off as success.
                 int status = errno;
                 eng_exit(status ? status : 1);

@@ -2,6 +2,8 @@
 // are handed to it, so that jobs on different threads never share them.
 #pragma once
 
+#include <cstdint>
+
 // The match searches of the encoder. All of them write the same stream
 // format. The hash chains try a bounded number of earlier occurrences; the
 // trie always finds the longest match in the window (from a recent source),
@@ -15,7 +17,14 @@ enum LzSearchKind : int {
     LZ_SEARCH_OPTIMAL = 2,
 };
 
+// Told the bytes a job has just worked on; called on the job's own thread,
+// so it must be safe from any thread.
+using CodedBytesHook = void (*)(uint64_t bytes);
+
 struct CoderSettings {
     int progress_on = 0;                 // show the coder's progress display
     int lz_search_kind = LZ_SEARCH_CHAINS;
+    // Hears of the plain bytes an encoder reads and of the stored bytes a
+    // decoder reads, as the job goes; none when null.
+    CodedBytesHook coded_bytes = nullptr;
 };

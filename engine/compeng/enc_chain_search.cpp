@@ -9,6 +9,7 @@
 
 #include "compeng/enc_chains.h"
 #include "compeng/encoder.h"
+#include "compeng/match_length.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ void search_here(ChainSearch& cs) {
         if (here - from > reach) break;
         const uint8_t* const b = cs.text + (from - cs.base);
         if (b[best] == a[best] && b[0] == a[0] && b[1] == a[1]) {
-            int len = 2;
-            while (len < limit && a[len] == b[len]) ++len;
+            const int len = match_length(a, b, 2, limit);
             if (len > best) {
                 best = len;
                 cs.match_len = len;

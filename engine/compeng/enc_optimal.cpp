@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "compeng/encoder.h"
+#include "compeng/match_length.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ struct Chunk {
             if (distance > static_cast<uint32_t>(d)) break;
             const uint8_t* const b = os.text + (from - base);
             if (b[best] == a[best] && b[0] == a[0] && b[1] == a[1] && b[2] == a[2]) {
-                int len = MIN_MATCH;
-                while (len < limit && a[len] == b[len]) ++len;
+                const int len = match_length(a, b, MIN_MATCH, limit);
                 if (len > best) {
                     best = len;
                     MatchCandidate c{static_cast<uint16_t>(len), static_cast<uint16_t>(distance)};

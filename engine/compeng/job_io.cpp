@@ -5,6 +5,7 @@ int Lh5Job::job_read(void* buf, int n, FILE* file) {
     const int got = static_cast<int>(std::fread(buf, 1, static_cast<size_t>(n), file));
     progress_bytes += got;
     progress_tick();
+    if (coded_bytes && got > 0) coded_bytes(static_cast<uint64_t>(got));
     return got;
 }
 

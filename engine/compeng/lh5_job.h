@@ -147,6 +147,9 @@ struct Lh5Job {
     int64_t progress_bytes = 0;  // plain bytes counted since progress_start
     int64_t progress_step = 0;   // bytes per mark; 0 = no marks
     int64_t progress_next = 0;   // progress_bytes at which the next mark is due
+    // The run's count of coded bytes (null: none), told of the plain bytes
+    // job_read reads and of the stored bytes the bit reader loads.
+    CodedBytesHook coded_bytes = nullptr;
 
     // Reads up to n bytes with one buffered read, counts them for progress
     // and returns the count read.

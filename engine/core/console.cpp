@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/printable.h"
 #include "osdep/paths.h"
 
 namespace {
@@ -33,15 +34,18 @@ public:
         end_progress_line();
         // A member line still in the standard output's buffer comes first.
         std::fflush(stdout);
-        std::fputs(text, stderr);
+        // Names go into messages as they are stored: their control
+        // characters are shown, never obeyed by the terminal.
+        std::fputs(printable_text(text).c_str(), stderr);
         return 0;
     }
     int write_data(const char* text) override {
         end_progress_line();
+        const std::string shown = printable_text(text);
         if (data_to_stderr) {
-            std::fputs(text, stderr);
+            std::fputs(shown.c_str(), stderr);
         } else {
-            std::fputs(text, stdout);
+            std::fputs(shown.c_str(), stdout);
             // On a terminal the line shows as it is made; in a file the
             // buffer does its work.
             if (stderr_is_terminal()) std::fflush(stdout);

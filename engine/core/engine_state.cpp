@@ -66,6 +66,7 @@ std::map<std::pair<uint64_t, uint64_t>, std::string> stored_files;
 bool dos_clamp_noted = false;
 int32_t missing_paths = 0;
 int32_t start_failures = 0;
+int32_t command_failures = 0;
 int32_t errors_reported = 0;
 int32_t reason_code = 0;
 int32_t reason_errno = 0;
@@ -119,6 +120,7 @@ int engine_reset() {
     dos_clamp_noted = false;
     missing_paths = 0;
     start_failures = 0;
+    command_failures = 0;
     errors_reported = 0;
     reason_code = 0;
     reason_errno = 0;

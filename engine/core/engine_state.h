@@ -145,6 +145,8 @@ extern bool dos_clamp_noted;
 extern int32_t missing_paths;
 // Commands of the per-file command operation that could not be started.
 extern int32_t start_failures;
+// Commands of the same operation that ran and ended with a failure status.
+extern int32_t command_failures;
 // Errors reported since the run began.
 extern int32_t errors_reported;
 // The system's reason (errno value) noted for the failure of error code

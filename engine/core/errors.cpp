@@ -8,6 +8,7 @@
 #include "core/engine_host.h"
 #include "core/engine_state.h"
 #include "core/output.h"
+#include "core/printable.h"
 
 namespace {
 constexpr const char* ERROR_TEXTS[ERROR_COUNT] = {
@@ -50,13 +51,18 @@ int report_error(const char* text) {
     if (code == ERR_NONE) return 0;
     ++errors_reported;
     if (code == ERR_ERRNO) {
-        std::perror(text && *text ? text : nullptr);
+        // As perror says it, with the name's control characters shown.
+        const char* reason = std::strerror(errno);
+        if (text && *text)
+            std::fprintf(stderr, "%s: %s\n", printable_name(text).c_str(), reason);
+        else
+            std::fprintf(stderr, "%s\n", reason);
         return 0;
     }
     // The text may be a path of any length: the line is built to fit it.
     std::string line = "qxeng: ";
     if (text && *text) {  // an empty text is no text: no stray blank
-        line += text;
+        line += printable_name(text);
         line += ' ';
     }
     line += error_text(code);

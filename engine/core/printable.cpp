@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-std::string printable_name(std::string_view name) {
+namespace {
+
+std::string escaped(std::string_view name, bool keep_lines) {
     std::string shown;
     shown.reserve(name.size());
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7F) {
+        if ((c >= 0x20 && c != 0x7F) || (keep_lines && (c == '\n' || c == '\t'))) {
             shown += ch;
             continue;
         }
@@ -23,4 +25,13 @@ std::string printable_name(std::string_view name) {
         }
     }
     return shown;
+}
+
+}  // namespace
+
+std::string printable_name(std::string_view name) { return escaped(name, false); }
+
+std::string printable_text(std::string_view text) {
+    if (text == "\a") return std::string(text);
+    return escaped(text, true);
 }

@@ -1,11 +1,13 @@
 #include "core/questions.h"
 
 #include <cctype>
+#include <string>
 
 #include "core/console.h"
 #include "core/engine_host.h"
 #include "core/engine_state.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/paths.h"
 
 char* get_answer(const char* question, char* answer) {
@@ -19,13 +21,24 @@ char* get_answer(const char* question, char* answer) {
 }
 
 namespace {
+// A question is one line, whatever the name in it holds; none stays none.
+struct ShownQuestion {
+    explicit ShownQuestion(const char* question) : given(question != nullptr) {
+        if (question) text = printable_name(question);
+    }
+    const char* c_str() const { return given ? text.c_str() : nullptr; }
+    bool given;
+    std::string text;
+};
+
 // Host questions: the answer buffer is the host's to fill.
 void host_or_console(const char* question, int flags, char* answer) {
     answer[0] = answer[1] = answer[2] = '\0';
+    const ShownQuestion shown(question);
     if (EngineHost* host = current_host())
-        host->ask("QXENG", question, flags, answer);
+        host->ask("QXENG", shown.c_str(), flags, answer);
     else
-        get_answer(question, answer);
+        get_answer(shown.c_str(), answer);
 }
 }  // namespace
 
@@ -62,9 +75,10 @@ int ask_cancel(const char* question) {
     answer[0] = answer[1] = answer[2] = '\0';
     // The host gets the question too (an "Insert disk" request names the
     // disk); with none it shows its own default question.
+    const ShownQuestion shown(question);
     if (EngineHost* host = current_host())
-        host->ask("QXENG", question, ASK_CANCEL, answer);
+        host->ask("QXENG", shown.c_str(), ASK_CANCEL, answer);
     else
-        get_answer(question, answer);
+        get_answer(shown.c_str(), answer);
     return answer[0] == '.' ? 1 : 0;
 }

@@ -24,6 +24,10 @@ int64_t qx_fd_size(int fd);
 // Cuts or extends an open file to size bytes. 0 on success.
 int qx_ftruncate(int fd, int64_t size);
 
+// One byte onto a stream that only the calling thread uses, without the
+// stream's lock; EOF on failure.
+int qx_putc_unlocked(int c, FILE* f);
+
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);
 // Opens a regular file for reading; null for anything else, such as a pipe,

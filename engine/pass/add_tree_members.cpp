@@ -74,8 +74,12 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     }
     std::memcpy(m->name, name.c_str(), name.size() + 1);
     // A new member's size is known once its source is open (a compressing
-    // member has compressed it by then).
+    // member has compressed it by then). The member lines of an update are
+    // what it adds: a member kept as it was goes unmentioned.
+    const int verbose = engine_state->verbose;
+    if (copied) engine_state->verbose = 0;
     write_member_part(archive, m.get(), 0, m->size, m->size);
+    engine_state->verbose = verbose;
     if (engine_state->error != ERR_NONE) return fail(m.get(), ERR_NONE);
     return 1;
 }

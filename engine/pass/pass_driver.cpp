@@ -259,11 +259,14 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
         // A walk that ends in a fault stores no end state: the volume then
         // counts as the last one.
         end_state = STATE_LAST_SEEN;
+        // A Unix tar is one file: nothing in it continues elsewhere, however
+        // its walk ended (at damage, or after members passed over).
+        const bool single_file = gtar_tp->variant == VARIANT_UNIX_TAR;
         pass_ctx ctx{names, flags, name};
         guarded_walk(name, names, routine, flags, op, &end_state, &ctx);
         // A volume whose walk ended at damage it could not read past does
         // not go on: the next volume would only be asked for in vain.
-        if (is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
+        if (single_file || is_header_damage(engine_state->error)) end_state = STATE_LAST_SEEN;
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
     // Directories made by an extraction get their times once nothing more
     // is written into them.

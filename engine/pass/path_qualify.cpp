@@ -271,8 +271,11 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
 int build_dir(const char* directory) {
     if (stat_is_dir(directory)) return 0;
     int r = make_directory(directory);
+    const int reason = errno;
     // Made meanwhile by someone else is as good as made here.
     if (r != 0 && stat_is_dir(directory)) return 0;
+    // Something by that name that is no directory stands in the way.
+    errno = reason == EEXIST ? ENOTDIR : reason;
     return r;
 }
 
@@ -293,14 +296,14 @@ int build_path_dirs(const char* path) {
         if (is_path_separator(dir[j - 1])) continue;  // an empty name: no directory of its own
         std::string prefix(dir.data(), j);
         if (build_dir(prefix.c_str()) != 0) {
-            eng_printf("Error constructing ==> %s\n", prefix.c_str());
+            eng_printf("Error constructing ==> %s: %s\n", prefix.c_str(), std::strerror(errno));
             return 1;
         }
     }
     // A trailing separator names the directory before it.
     while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':')) dir[--len] = '\0';
     if (len > 0 && build_dir(dir.data()) != 0) {
-        eng_printf("Error constructing ==> %s\n", dir.data());
+        eng_printf("Error constructing ==> %s: %s\n", dir.data(), std::strerror(errno));
         return 1;
     }
     return 0;

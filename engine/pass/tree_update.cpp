@@ -18,6 +18,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
@@ -48,12 +49,21 @@ TREENODE* member_node(TREEROOT& root, const char* name, const std::string& store
     return node;
 }
 
+// The member line of a removal (-v): the member, or the directory that goes
+// with all it holds.
+void note_removed(TREEROOT& root, TREENODE* node) {
+    if (engine_state->verbose) eng_list(" d %s\n", printable_name(node->path_to(&root)).c_str());
+}
+
 // Removes the nodes below node whose full name matches pattern (a matched
 // directory goes with everything in it); returns how many.
 int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
     int below = 0;
     const int here = node->remove_children_if([&](TREENODE* child) {
-        if (wildcard_match(pattern, child->path_to(&root).c_str())) return true;
+        if (wildcard_match(pattern, child->path_to(&root).c_str())) {
+            note_removed(root, child);
+            return true;
+        }
         below += remove_matching(root, child, pattern);
         return false;
     });
@@ -62,11 +72,14 @@ int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
 
 // Removes the file nodes below node whose name part the selection patterns
 // select; returns how many.
-int remove_selected(TREENODE* node) {
+int remove_selected(TREEROOT& root, TREENODE* node) {
     int below = 0;
     const int here = node->remove_children_if([&](TREENODE* child) {
-        below += remove_selected(child);
-        return !child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr);
+        below += remove_selected(root, child);
+        const bool selected =
+            !child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr);
+        if (selected) note_removed(root, child);
+        return selected;
     });
     return here + below;
 }
@@ -90,12 +103,13 @@ void remove_named(UPDATECONTEXT& c, const char** names) {
                 if (is_path_separator(static_cast<unsigned char>(ch))) ch = PATH_SEP;
             removed = remove_matching(c.root, &c.root, pattern.c_str());
         } else if (TREENODE* node = member_node(c.root, *name, tree_stored_name(*name))) {
+            note_removed(c.root, node);
             node->parent->remove_child(node);
             removed = 1;
         }
         if (!removed) update_failure(c, *name, "is not in the archive");
     }
-    if (!select_list.empty() && !remove_selected(&c.root))
+    if (!select_list.empty() && !remove_selected(c.root, &c.root))
         update_failure(c, c.path, "holds no member that the patterns select");
 }
 
@@ -175,8 +189,10 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
     }
 
     if (c.change == UPDATE_REMOVE) {
-        if (TREENODE* node = member_node(c.root, path, stored))
+        if (TREENODE* node = member_node(c.root, path, stored)) {
+            note_removed(c.root, node);
             node->parent->remove_child(node);
+        }
         else
             update_failure(c, path, "is not in the archive");
         return WALK_GO_ON;

@@ -38,11 +38,30 @@ struct AheadPool {
 
 AheadPool* pool = nullptr;
 
+// The job's source and a temporary file for its stream; false when either
+// cannot be opened.
+bool open_job(AheadJob& job) {
+    job.source = qx_fopen_regular(job.path.c_str());
+    if (!job.source) return false;
+    job.stream.packed = temp_create_unnamed();
+    return job.stream.packed != nullptr;
+}
+
 // The file's check value, then its stream. The check value is taken here
 // too, so that the pass does not read every file once more on its own thread.
-void code_job(AheadJob& job, const CoderSettings& settings) {
+// The stream is left at its start with its length told, so that the pass
+// does not seek in it. False when it cannot be written out.
+bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
+    if (std::fflush(job.stream.packed) != 0) return false;
+    job.stream.packed_size = qx_ftell(job.stream.packed);
+    if (qx_fseek(job.stream.packed, 0, SEEK_SET) != 0) return false;
+    // The check value of a member written in one part, which the pass would
+    // otherwise read the stream for once more.
+    if (job.stream.packed_size >= 0)
+        job.stream.has_packed_crc = stream_crc32(job.stream.packed, job.stream.packed_size, &job.stream.packed_crc);
+    return true;
 }
 
 void work_loop(AheadPool* p) {
@@ -63,18 +82,21 @@ void work_loop(AheadPool* p) {
             if (!job) return;
             job->started = true;
         }
-        // Only the coder runs here: it touches nothing but its own job. A
-        // failure that would end the run (no memory, a temporary file that
-        // cannot be written) leaves the job to the pass, which meets it in
-        // the member's turn and ends the run there, as without workers.
-        bool abandoned = false;
-        try {
-            code_job(*job, p->settings);
-            if (std::fflush(job->stream.packed) != 0) abandoned = true;
-        } catch (const WorkAbandoned&) {
-            abandoned = true;
+        // Only the coder runs here: it touches nothing but its own job and
+        // its files. A file that cannot be opened, or a failure that would
+        // end the run (no memory, a temporary file that cannot be written),
+        // leaves the job to the pass, which meets it in the member's turn
+        // and reports it or ends the run there, as without workers.
+        bool abandoned = !open_job(*job);
+        if (!abandoned) {
+            try {
+                if (!code_job(*job, p->settings)) abandoned = true;
+            } catch (...) {
+                // WorkAbandoned, or memory for the check value's buffer.
+                abandoned = true;
+            }
         }
-        std::fclose(job->source);
+        if (job->source) std::fclose(job->source);
         job->source = nullptr;
         {
             std::lock_guard<std::mutex> hold(p->lock);
@@ -123,9 +145,10 @@ void compress_ahead_end() {
 bool compress_ahead_on() { return pool != nullptr; }
 
 size_t compress_ahead_depth() {
-    constexpr size_t MOST = 40;  // well within the temporary files a run registers
+    // Each stream finished and not yet taken holds a temporary file open.
+    constexpr size_t MOST = 128;
     if (!pool) return 0;
-    const size_t depth = 4 * pool->workers.size();
+    const size_t depth = 16 * pool->workers.size();
     return depth < MOST ? depth : MOST;
 }
 
@@ -134,13 +157,6 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     auto job = std::make_shared<AheadJob>();
     job->path = path;
     job->size = size;
-    job->source = qx_fopen_regular(path);
-    if (!job->source) return false;
-    job->stream.packed = temp_create_unnamed();
-    if (!job->stream.packed) {
-        discard(*job);
-        return false;
-    }
     {
         std::lock_guard<std::mutex> hold(pool->lock);
         pool->jobs.push_back(job);
@@ -168,7 +184,12 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
-        code_job(*job, pool->settings);
+        // What cannot be opened or written here is done again in the
+        // member's own way, which meets and reports it as without workers.
+        if (!open_job(*job) || !code_job(*job, pool->settings)) {
+            discard(*job);
+            return false;
+        }
         std::fclose(job->source);
         job->source = nullptr;
     } else {
@@ -179,8 +200,6 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
             return false;
         }
     }
-    std::fflush(job->stream.packed);
-    qx_fseek(job->stream.packed, 0, SEEK_SET);
     *out = job->stream;
     job->stream = AheadStream();
     return true;

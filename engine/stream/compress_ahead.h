@@ -17,9 +17,12 @@
 // meets it, and closing it removes it): the taker owns the file.
 struct AheadStream {
     FILE* packed = nullptr;  // the compressed stream, at its start
+    int64_t packed_size = -1;  // its length; -1 when it could not be told
     int coded = 0;           // compeng_encode_member's result
     bool has_file_crc = false;  // the check value of the file's bytes, taken by the worker
     uint32_t file_crc = 0;
+    bool has_packed_crc = false;  // the check value of the whole stream
+    uint32_t packed_crc = 0;
 };
 
 // Starts threads workers (nothing when fewer than 2) that compress with
@@ -31,9 +34,9 @@ bool compress_ahead_on();
 // How many files the pass may look ahead of the one it writes: enough to
 // keep every worker busy, few enough for their temporary files.
 size_t compress_ahead_depth();
-// Queues the compression of size bytes of the file at path. False when the
-// file or a temporary file cannot be opened: the member is then compressed
-// in its turn, which reports the failure as it always does.
+// Queues the compression of size bytes of the file at path. The worker
+// opens it and a temporary file; when either cannot be opened the member
+// is compressed in its turn, which reports the failure as it always does.
 bool compress_ahead_queue(const char* path, int32_t size);
 // The stream queued for path and size, once it is finished. Streams queued
 // before it that were not taken are discarded. False when none was queued.

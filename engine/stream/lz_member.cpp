@@ -12,6 +12,7 @@
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
 namespace {
@@ -36,13 +37,16 @@ bool collected_length(const TARMEMBER& m, int32_t* out) {
 }
 
 // The member's stream as a worker compressed it ahead, when one did.
-bool take_ahead(TARMEMBER& m, FILE** file, int* coded) {
+bool take_ahead(LZTARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
     AheadStream ahead;
     if (!compress_ahead_take(m.name, m.size, &ahead)) return false;
     *file = ahead.packed;
+    *packed = ahead.packed_size;
     *coded = ahead.coded;
     m.meta.has_file_crc = ahead.has_file_crc;
     m.meta.file_crc = ahead.file_crc;
+    m.ahead_crc_known = ahead.has_packed_crc;
+    m.ahead_crc = ahead.packed_crc;
     return true;
 }
 
@@ -53,7 +57,9 @@ int LZTARMEMBER::open_source() {
     // Directories and links are stored without data: nothing to open.
     if (!member_has_data(nm1)) return 1;
     int coded = 0;
-    ahead = take_ahead(*this, &file, &coded);
+    int64_t packed = -1;
+    ahead_crc_known = false;
+    ahead = take_ahead(*this, &file, &packed, &coded);
     if (!ahead) {
         FILE* source = qx_fopen(name, "rb");
         if (!source) return 0;
@@ -65,11 +71,15 @@ int LZTARMEMBER::open_source() {
         }
         coded = encode_into(*this, source, file, size);
         std::fclose(source);
+        qx_fseek(file, 0, SEEK_END);
+        packed = qx_ftell(file);
+        qx_fseek(file, 0, SEEK_SET);
     }
+    // The coder counted the file's bytes as it read them (here or on a
+    // worker): the copy into the archive, of the stream or of the file
+    // stored as it is, adds nothing.
+    progress_meter_hold(true);
     size_of_file = size;
-    qx_fseek(file, 0, SEEK_END);
-    const int64_t packed = qx_ftell(file);
-    qx_fseek(file, 0, SEEK_SET);
 
     // An encoder that ran into the plain size has left a cut stream: such
     // data is stored as it is, never as a compressed stream that cannot be
@@ -91,14 +101,27 @@ int LZTARMEMBER::open_source() {
     return 1;
 }
 
+bool LZTARMEMBER::part_check(int32_t length, uint32_t* crc) {
+    // Only the whole stream from its start has the worker's check value.
+    if (ahead && ahead_crc_known && start_from == 0 && length == size && length > 0) {
+        *crc = ahead_crc;
+        return true;
+    }
+    return TARMEMBER::part_check(length, crc);
+}
+
 int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
     ahead = false;
     file = temp_open_for_part(lz_temp_path, mode, start_from);
+    // The collected bytes count when they are decoded.
+    if (file) progress_meter_hold(true);
     return file ? 1 : 0;
 }
 
 int LZTARMEMBER::close() {
+    // Whatever follows this member counts again.
+    progress_meter_hold(false);
     if (!file) return EOF;
     FILE* collected = file;
     file = nullptr;

@@ -17,6 +17,9 @@ public:
     // Opens the temporary file instead of name: afresh, or, for a later part
     // of a split member, the file that holds the parts collected so far.
     int open_target(const char* mode) override;
+    // The check value that a worker took of a stream compressed ahead, when
+    // the part is the whole stream; else the stream is read for it.
+    bool part_check(int32_t length, uint32_t* crc) override;
     // Adding: closes and removes the temporary file. Extracting a whole
     // member or a final part: decodes the temporary file into name and
     // removes it; a part continued on the next volume keeps it. 0 on
@@ -26,4 +29,6 @@ public:
 
     int source_open = 0;  // 1 after open_source, 0 after open_target
     bool ahead = false;   // file is a stream compressed ahead: it has no name
+    bool ahead_crc_known = false;  // ahead_crc is the check value of all of it
+    uint32_t ahead_crc = 0;
 };

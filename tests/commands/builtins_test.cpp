@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -132,7 +134,10 @@ TEST_F(Touch, CountsTheFilesItFailsOnAndGoesOn) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(touch, {"touch", unreachable, path("ok"), path("no/f2")}), 2);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "touch: " + unreachable + " cannot create\ntouch: " + path("no/f2") + " cannot create\n");
+    // The engine's text, then the system's reason.
+    const std::string reason = std::string(": ") + std::strerror(ENOENT) + "\n";
+    EXPECT_EQ(err, "touch: " + unreachable + " cannot create" + reason + "touch: " + path("no/f2") + " cannot create" +
+                       reason);
     EXPECT_TRUE(exists("ok"));
 }
 

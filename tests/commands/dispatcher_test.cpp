@@ -119,8 +119,16 @@ TEST_F(Dispatch, AProgramThatCannotStartIsReportedAndStopsTheRun) {
     EXPECT_EQ(engine_state->error, ERR_NONE);
     EXPECT_NE(err.find("qx-no-such-program-here"), std::string::npos) << err;
 
-    // A program that runs and fails is no reason to stop.
+    // A program that runs and fails is no reason to stop, but it is counted;
+    // so is a built-in that fails on its file.
+    command_failures = 0;
     EXPECT_EQ(run_command_words({"false"}, nullptr), 0);
+    EXPECT_EQ(run_command_words({"true"}, nullptr), 0);
+    EXPECT_EQ(command_exit_failures(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_words({"touch", "-c", path("none")}, nullptr), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(command_exit_failures(), 2);
 }
 
 TEST_F(Dispatch, VerboseShowsEachCommand) {
@@ -129,6 +137,10 @@ TEST_F(Dispatch, VerboseShowsEachCommand) {
     run_command_words(expand_command_words("touch", path("v w").c_str()), nullptr);
     run_command("true   one", nullptr);
     EXPECT_EQ(console.output, "[cmd] touch \"" + path("v w") + "\"\n[cmd] true   one\n");
+    // The line as shown: a name's control characters escaped.
+    console.output.clear();
+    run_command_words({"true", "a\x1b[2Jb\n"}, nullptr);
+    EXPECT_EQ(console.output, "[cmd] true a\\033[2Jb\\n\n");
 }
 
 }  // namespace

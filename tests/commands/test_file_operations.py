@@ -74,7 +74,9 @@ def test_no_shell(tmp):
     evil = "a;touch pwned1;b $(touch pwned2) `touch pwned3` \"q' > out"
     write(os.path.join(tmp, "d", evil), "data")
     rc, out, err = qx(tmp, "run", "cp $p $p.bak", "d")
-    check(rc == 0, "cp through run: %d %s" % (rc, err))
+    # The run for the directory d itself (after its contents) fails, as cp
+    # without -r does; the status tells of it.
+    check(rc == 1, "cp through run: %d %s" % (rc, err))
     check(read(os.path.join(tmp, "d", evil + ".bak")) == "data", "the copy has the exact name")
     rc, out, err = qx(tmp, "run", "touch", "d")
     for planted in ["pwned1", "pwned2", "pwned3", "out", "a", "d/pwned1", "d/out"]:
@@ -105,8 +107,10 @@ def test_run_failures(tmp):
     rc, out, err = qx(tmp, "run", "qx-no-such-program $p", "f1", "f2")
     check(rc != 0, "a program that cannot start fails the run")
     check(err.count("qx-no-such-program") == 1, "reported once: %r" % err)
-    rc, out, err = qx(tmp, "run", "false", "f1")
-    check(rc == 0, "a program's own failure does not")
+    # A program's own failure does not end the run, but the status tells.
+    rc, out, err = qx(tmp, "run", "false", "f1", "f2")
+    check(rc == 1 and "qxeng: 2 commands ended with a failure status." in err,
+          "a program's own failure: %d %r" % (rc, err))
     rc, out, err = qx(tmp, "run", "echo", "missing", "f1")
     check(rc != 0 and "missing" in err and out == "f1\n", "missing path: %d %r %r" % (rc, out, err))
 

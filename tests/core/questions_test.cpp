@@ -7,6 +7,7 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
+#include "core/printable.h"
 #include "support/file_bytes.h"
 #include "support/recording_host.h"
 #include "support/scratch_dir.h"
@@ -95,6 +96,28 @@ TEST_F(Questions, ThroughAHostWithItsFlagsAndCaption) {
     ask_cancel(nullptr);
     EXPECT_FALSE(host.calls.back().has_text) << "no question: the host shows its default";
     EXPECT_EQ(console.reads, 0);
+}
+
+TEST_F(Questions, NamesInQuestionsShowTheirControlCharacters) {
+    console.lines = {"n", "", "."};
+    int32_t word = 0;
+    ask_policy("Target a\x1b]0;x\a\nb exists, overwrite ? [(y)/n/Y/N]", &word, 1);
+    ask_confirm("Cannot stat c\rd, proceed ? [y/a/N]", nullptr);
+    EXPECT_EQ(console.output,
+              "Target a\\033]0;x\\007\\nb exists, overwrite ? [(y)/n/Y/N]"
+              "Cannot stat c\\rd, proceed ? [y/a/N]");
+    set_host(&host);
+    host.answers = {'.'};
+    ask_cancel("Insert disk with v\x1b.02");
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].text, "Insert disk with v\\033.02");
+}
+
+TEST(Printable, TextKeepsItsLinesAndTheBell) {
+    EXPECT_EQ(printable_text("a\tb\n"), "a\tb\n");
+    EXPECT_EQ(printable_text("x\x1b[2Jy\r\x7f\n"), "x\\033[2Jy\\r\\177\n");
+    EXPECT_EQ(printable_text("\a"), "\a") << "the engine's own bell before a disk request";
+    EXPECT_EQ(printable_name("a\tb\n"), "a\\tb\\n");
 }
 
 TEST_F(Questions, PolicyAnsweredForAllThroughAHost) {

@@ -49,6 +49,8 @@ int qx_ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
 
+int qx_putc_unlocked(int c, FILE* f) { return ::putc_unlocked(c, f); }
+
 FILE* qx_fopen_regular(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <vector>
 
 uint32_t current_umask() {
@@ -55,14 +56,37 @@ int set_owner(const char* path, int64_t uid, int64_t gid, bool link_itself) {
     return r == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Names already looked up: a tree has few owners, and each lookup reads the
+// system's user or group database afresh.
+struct NameCache {
+    std::map<int64_t, std::string> names;
+    template <typename Lookup>
+    const std::string& get(int64_t id, Lookup lookup) {
+        auto it = names.find(id);
+        if (it != names.end()) return it->second;
+        if (names.size() >= 256) names.clear();
+        return names.emplace(id, lookup(id)).first->second;
+    }
+};
+
+}  // namespace
+
 std::string user_name(int64_t uid) {
-    const struct passwd* p = ::getpwuid(static_cast<uid_t>(uid));
-    return p && p->pw_name ? p->pw_name : "";
+    static NameCache cache;
+    return cache.get(uid, [](int64_t id) -> std::string {
+        const struct passwd* p = ::getpwuid(static_cast<uid_t>(id));
+        return p && p->pw_name ? p->pw_name : "";
+    });
 }
 
 std::string group_name(int64_t gid) {
-    const struct group* g = ::getgrgid(static_cast<gid_t>(gid));
-    return g && g->gr_name ? g->gr_name : "";
+    static NameCache cache;
+    return cache.get(gid, [](int64_t id) -> std::string {
+        const struct group* g = ::getgrgid(static_cast<gid_t>(id));
+        return g && g->gr_name ? g->gr_name : "";
+    });
 }
 
 bool user_id(const std::string& name, int64_t* uid) {

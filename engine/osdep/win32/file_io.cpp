@@ -38,6 +38,8 @@ static std::string binary_mode(const char* mode) {
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, binary_mode(mode).c_str()); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::_fdopen(fd, binary_mode(mode).c_str()); }
 
+int qx_putc_unlocked(int c, FILE* f) { return _fputc_nolock(c, f); }
+
 FILE* qx_fopen_regular(const char* path) {
     struct _stat64 st;
     if (::_stat64(path, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return nullptr;

@@ -75,7 +75,8 @@ def overwrite_question(work):
             now = f.read()
         if (now != b"old contents") != replaced:
             t.fail("overwrite %s %r: archive %s" % (options, answer, "kept" if replaced else "replaced"))
-        if status != 0:
+        # Kept by a "no": nothing was added, which the status says.
+        if status != (0 if replaced else 1):
             t.fail("overwrite %s %r: exit status %d:\n%s" % (options, answer, status, out))
         if replaced and names(archive) != ["src/a.txt"]:
             t.fail("overwrite %s %r: the new archive holds %s" % (options, answer, names(archive)))
@@ -121,12 +122,42 @@ def command_line_errors(work):
         (["a", "-V", "1440000", "-t", "v.tar", "src"], "Unix tar"),
         (["a", "only.rz"], "no path to add"),
         (["a", "-N", "someday", "n.rz", "src"], "-N wants a date"),
+        (["a", "-0", "-9", "n.rz", "src"], "-0 and -9 exclude each other"),
+        (["u", "-9", "-0", "n.rz", "src"], "-0 and -9 exclude each other"),
     ]
     for args, text in cases:
         status, out = t.qxeng(args, cwd=work)
         if status != 2 or text not in out:
             t.fail("%s: status %d, output:\n%s" % (args, status, out))
     print("ok: command line errors exit with status 2")
+
+
+def strongest_level(work):
+    """-9 for a and u: the same files come back, in no more room than the
+    default level takes."""
+    text = b"".join(b"line %d of a text that repeats with small changes %d\n" % (i, i % 7)
+                    for i in range(4000))
+    t.make_tree(os.path.join(work, "nine"), {"t.txt": text, "u.txt": text[::-1]}, OLD)
+    sizes = {}
+    for level in ([], ["-9"]):
+        archive = "level%s.rz" % "".join(level)
+        status, out = t.qxeng(["a"] + level + [archive, "nine/t.txt"], cwd=work)
+        if status == 0:
+            status, out = t.qxeng(["u"] + level + [archive, "nine/u.txt"], cwd=work)
+        if status != 0:
+            t.fail("a/u %s: exit status %d:\n%s" % (level, status, out))
+        dest = os.path.join(work, "out" + "".join(level))
+        status, out = t.qxeng(["x", archive, dest], cwd=work)
+        if status != 0:
+            t.fail("x of %s: exit status %d:\n%s" % (archive, status, out))
+        for name, data in (("t.txt", text), ("u.txt", text[::-1])):
+            with open(os.path.join(dest, "nine", name), "rb") as f:
+                if f.read() != data:
+                    t.fail("-9 %s: %s does not come back" % (level, name))
+        sizes[archive] = os.path.getsize(os.path.join(work, archive))
+    if sizes["level-9.rz"] > sizes["level.rz"]:
+        t.fail("-9 takes more room than the default: %s" % sizes)
+    print("ok: -9 adds and updates what comes back, in no more room")
 
 
 def main():
@@ -138,6 +169,7 @@ def main():
         archive_inside_its_own_tree(work)
         names_outside_and_special_files(work)
         command_line_errors(work)
+        strongest_level(work)
     finally:
         t.cleanup(work)
 

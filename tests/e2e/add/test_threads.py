@@ -1,6 +1,7 @@
 """`qxeng a -j N` compresses members on N threads and writes the same archive,
 byte for byte, with the same messages and exit status as `-j 1`: over a tree
-of many files, at both levels, with selection, and when the run meets
+of many files (links and directories among them), at both levels, with
+selection, and when the run meets
 failures on the way (files that cannot be added, an archive that cannot be
 written, a temporary file that cannot be written)."""
 
@@ -89,6 +90,7 @@ def identical_archives(work):
         ("member lines", ["-v", "src"]),
         ("selection", ["-s", "*.2", "-s", "*.txt", "src"]),
         ("files named twice", ["src/d03", "src/big/large.txt", "src/d03/f01.1", "src"]),
+        ("links followed", ["-h", "src"]),
     ]
     for label, args in cases:
         status, out, err, archive, _ = same_across_threads(work, label, args)
@@ -136,7 +138,13 @@ def writes_that_fail(work):
 def main():
     work = t.workdir()
     try:
-        t.make_tree(os.path.join(work, "src"), many_files())
+        src = os.path.join(work, "src")
+        t.make_tree(src, many_files())
+        # Members without data among the others: an empty directory, a
+        # symbolic link, a second name of a file.
+        os.mkdir(os.path.join(src, "d04", "empty"))
+        os.symlink("f01.1", os.path.join(src, "d02", "link"))
+        os.link(os.path.join(src, "d06", "f00.0"), os.path.join(src, "d06", "f99.hard"))
         identical_archives(work)
         failures_on_the_way(work)
         writes_that_fail(work)

@@ -81,6 +81,25 @@ class EndsAreErrors(unittest.TestCase):
             self.assertEqual(r.returncode, 1, out)
             self.assertNotIn("Insert disk", out)
 
+    def test_unix_tar_of_members_all_passed_over_asks_for_no_volume(self):
+        # No member is read whole, so the walk never sees one end: it must
+        # still know that a Unix tar has no next volume.
+        for kinds in ([tarfile.FIFOTYPE], [tarfile.FIFOTYPE, tarfile.CHRTYPE]):
+            with self.subTest(kinds=kinds), rz.Scratch() as s:
+                buf = io.BytesIO()
+                with tarfile.open(fileobj=buf, mode="w", format=tarfile.USTAR_FORMAT) as t:
+                    for i, kind in enumerate(kinds):
+                        info = tarfile.TarInfo("special%d" % i)
+                        info.type = kind
+                        t.addfile(info)
+                a = s.write("special.tar", buf.getvalue())
+                r = rz.run_x([a, s.path("out")], env=s.env)
+                out = (r.stdout + r.stderr).decode("latin-1")
+                self.assertEqual(r.returncode, 1, out)
+                self.assertIn("special0: a fifo, which is not extracted, passed over", out)
+                self.assertNotIn("Insert disk", out)
+                self.assertNotIn("Unable to open", out)
+
     def test_a_continued_part_as_the_last_member_is_an_error(self):
         for nm1 in (7, 7 | 256):
             with self.subTest(nm1=nm1), rz.Scratch() as s:

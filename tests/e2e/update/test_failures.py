@@ -102,7 +102,10 @@ def while_writing(work):
     t.write(work.path("src/a.txt"), b"readable\n")
     out = failing(work, "a file that cannot be read", "ar.rz", before,
                   ["u", "-v", "ar.rz", "src/a.txt", "src/new.txt"], "src/new.txt Unable to open file", prefix)
-    if " a src/c.txt" not in out:
+    # The member lines name what the update adds: the replaced a.txt, in
+    # its place among the members, comes before the failure.
+    added, failed = out.find(" a src/a.txt"), out.find("src/new.txt Unable to open file")
+    if added < 0 or failed < added:
         t.fail("a file that cannot be read: the failure did not come after other members:\n" + out)
     os.remove(work.path("src/new.txt"))
 

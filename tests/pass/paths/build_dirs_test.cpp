@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -53,7 +55,8 @@ TEST_F(BuildDirs, AFileInTheWayIsReported) {
     d.file("blocker");
     std::string target = d / "blocker/inner/f.txt";
     EXPECT_EQ(build_path_dirs(target.c_str()), 1);
-    EXPECT_EQ(host.printed, "Error constructing ==> " + (d / "blocker") + "\n");
+    // The engine's text, then the system's reason.
+    EXPECT_EQ(host.printed, "Error constructing ==> " + (d / "blocker") + ": " + std::strerror(ENOTDIR) + "\n");
     EXPECT_TRUE(fs::is_regular_file(d / "blocker")) << "the file is left alone";
     EXPECT_NE(build_dir((d / "blocker").c_str()), 0);
     EXPECT_EQ(build_dir(d.path().c_str()), 0);
