@@ -375,6 +375,12 @@ def own_product(session):
     check(status == 0, "%s: uninstall exit status 0 (got %s)" % (case, status))
     left = sorted(os.listdir(session.host_path(ACME_DIR)))
     check(left == ["uninstall.exe"], "%s: only the running uninstaller is left (%s)" % (case, left))
+    with open(session.host_path("C:\\acme-uninstall.log"), errors="replace") as f:
+        text = f.read()
+    check("uninstall.exe at the next start" in text, "%s: its removal at the next start" % case)
+    # The next start of Windows removes it, and then the directory.
+    session.run("wineboot", "-r")
+    check(not os.path.exists(session.host_path(ACME_DIR)), "%s: the directory is gone after a restart" % case)
     check(not os.path.exists(os.path.join(folder, "Acme Tools.lnk")), "%s: the link is removed" % case)
     with open(log) as f:
         unregistered = sum(1 for line in f if line.strip() == "DllUnregisterServer")
