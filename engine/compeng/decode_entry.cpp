@@ -19,10 +19,17 @@ int decode_failed(int code, const char* text) {
     return 1;
 }
 
-int report_fault(int fault) {
+// The member's fault as the engine reports it. write_errno says why the
+// target took no more bytes, for DECODE_WRITE.
+int report_fault(int fault, int write_errno = 0) {
     switch (fault) {
     case DECODE_OK:
         return 0;
+    case DECODE_WRITE:
+        // Said by the caller, which knows the file: the reason goes with it.
+        engine_state->error = ERR_WRITE;
+        note_system_reason(ERR_WRITE, write_errno);
+        return 1;
     case DECODE_SHORT:
         return decode_failed(ERR_UNEXPECTED_EOF, "Compressed data ends early:");
     case DECODE_NO_METHOD:
@@ -47,11 +54,13 @@ int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain, co
     if (packed < 0 || plain < 0) return decode_failed(ERR_BAD_TAR, "Compressed member sizes invalid:");
     COMPJOB params{in, out, plain, packed, DICT_BITS, LH5_METHOD};
     int fault;
+    int write_errno = 0;
     {
         Lh5Job job(settings);
         fault = run_decode(job, &params, plain);
+        write_errno = job.write_errno;
     }
-    return report_fault(fault);
+    return report_fault(fault, write_errno);
 }
 
 DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int32_t packed,

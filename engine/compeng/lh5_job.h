@@ -162,9 +162,12 @@ struct Lh5Job {
     // Reads up to n bytes with one buffered read, counts them for progress
     // and returns the count read.
     int job_read(void* buf, int n, FILE* file);
-    // Counts n bytes for progress, then writes them when file is present; a
-    // stream that takes fewer bytes ends the process ("File write error").
-    void job_write(const void* buf, int n, FILE* file);
+    // Counts n bytes for progress, then writes them when file is present.
+    // False when the stream took fewer bytes (a full disk): decode_fault is
+    // then DECODE_WRITE and write_errno says why. The member fails, not the
+    // run: a later, smaller member may still fit.
+    bool job_write(const void* buf, int n, FILE* file);
+    int write_errno = 0;
     void progress_start(const char* name, int32_t size, const char* verb);
     // Prints the marks that have come due since the last call.
     void progress_tick();

@@ -40,6 +40,13 @@ int qx_putc_unlocked(int c, FILE* f);
 
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);
+// A stream that writes into memory: *data and *size hold its bytes once it
+// is flushed or closed (the caller frees *data with std::free). Null where
+// the platform has none (Windows), or without memory.
+FILE* qx_memory_writer(char** data, size_t* size);
+// A stream that reads size bytes at data (not copied; size at least 1).
+// Null where the platform has none.
+FILE* qx_memory_reader(void* data, size_t size);
 // Opens a regular file for reading; null for anything else, such as a pipe,
 // whose opening would wait for a writer.
 FILE* qx_fopen_regular(const char* path);

@@ -222,13 +222,21 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     if (copy_error == ERR_WRITE) {
         // A full disk or a failing device: this member is lost, but the
         // archive stands past its data and a later, smaller member may fit.
-        eng_printf("qxeng: %s: %s; not extracted.\n", path,
-                   std::strerror(copy_errno ? copy_errno : EIO));
+        report_write_failure(path, copy_errno ? copy_errno : EIO);
         abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
     } else if (copy_error != 0) {
         abandon_target_write(w);
+    } else if (engine_state->error == ERR_WRITE) {
+        // The decoded bytes found no room: as for a plain member, this one
+        // is lost and the later ones are still tried.
+        const char* reason = system_reason(ERR_WRITE);
+        report_write_failure(path, *reason ? 0 : ENOSPC);
+        note_system_reason(ERR_WRITE, 0);
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
     } else if (engine_state->error != 0) {
         // The data did not decode; the compression engine has said why.
         // The member fails, the archive is already past its data.
@@ -266,6 +274,15 @@ bool keeps_old_tail(const TARMEMBER* member, const char* mode, bool existed, int
 }
 
 }  // namespace
+
+// A member whose bytes found no room (a full disk, a file size limit):
+// named with the system's reason (err, or the one noted for the write
+// error when err is 0), in an error box where there is a host.
+void report_write_failure(const char* path, int err) {
+    const std::string text = std::string("qxeng: ") + path + ": " +
+                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; not extracted.\n";
+    eng_message(ERROR_CAPTION, text.c_str());
+}
 
 int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
     const int name_prefix = op ? *static_cast<const int*>(op) : 0;

@@ -51,6 +51,10 @@ static std::string binary_mode(const char* mode) {
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, binary_mode(mode).c_str()); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::_fdopen(fd, binary_mode(mode).c_str()); }
 
+// The C runtime has no streams on memory: the callers use files instead.
+FILE* qx_memory_writer(char**, size_t*) { return nullptr; }
+FILE* qx_memory_reader(void*, size_t) { return nullptr; }
+
 int qx_putc_unlocked(int c, FILE* f) { return _fputc_nolock(c, f); }
 
 FILE* qx_fopen_regular(const char* path) {
