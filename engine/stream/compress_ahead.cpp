@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ struct AheadJob {
     int32_t size = 0;
     FILE* source = nullptr;
     AheadStream stream;
+    bool in_memory = false;  // the stream is to be coded into memory
+    bool budgeted = false;   // its size counts in the pool's memory_held
+    size_t memory_size = 0;  // its bytes there
     bool started = false;
     bool done = false;
     bool abandoned = false;  // the coder gave up on its worker: the pass codes it again
@@ -36,7 +40,13 @@ struct AheadPool {
     std::vector<std::thread> workers;
     CoderSettings settings;
     bool stopping = false;
+    size_t memory_held = 0;  // plain bytes of the jobs in memory not yet taken
 };
+
+// Small streams are kept in memory, up to a budget: their temporary files
+// would cost more system calls than their coding.
+constexpr int32_t MEMORY_FILE_MOST = 128 * 1024;
+constexpr size_t MEMORY_BUDGET = 1024 * 1024;
 
 AheadPool* pool = nullptr;
 
@@ -45,8 +55,27 @@ AheadPool* pool = nullptr;
 bool open_job(AheadJob& job) {
     job.source = qx_fopen_regular(job.path.c_str());
     if (!job.source) return false;
+    if (job.in_memory) {
+        job.stream.packed = qx_memory_writer(&job.stream.memory, &job.memory_size);
+        if (job.stream.packed) return true;
+        job.in_memory = false;
+    }
     job.stream.packed = temp_create_unnamed();
     return job.stream.packed != nullptr;
+}
+
+// A stream coded into memory becomes one that reads it.
+bool reopen_memory(AheadJob& job) {
+    if (std::fclose(job.stream.packed) != 0) {
+        job.stream.packed = nullptr;
+        return false;
+    }
+    job.stream.packed = job.memory_size ? qx_memory_reader(job.stream.memory, job.memory_size) : nullptr;
+    if (!job.stream.packed) return false;
+    job.stream.packed_size = static_cast<int64_t>(job.memory_size);
+    job.stream.packed_crc = crc32_update(0, job.stream.memory, job.memory_size);
+    job.stream.has_packed_crc = true;
+    return true;
 }
 
 // The file's check value, then its stream. The check value is taken here
@@ -56,6 +85,7 @@ bool open_job(AheadJob& job) {
 bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
+    if (job.in_memory) return reopen_memory(job);
     if (std::fflush(job.stream.packed) != 0) return false;
     job.stream.packed_size = qx_ftell(job.stream.packed);
     if (qx_fseek(job.stream.packed, 0, SEEK_SET) != 0) return false;
@@ -109,10 +139,20 @@ void work_loop(AheadPool* p) {
     }
 }
 
+// Gives back the job's share of the memory budget (under the pool's lock):
+// once taken or passed over, its memory is no longer the pool's to count.
+void release_budget(AheadJob& job) {
+    if (!job.budgeted) return;
+    pool->memory_held -= static_cast<size_t>(job.size);
+    job.budgeted = false;
+}
+
 void discard(AheadJob& job) {
     if (job.source) std::fclose(job.source);
     if (job.stream.packed) std::fclose(job.stream.packed);
     job.source = job.stream.packed = nullptr;
+    std::free(job.stream.memory);
+    job.stream.memory = nullptr;
 }
 
 // Waits until the job is finished or will never start. The progress display
@@ -167,6 +207,10 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     job->size = size;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
+        if (size > 0 && size <= MEMORY_FILE_MOST && pool->memory_held + static_cast<size_t>(size) <= MEMORY_BUDGET) {
+            job->in_memory = job->budgeted = true;
+            pool->memory_held += static_cast<size_t>(size);
+        }
         pool->jobs.push_back(job);
     }
     pool->work.notify_one();
@@ -183,11 +227,13 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
     for (size_t i = 0; i < at; ++i) {
         std::shared_ptr<AheadJob> skipped = pool->jobs.front();
         pool->jobs.pop_front();
+        release_budget(*skipped);
         settle(hold, *skipped);
         discard(*skipped);
     }
     std::shared_ptr<AheadJob> job = pool->jobs.front();
     pool->jobs.pop_front();
+    release_budget(*job);
     if (!job->started) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;

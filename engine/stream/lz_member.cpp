@@ -2,7 +2,9 @@
 // collecting a member's compressed parts before decoding them on close.
 #include "stream/lz_member.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
@@ -12,6 +14,7 @@
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/errors.h"
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
@@ -45,6 +48,7 @@ bool take_ahead(LZTARMEMBER& m, FILE** file, int64_t* packed, int* coded) {
     *coded = ahead.coded;
     m.meta.has_file_crc = ahead.has_file_crc;
     m.meta.file_crc = ahead.file_crc;
+    m.ahead_memory = ahead.memory;
     m.ahead_crc_known = ahead.has_packed_crc;
     m.ahead_crc = ahead.packed_crc;
     return true;
@@ -58,6 +62,7 @@ int LZTARMEMBER::open_source() {
     if (!member_has_data(nm1)) return 1;
     int coded = 0;
     int64_t packed = -1;
+    drop_ahead();
     ahead_crc_known = false;
     ahead = take_ahead(*this, &file, &packed, &coded);
     if (!ahead) {
@@ -91,7 +96,7 @@ int LZTARMEMBER::open_source() {
                                             packed >= size_of_file))) {
         std::fclose(file);
         if (!ahead) temp_discard(lz_temp_path);
-        ahead = false;
+        drop_ahead();
         file = qx_fopen(name, "rb");
         nm1 &= ~NM1_COMPRESSED;
         return file ? 1 : 0;
@@ -99,6 +104,14 @@ int LZTARMEMBER::open_source() {
     size = static_cast<int32_t>(packed);
     nm1 |= NM1_COMPRESSED;
     return 1;
+}
+
+LZTARMEMBER::~LZTARMEMBER() { std::free(ahead_memory); }
+
+void LZTARMEMBER::drop_ahead() {
+    std::free(ahead_memory);
+    ahead_memory = nullptr;
+    ahead = false;
 }
 
 bool LZTARMEMBER::part_check(int32_t length, uint32_t* crc) {
@@ -112,7 +125,7 @@ bool LZTARMEMBER::part_check(int32_t length, uint32_t* crc) {
 
 int LZTARMEMBER::open_target(const char* mode) {
     source_open = 0;
-    ahead = false;
+    drop_ahead();
     file = temp_open_for_part(lz_temp_path, mode, start_from);
     // The collected bytes count when they are decoded.
     if (file) progress_meter_hold(true);
@@ -129,7 +142,7 @@ int LZTARMEMBER::close() {
     if (source_open) {
         int result = std::fclose(collected);
         if (!ahead) temp_discard(lz_temp_path);
-        ahead = false;
+        drop_ahead();
         return result;
     }
 
@@ -173,7 +186,13 @@ int LZTARMEMBER::close() {
     qx_fseek(collected, 0, SEEK_SET);
     const int decoded = decode_into(*this, collected, target, stored, size_of_file);
     const bool checked = decoded != 0 || engine_state->error != 0 || decoded_target_checks_out(*this, target);
+    errno = 0;
     const int target_closed = std::fclose(target);
+    if (target_closed != 0 && engine_state->error == 0) {
+        // The last bytes found no room on the disk.
+        engine_state->error = ERR_WRITE;
+        note_system_reason(ERR_WRITE, errno ? errno : ENOSPC);
+    }
     const int result = std::fclose(collected);
     temp_discard(lz_temp_path);
     if (decoded != 0 || target_closed != 0 || !checked) return EOF;

@@ -8,6 +8,9 @@
 class LZTARMEMBER : public TARMEMBER {
 public:
     explicit LZTARMEMBER(TARFILE* owner) : TARMEMBER(owner) {}
+    ~LZTARMEMBER() override;
+    LZTARMEMBER(const LZTARMEMBER&) = delete;
+    LZTARMEMBER& operator=(const LZTARMEMBER&) = delete;
 
     // Compresses name into the temporary file, which becomes file; size
     // becomes the stored length and NM1_COMPRESSED is set. Data that does
@@ -20,6 +23,8 @@ public:
     // The check value that a worker took of a stream compressed ahead, when
     // the part is the whole stream; else the stream is read for it.
     bool part_check(int32_t length, uint32_t* crc) override;
+    // Frees the memory of a stream compressed ahead (its file is closed).
+    void drop_ahead();
     // Adding: closes and removes the temporary file. Extracting a whole
     // member or a final part: decodes the temporary file into name and
     // removes it; a part continued on the next volume keeps it. 0 on
@@ -29,6 +34,7 @@ public:
 
     int source_open = 0;  // 1 after open_source, 0 after open_target
     bool ahead = false;   // file is a stream compressed ahead: it has no name
+    char* ahead_memory = nullptr;  // the bytes file reads, when it reads memory
     bool ahead_crc_known = false;  // ahead_crc is the check value of all of it
     uint32_t ahead_crc = 0;
 };

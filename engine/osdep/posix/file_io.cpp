@@ -32,6 +32,13 @@ long qx_write(int fd, const void* buf, size_t n) {
     return static_cast<long>(r);
 }
 
+long qx_pread(int fd, void* buf, size_t n, int64_t offset) {
+    ssize_t r;
+    while ((r = ::pread(fd, buf, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+    }
+    return static_cast<long>(r);
+}
+
 int64_t qx_lseek(int fd, int64_t offset, int whence) {
     return static_cast<int64_t>(::lseek(fd, static_cast<off_t>(offset), whence));
 }
@@ -48,6 +55,9 @@ int qx_ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_
 
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
+
+FILE* qx_memory_writer(char** data, size_t* size) { return ::open_memstream(data, size); }
+FILE* qx_memory_reader(void* data, size_t size) { return size ? ::fmemopen(data, size, "rb") : nullptr; }
 
 int qx_putc_unlocked(int c, FILE* f) { return ::putc_unlocked(c, f); }
 
