@@ -109,8 +109,10 @@ int visit(Walk& w, const std::string& search, const std::string& search_dir, boo
         return w.routine(w.data, search_dir.c_str(), found) == WALK_STOP ? 0 : 1;
     }
     if (names_entry) return visit_directory(w, search, pattern, depth);
-    // "." and "..", and hidden directories, are never entered from a listing.
-    if (found->name[0] == '.') return 1;
+    // "." and ".." are never entered from a listing. Other names that begin
+    // with a dot (.git, .config) are directories like any other: passing
+    // them over would leave users' files out of their archives unseen.
+    if (std::strcmp(found->name, ".") == 0 || std::strcmp(found->name, "..") == 0) return 1;
     if (!pattern.empty() && !name_matches(pattern, found->name)) return 1;
     return visit_directory(w, join(search_dir, found->name), pattern, depth);
 }

@@ -122,6 +122,21 @@ def names_outside_and_special_files(work):
     print("ok: names are stored as extraction writes them; pipes are passed by")
 
 
+def hidden_directories(work):
+    """Directories whose names begin with a dot (.git, .config) are files
+    like any other: a backup that left them out would lose them silently."""
+    tree = os.path.join(work, "dotted")
+    t.make_tree(tree, {".git/objects/ab": b"object\n", "sub/.config/rc": b"rc\n", ".profile": b"p\n"})
+    status, out = t.qxeng(["a", "dotted.rz", "dotted"], cwd=work)
+    if status != 0:
+        t.fail("hidden directories: exit status %d:\n%s" % (status, out))
+    got = [n for n in names(os.path.join(work, "dotted.rz")) if not n.endswith("/")]
+    expected = ["dotted/.git/objects/ab", "dotted/.profile", "dotted/sub/.config/rc"]
+    if got != expected:
+        t.fail("hidden directories: members %s, expected %s" % (got, expected))
+    print("ok: directories whose names begin with a dot are walked")
+
+
 def command_line_errors(work):
     cases = [
         (["a", "-V", "511", "v.rz", "src"], "at least 512 bytes"),
@@ -174,6 +189,7 @@ def main():
         overwrite_question(work)
         archive_inside_its_own_tree(work)
         names_outside_and_special_files(work)
+        hidden_directories(work)
         command_line_errors(work)
         strongest_level(work)
     finally:

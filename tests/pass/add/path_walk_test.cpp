@@ -78,14 +78,15 @@ TEST_F(PathWalk, DirectoryIsReportedBeforeAndAfterItsContents) {
         "D0 top", "F top|a.txt", "F top|B.TXT", "F top|c.bin",
         "D0 top/sub", "F top/sub|d.txt", "D0 top/sub/deeper", "F top/sub/deeper|e.txt",
         "D1 top/sub/deeper", "D1 top/sub", "D0 top/x.txt", "F top/x.txt|g.bin", "D1 top/x.txt",
-        "D1 top"};
-    EXPECT_EQ(as_set(r.events), expected) << "hidden directories are never entered";
+        "D0 top/.hidden", "F top/.hidden|f.txt", "D1 top/.hidden", "D1 top"};
+    EXPECT_EQ(as_set(r.events), expected) << "a directory whose name begins with a dot is walked too";
     EXPECT_EQ(r.events.size(), expected.size());
     EXPECT_EQ(r.events.front(), "D0 top");
     EXPECT_EQ(r.events.back(), "D1 top");
     expect_nested(r.events, "top/sub");
     expect_nested(r.events, "top/sub/deeper");
     expect_nested(r.events, "top/x.txt");
+    expect_nested(r.events, "top/.hidden");
 }
 
 TEST_F(PathWalk, AnswersSteerTheWalk) {
