@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive/volume_names.h"
@@ -20,32 +19,11 @@
 #include "pass/pass_driver.h"
 #include "stream/compress_ahead.h"
 #include "common_options.h"
+#include "thread_option.h"
 #include "osdep/dir_search.h"
 #include "verbs.h"
 
 namespace {
-
-constexpr int DEFAULT_THREADS_MOST = 8;
-constexpr int THREADS_MOST = 64;
-
-// Threads that compress members: the machine's cores, at most 8.
-int default_threads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores == 0) return 1;
-    return cores < DEFAULT_THREADS_MOST ? static_cast<int>(cores) : DEFAULT_THREADS_MOST;
-}
-
-bool parse_threads(const char* text, int* threads) {
-    int value = 0;
-    if (*text < '0' || *text > '9') return false;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > THREADS_MOST) return false;
-    }
-    if (*text != '\0' || value < 1) return false;
-    *threads = value;
-    return true;
-}
 
 // The workers that compress members ahead of the pass, for as long as the
 // pass runs (also when it ends in an exit request).
@@ -100,7 +78,7 @@ int run_add(int argc, char** argv) {
             return 0;
         case 'j':
             if (!parse_threads(arg, &threads))
-                return verb_usage_error(options, "-j wants a number of threads from 1 to 64");
+                return verb_usage_error(options, THREADS_USAGE);
             return 0;
         case 't':
             unix_tar = true;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
@@ -13,21 +12,11 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "common_options.h"
+#include "thread_option.h"
 #include "pass/member_meta.h"
 #include "verbs.h"
 
 namespace {
-
-// Most threads -j sets, and the default's ceiling: past a few the disk,
-// not the decoder, sets the pace.
-constexpr long MOST_THREADS = 64;
-constexpr unsigned DEFAULT_THREADS_CEILING = 8;
-
-int default_threads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores == 0) return 1;
-    return static_cast<int>(cores < DEFAULT_THREADS_CEILING ? cores : DEFAULT_THREADS_CEILING);
-}
 
 int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
@@ -39,11 +28,7 @@ int run_extract(int argc, char** argv) {
             return 0;
         }
         if (c != 'j') return verb_usage_error(options, "unknown option");
-        char* end = nullptr;
-        const long n = std::strtol(arg ? arg : "", &end, 10);
-        if (!arg || !*arg || *end || n < 1 || n > MOST_THREADS)
-            return verb_usage_error(options, "-j takes a number of threads from 1 to 64");
-        threads = static_cast<int>(n);
+        if (!parse_threads(arg, &threads)) return verb_usage_error(options, THREADS_USAGE);
         return 0;
     };
     if (int status = parse_verb_options(argc, argv, "vqpyns:N:j:", options, own)) return status;
