@@ -38,12 +38,30 @@ mkdir -p "$TEMP" "$work/tree"
 
 # The tree: regular files and directories only, so that every program
 # stores the same thing.
+# copy_tree DIR [BYTES]: the regular files under DIR below 64 MB, in name
+# order, until they add up to BYTES (all of them without BYTES).
 copy_tree() {
-  (cd "$1" && find . -type f -size -64M -print0 | head -c "${2:-100000000000}" |
-    tar --null -T - -cf - 2>/dev/null) | tar -C "$work/tree" -xf - 2>/dev/null || true
+  (cd "$1" && python3 -c '
+import os, sys
+budget = int(sys.argv[1]) if len(sys.argv) > 1 else None
+total = 0
+for top, dirs, files in os.walk("."):
+    dirs.sort()
+    for name in sorted(files):
+        path = os.path.join(top, name)
+        if os.path.islink(path) or not os.path.isfile(path):
+            continue
+        size = os.path.getsize(path)
+        if size >= 64 << 20:
+            continue
+        if budget is not None and total + size > budget:
+            sys.exit(0)
+        total += size
+        sys.stdout.buffer.write(os.fsencode(path) + b"\0")
+' ${2:+"$2"} | tar --null -T - -cf - 2>/dev/null) | tar -C "$work/tree" -xf - 2>/dev/null || true
 }
 copy_tree /usr/include
-if [ "$large" = 1 ]; then copy_tree /usr/lib 40000000; fi
+if [ "$large" = 1 ]; then copy_tree /usr/lib 450000000; fi
 files=$(find "$work/tree" -type f | wc -l)
 bytes=$(du -sb "$work/tree" | cut -f1)
 echo "tree: $files files, $((bytes / 1000000)) MB; $(nproc) cores; $runs paired runs, medians"
