@@ -25,9 +25,7 @@
 #include "core/console.h"
 #include "core/engine.h"
 
-#ifdef QX_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -71,7 +69,6 @@ Bytes lh5_encode(const Bytes& plain) {
     return packed;
 }
 
-#ifdef QX_HAVE_ZLIB
 Bytes zlib_encode(const Bytes& plain) {
     uLongf size = compressBound(static_cast<uLong>(plain.size()));
     Bytes packed(size);
@@ -96,7 +93,6 @@ void zlib_decode(const Member& m, FILE* sink) {
     } while (status == Z_OK);
     inflateEnd(&z);
 }
-#endif
 
 void lh5_decode(const Member& m, FILE* sink) {
     FILE* in = fmemopen(const_cast<uint8_t*>(m.lh5.data()), m.lh5.size(), "rb");
@@ -156,9 +152,7 @@ void report(const char* group, const std::vector<fs::path>& files, int rounds, F
         if (m.plain.empty() || m.plain.size() > 0x7FFFFFFF) continue;
         m.lh5 = lh5_encode(m.plain);
         if (m.lh5.empty()) continue;  // stored, not decoded
-#ifdef QX_HAVE_ZLIB
         m.zlib = zlib_encode(m.plain);
-#endif
         plain += m.plain.size();
         lh5 += m.lh5.size();
         zlib += m.zlib.size();
@@ -168,13 +162,9 @@ void report(const char* group, const std::vector<fs::path>& files, int rounds, F
     const double ours = best_seconds(members, rounds, sink, lh5_decode);
     std::printf("%-10s %7zu members %9.1f MB   lh5 %7.1f MB/s (%5.1f%%)", group, members.size(), mb, mb / ours,
                 100.0 * static_cast<double>(lh5) / static_cast<double>(plain ? plain : 1));
-#ifdef QX_HAVE_ZLIB
     const double theirs = best_seconds(members, rounds, sink, zlib_decode);
     std::printf("   inflate %7.1f MB/s (%5.1f%%)   lh5/inflate %.2fx", mb / theirs,
                 100.0 * static_cast<double>(zlib) / static_cast<double>(plain ? plain : 1), theirs / ours);
-#else
-    std::printf("   (built without zlib)");
-#endif
     std::printf("\n");
 }
 
