@@ -46,7 +46,7 @@ QuietConsole quiet;
 
 struct Member {
     Bytes plain;
-    Bytes lh5;   // empty when our encoder would store the file
+    Bytes lh5;  // empty when our encoder would store the file
     Bytes zlib;
 };
 
@@ -160,8 +160,8 @@ void report(const char* group, const std::vector<fs::path>& files, int rounds, F
     }
     const double mb = static_cast<double>(plain) / 1e6;
     const double ours = best_seconds(members, rounds, sink, lh5_decode);
-    std::printf("%-10s %7zu members %9.1f MB   lh5 %7.1f MB/s (%5.1f%%)", group, members.size(), mb, mb / ours,
-                100.0 * static_cast<double>(lh5) / static_cast<double>(plain ? plain : 1));
+    std::printf("%-10s %7zu members %9.1f MB   lh5 %7.1f MB/s (%5.1f%%)", group, members.size(), mb,
+                mb / ours, 100.0 * static_cast<double>(lh5) / static_cast<double>(plain ? plain : 1));
     const double theirs = best_seconds(members, rounds, sink, zlib_decode);
     std::printf("   inflate %7.1f MB/s (%5.1f%%)   lh5/inflate %.2fx", mb / theirs,
                 100.0 * static_cast<double>(zlib) / static_cast<double>(plain ? plain : 1), theirs / ours);

@@ -52,13 +52,14 @@ void rirazo_members(const std::string& path, std::vector<Stream>& out) {
     std::string sig, name, numbers, trailer;
     while (line(sig) && line(name) && line(numbers)) {
         long v[9] = {};
-        if (std::sscanf(numbers.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5], &v[6], &v[7], &v[8]) != 9 ||
+        if (std::sscanf(numbers.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8]) != 9 ||
             pos + static_cast<size_t>(v[3]) > a.size())
             return;
         if (v[2] & 0x100)
-            out.push_back({name, Bytes(a.begin() + static_cast<long>(pos), a.begin() + static_cast<long>(pos + v[3])),
-                           static_cast<int32_t>(v[4])});
+            out.push_back(
+                {name, Bytes(a.begin() + static_cast<long>(pos), a.begin() + static_cast<long>(pos + v[3])),
+                 static_cast<int32_t>(v[4])});
         pos += static_cast<size_t>(v[3]);
         if (!line(trailer)) return;
     }
@@ -76,9 +77,10 @@ const Stream* find(const std::vector<Stream>& all, const char* name) {
 
 // Text with long-range repeats and a little noise, like program sources.
 Bytes text_like(size_t size, uint32_t seed) {
-    static const char* words[] = {"the ",     "of ",    "software ", "license ", "program ", "to ",    "and ",
-                                  "any ",     "you ",   "copy ",     "free ",    "work ",    "under ", "terms ",
-                                  "general ", "public ", "version ", "source ",  "code ",    "\n",     "modify "};
+    static const char* words[] = {"the ",   "of ",    "software ", "license ", "program ", "to ",
+                                  "and ",   "any ",   "you ",      "copy ",    "free ",    "work ",
+                                  "under ", "terms ", "general ",  "public ",  "version ", "source ",
+                                  "code ",  "\n",     "modify "};
     Bytes out;
     out.reserve(size);
     uint32_t x = seed;
@@ -135,7 +137,8 @@ Bytes encode(const Bytes& plain) {
 
 std::vector<Stream> streams() {
     std::vector<Stream> interop;
-    for (const char* a : {"lha213", "lha_amiga_122", "lharc_atari_313a", "lha255e"}) rirazo_members(fixture(a), interop);
+    for (const char* a : {"lha213", "lha_amiga_122", "lharc_atari_313a", "lha255e"})
+        rirazo_members(fixture(a), interop);
     std::vector<Stream> out;
     struct Pick {
         const char* member;
@@ -216,7 +219,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--time") == 0) return time_stream(argv[2], argv[3], argv[4]);
     static std::vector<Stream> all = streams();
     for (const Stream& s : all)
-        benchmark::RegisterBenchmark(("decode/" + s.name).c_str(), BM_Decode, &s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("decode/" + s.name).c_str(), BM_Decode, &s)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -53,12 +53,14 @@ int64_t encode_job(FILE* in, FILE* out, int32_t size, int kind) {
 }
 
 Bytes text_data(size_t n) {
-    static const char* const words[] = {"archive ", "member ", "the ", "of ", "window ", "VEXLOR ",
-                                        "setup\n", "directory ", "a ", "compressed, ", "file ", "size. "};
+    static const char* const words[] = {"archive ", "member ",      "the ",    "of ",
+                                        "window ",  "VEXLOR ",      "setup\n", "directory ",
+                                        "a ",       "compressed, ", "file ",   "size. "};
     std::mt19937 gen(1);
     Bytes out;
     while (out.size() < n)
-        for (const char* w = words[gen() % 12]; *w && out.size() < n; ++w) out.push_back(static_cast<uint8_t>(*w));
+        for (const char* w = words[gen() % 12]; *w && out.size() < n; ++w)
+            out.push_back(static_cast<uint8_t>(*w));
     return out;
 }
 
@@ -133,9 +135,13 @@ int main(int argc, char** argv) {
         {"text_4M", &text}, {"random_1M", &noise}, {"run_4M", &run}, {"own_binary", &binary}};
     for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_TRIE, LZ_SEARCH_OPTIMAL})
         for (const auto& input : inputs)
-            benchmark::RegisterBenchmark(
-                (std::string("encode/") + (kind == LZ_SEARCH_TRIE ? "trie/" : kind == LZ_SEARCH_OPTIMAL ? "optimal/" : "chains/") + input.first).c_str(),
-                BM_Encode, input.second, kind)
+            benchmark::RegisterBenchmark((std::string("encode/") +
+                                          (kind == LZ_SEARCH_TRIE      ? "trie/"
+                                           : kind == LZ_SEARCH_OPTIMAL ? "optimal/"
+                                                                       : "chains/") +
+                                          input.first)
+                                             .c_str(),
+                                         BM_Encode, input.second, kind)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

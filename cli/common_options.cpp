@@ -14,10 +14,10 @@
 #include "core/errors.h"
 #include "core/printable.h"
 #include "core/progress_meter.h"
+#include "date_option.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/selection.h"
-#include "date_option.h"
 #include "verbs.h"
 
 namespace {
@@ -40,29 +40,24 @@ int option_error(const CommonOptions& options, const char* letters) {
 
 int take_common(int c, CommonOptions& options) {
     switch (c) {
-    case 'v':
-        options.verbose = true;
-        return 0;
-    case 'q':
-        options.quiet = true;
-        return 0;
-    case 's':
-        select_list.emplace_back(opt_state.optarg);
-        return 0;
-    case 'y':
-    case 'n':
-        if (options.answer && options.answer != c) return verb_usage_error(options, "-y and -n exclude each other");
-        options.answer = c;
-        return 0;
-    case 'N': {
-        const int64_t seconds = parse_newer(opt_state.optarg);
-        if (seconds <= 0 || seconds > INT32_MAX)
-            return verb_usage_error(options, "-N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
-        newer_than = static_cast<int32_t>(seconds);
-        return 0;
-    }
-    default:
-        return -1;
+        case 'v': options.verbose = true; return 0;
+        case 'q': options.quiet = true; return 0;
+        case 's': select_list.emplace_back(opt_state.optarg); return 0;
+        case 'y':
+        case 'n':
+            if (options.answer && options.answer != c)
+                return verb_usage_error(options, "-y and -n exclude each other");
+            options.answer = c;
+            return 0;
+        case 'N': {
+            const int64_t seconds = parse_newer(opt_state.optarg);
+            if (seconds <= 0 || seconds > INT32_MAX)
+                return verb_usage_error(options,
+                                        "-N wants a date such as 2024-01-31 or \"2024-01-31 12:00\"");
+            newer_than = static_cast<int32_t>(seconds);
+            return 0;
+        }
+        default: return -1;
     }
 }
 
@@ -151,7 +146,8 @@ int report_unmatched_patterns(const char* where) {
 int check_archive_output(const CommonOptions& options, const char* archive) {
     if (std::strcmp(archive, "-") != 0) return 0;
     if (stdout_is_terminal())
-        return verb_usage_error(options, "an archive is not written to a terminal; redirect the standard output");
+        return verb_usage_error(options,
+                                "an archive is not written to a terminal; redirect the standard output");
     console_data_to_stderr(true);
     use_binary_mode(stdout);
     return 0;
@@ -165,7 +161,8 @@ void note_archive_input(const char* archive) {
 
 int check_archive_input(const CommonOptions& options, const char* archive) {
     if (std::strcmp(archive, "-") == 0 && stdin_is_terminal())
-        return verb_usage_error(options, "an archive is not read from a terminal; redirect the standard input");
+        return verb_usage_error(options,
+                                "an archive is not read from a terminal; redirect the standard input");
     note_archive_input(archive);
     return 0;
 }
@@ -196,7 +193,8 @@ uint64_t size_of_paths(const char* const* paths) {
         std::error_code ec;
         const fs::path top(*paths);
         if (fs::is_directory(top, ec)) {
-            for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
+            for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec),
+                 end;
                  !ec && it != end; it.increment(ec)) {
                 std::error_code size_ec;
                 if (it->is_regular_file(size_ec)) {

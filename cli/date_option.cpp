@@ -56,4 +56,3 @@ int64_t parse_newer(const char* text) {
     int64_t seconds = 0;
     return local_seconds(t, &seconds) ? seconds : -1;
 }
-

@@ -72,15 +72,15 @@ constexpr UsageText USAGE[] = {
      "      -9  compress new members hardest\n"},
     {"d", "qxeng d [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE NAME...",
      "      remove members (a name, a directory or a pattern)\n"},
-    {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
-     "      move files into the directory DEST\n"},
-    {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
-     "      copy files into the directory DEST\n"},
+    {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST", "      move files into the directory DEST\n"},
+    {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST", "      copy files into the directory DEST\n"},
     {"run", "qxeng run [-v|-q] [-y|-n] [-s PATTERN] TEMPLATE PATH...",
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"
      "      each name is one argument, never shell text: to a shell, hand it over\n"
      "      as \"$1\" ($$ is a literal $): 'sh -c \"echo \\\"$$1\\\"\" sh $p'\n"},
-    {"sfx", "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT",
+    {"sfx",
+     "qxeng sfx [--name NAME --shortcut RELPATH [--register RELPATH] [--dir DEFAULT] [--icon RELPATH]] "
+     "PROGRAM ARCHIVE OUT",
      "      write OUT: the setup PROGRAM followed by ARCHIVE\n"
      "      --name NAME         an installer of the product NAME, which the setup program\n"
      "                          names in its dialogs\n"
@@ -119,11 +119,12 @@ void print_usage() {
         if (!find_verb(u.verb)) text += "  (not built yet)";
         std::printf("  %s\n%s", text.c_str(), u.details);
     }
-    std::printf("\n%s  -h, --help  this text (qxeng VERB --help: that verb's)\n"
-                "  --version   the program's version\n"
-                "  --unpack-limit N  a gzip or compress layer inside another may unpack to\n"
-                "              N times its size (default 16; the outermost: the room in TEMP)\n%s",
-                COMMON_OPTIONS, FOOTER);
+    std::printf(
+        "\n%s  -h, --help  this text (qxeng VERB --help: that verb's)\n"
+        "  --version   the program's version\n"
+        "  --unpack-limit N  a gzip or compress layer inside another may unpack to\n"
+        "              N times its size (default 16; the outermost: the room in TEMP)\n%s",
+        COMMON_OPTIONS, FOOTER);
 }
 
 void print_verb_usage(const char* verb) {
@@ -136,9 +137,7 @@ void print_verb_usage(const char* verb) {
     if (std::strchr(u->synopsis, '[')) std::printf("\n%s", COMMON_OPTIONS);
 }
 
-bool is_help(const char* word) {
-    return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0;
-}
+bool is_help(const char* word) { return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0; }
 
 }  // namespace
 

@@ -18,13 +18,13 @@ bool names_directory(const TARMEMBER& m) {
 
 const char* kind_words(const TARMEMBER& m) {
     switch (m.nm1 & NM1_KIND_MASK) {
-    case NM1_HARD_LINK: return "hard link";
-    case NM1_SYMLINK: return "symlink";
-    case NM1_CONTINUED: return "part";
-    case NM1_FINAL_PART: return "last part";
-    case NM1_NO_DATA: return names_directory(m) ? "directory" : "entry";
-    case NM1_WHOLE: return names_directory(m) ? "directory" : "file";
-    default: return "unknown";
+        case NM1_HARD_LINK: return "hard link";
+        case NM1_SYMLINK: return "symlink";
+        case NM1_CONTINUED: return "part";
+        case NM1_FINAL_PART: return "last part";
+        case NM1_NO_DATA: return names_directory(m) ? "directory" : "entry";
+        case NM1_WHOLE: return names_directory(m) ? "directory" : "file";
+        default: return "unknown";
     }
 }
 

@@ -9,18 +9,18 @@
 #include "archive/volume_names.h"
 #include "archive/volume_write.h"
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "compeng/coder_settings.h"
 #include "compeng/compeng.h"
 #include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/dir_search.h"
 #include "pass/add_paths.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "stream/compress_ahead.h"
-#include "common_options.h"
 #include "thread_option.h"
-#include "osdep/dir_search.h"
 #include "verbs.h"
 
 namespace {
@@ -70,31 +70,24 @@ int run_add(int argc, char** argv) {
     CommonOptions options{"a"};
     const auto own = [&](int c, const char* arg) {
         switch (c) {
-        case '0':
-            stored = true;
-            return 0;
-        case '9':
-            strongest = true;
-            return 0;
-        case 'j':
-            if (!parse_threads(arg, &threads))
-                return verb_usage_error(options, THREADS_USAGE);
-            return 0;
-        case 't':
-            unix_tar = true;
-            return 0;
-        case 'h':
-            // Links are followed, to directories too; one that cannot be
-            // is still seen, to be reported.
-            search_keeps_links = false;
-            search_follows_all_links = true;
-            return 0;
-        case 'V':
-            if (!parse_volume_size(arg, &volume_size))
-                return verb_usage_error(options, "-V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
-            return 0;
-        default:
-            return verb_usage_error(options, "unknown option");
+            case '0': stored = true; return 0;
+            case '9': strongest = true; return 0;
+            case 'j':
+                if (!parse_threads(arg, &threads)) return verb_usage_error(options, THREADS_USAGE);
+                return 0;
+            case 't': unix_tar = true; return 0;
+            case 'h':
+                // Links are followed, to directories too; one that cannot be
+                // is still seen, to be reported.
+                search_keeps_links = false;
+                search_follows_all_links = true;
+                return 0;
+            case 'V':
+                if (!parse_volume_size(arg, &volume_size))
+                    return verb_usage_error(
+                        options, "-V wants a volume size of at least 512 bytes, such as 100000, 360k or 1M");
+                return 0;
+            default: return verb_usage_error(options, "unknown option");
         }
     };
     // Symbolic links are stored as links, as tar does; -h follows them.
@@ -106,7 +99,8 @@ int run_add(int argc, char** argv) {
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[opt_state.optind];
     if (int status = check_archive_name(options, archive)) return status;
-    if (options.answer) archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
+    if (options.answer)
+        archive_overwrite_policy = options.answer == 'y' ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
 
     // The pass reads the names up to the first empty one: an empty argument
     // must not hide the paths after it.
@@ -124,16 +118,19 @@ int run_add(int argc, char** argv) {
 
     if (int status = check_archive_output(options, archive)) return status;
     if (volume_size) {
-        if (unix_tar) return verb_usage_error(options, "-V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
+        if (unix_tar)
+            return verb_usage_error(options, "-V makes RIRAZO volumes: a Unix tar archive (-t) has no parts");
         if (std::strcmp(archive, "-") == 0)
-            return verb_usage_error(options, "-V writes volume files: it cannot write to the standard output");
+            return verb_usage_error(options,
+                                    "-V writes volume files: it cannot write to the standard output");
     }
 
     engine_state->new_kind = unix_tar ? VARIANT_UNIX_TAR : VARIANT_RIRAZO;
     // A tar header cannot say that data is compressed.
     member_selector = stored || unix_tar ? 0 : 1;
     if (strongest && unix_tar)
-        return verb_usage_error(options, "-9 compresses: a Unix tar archive (-t) holds its files as they are");
+        return verb_usage_error(options,
+                                "-9 compresses: a Unix tar archive (-t) holds its files as they are");
     lz_search_kind = strongest ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     // One archive file: members are written whole, wherever the disk ends.
     // With volumes, members are cut where a volume is full, and the next
@@ -163,7 +160,9 @@ int run_add(int argc, char** argv) {
     if (failed > 0)
         std::fprintf(stderr, "qxeng: %d path%s or file%s not added.\n", static_cast<int>(failed),
                      failed == 1 ? "" : "s", failed == 1 ? "" : "s");
-    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 || unmatched > 0 ? 1 : 0;
+    return (error != ERR_NONE && error != ERR_EOF) || failed > 0 || reported_errors() > 0 || unmatched > 0
+               ? 1
+               : 0;
 }
 
 const VerbRegistration registration{Verb{"a", run_add}};

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/extract_member.h"
+#include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
-#include "common_options.h"
 #include "thread_option.h"
-#include "pass/member_meta.h"
 #include "verbs.h"
 
 namespace {

@@ -6,15 +6,15 @@
 
 #include "archive/archive_ops.h"
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
 #include "core/printable.h"
+#include "member_text.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "pass/tar_operation.h"
-#include "common_options.h"
-#include "member_text.h"
 #include "verbs.h"
 
 namespace {

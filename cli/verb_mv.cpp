@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/extract_member.h"
@@ -13,7 +14,6 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "verb_move_copy.h"
-#include "common_options.h"
 #include "verbs.h"
 
 int run_move_or_copy(int argc, char** argv, bool copy) {
@@ -23,8 +23,7 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
     if (operands < 2) return verb_usage_error(common, "a source and a destination are needed");
     const char* destination = argv[argc - 1];
     if (!*destination) return verb_usage_error(common, "an empty destination names no directory");
-    if (std::strlen(destination) >= PATH_BUF)
-        return verb_usage_error(common, "destination path too long");
+    if (std::strlen(destination) >= PATH_BUF) return verb_usage_error(common, "destination path too long");
     if (common.answer) answer_policy_questions(common.answer == 'y');
 
     std::vector<const char*> names(argv + opt_state.optind, argv + argc - 1);

@@ -8,12 +8,12 @@
 
 #include "commands/dispatcher.h"
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/other_operations.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
-#include "common_options.h"
 #include "verbs.h"
 
 namespace {
@@ -26,7 +26,8 @@ int run_run(int argc, char** argv) {
     const int operands = argc - opt_state.optind;
     if (operands < 2) return verb_usage_error(options, "a template and at least one path are needed");
     const char* command = argv[opt_state.optind];
-    if (std::strlen(command) >= sizeof engine_state->command) return verb_usage_error(options, "template too long");
+    if (std::strlen(command) >= sizeof engine_state->command)
+        return verb_usage_error(options, "template too long");
     std::snprintf(engine_state->command, sizeof engine_state->command, "%s", command);
 
     // rm asks before it removes a read-only file.
@@ -38,7 +39,8 @@ int run_run(int argc, char** argv) {
     const int unmatched = report_unmatched_patterns("file");
     const int failed = command_exit_failures();
     if (failed > 0)
-        std::fprintf(stderr, "qxeng: %d command%s ended with a failure status.\n", failed, failed == 1 ? "" : "s");
+        std::fprintf(stderr, "qxeng: %d command%s ended with a failure status.\n", failed,
+                     failed == 1 ? "" : "s");
     return (error != ERR_NONE && error != ERR_EOF) || command_start_failures() > 0 || failed > 0 ||
                    paths_not_found() > 0 || unmatched > 0 || reported_errors() > 0
                ? 1

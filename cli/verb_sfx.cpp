@@ -16,9 +16,9 @@
 #include "archive/archive_ops.h"
 #include "archive/archive_start.h"
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
-#include "common_options.h"
 #include "osdep/file_io.h"
 #include "osdep/temp_names.h"
 #include "pass/update_context.h"
@@ -76,7 +76,8 @@ std::string write_executable(const char* out, const std::vector<unsigned char>& 
         return why;
     }
     std::string error;
-    if (!write_all(fd, program.data(), program.size())) error = std::string("cannot write ") + out + ": " + reason();
+    if (!write_all(fd, program.data(), program.size()))
+        error = std::string("cannot write ") + out + ": " + reason();
     unsigned char chunk[COPY_CHUNK];
     int64_t archive_bytes = 0;
     while (error.empty()) {
@@ -147,8 +148,11 @@ std::string take_product_options(int& argc, char** argv, Product& p) {
     struct Option {
         const char* name;
         std::string* value;
-    } options[] = {{"--name", &p.name}, {"--shortcut", &p.shortcut}, {"--register", &p.library},
-                   {"--dir", &p.default_dir}, {"--icon", &p.icon}};
+    } options[] = {{"--name", &p.name},
+                   {"--shortcut", &p.shortcut},
+                   {"--register", &p.library},
+                   {"--dir", &p.default_dir},
+                   {"--icon", &p.icon}};
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -245,7 +249,9 @@ int run_sfx(int argc, char** argv) {
     // No letters of its own: any other option is reported by name.
     if (int status = parse_verb_options(argc, argv, "", options)) return status;
     const int operands = argc - opt_state.optind;
-    if (operands != 3) return verb_usage_error(options, "needs PROGRAM ARCHIVE OUT (the setup program, the archive, the installer to write)");
+    if (operands != 3)
+        return verb_usage_error(
+            options, "needs PROGRAM ARCHIVE OUT (the setup program, the archive, the installer to write)");
     const char* program_path = argv[opt_state.optind];
     const char* archive = argv[opt_state.optind + 1];
     const char* out = argv[opt_state.optind + 2];

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/archive_tree.h"
-#include "common_options.h"
 #include "verbs.h"
 
 namespace {

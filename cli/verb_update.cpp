@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "compeng/coder_settings.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/dir_search.h"
 #include "pass/update_context.h"
-#include "common_options.h"
 #include "verbs.h"
 
 namespace {
@@ -36,7 +36,8 @@ int run_update(int argc, char** argv) {
     if (operands < 1) return verb_usage_error(options, "no archive given");
     if (operands < 2) return verb_usage_error(options, "no path to add given");
     const char* archive = argv[first];
-    if (std::strcmp(archive, "-") == 0) return verb_usage_error(options, "an archive on the standard input cannot be updated");
+    if (std::strcmp(archive, "-") == 0)
+        return verb_usage_error(options, "an archive on the standard input cannot be updated");
     if (int status = check_archive_name(options, archive)) return status;
     if (options.answer) answer_update_questions(options.answer == 'y');
 

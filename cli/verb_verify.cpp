@@ -13,6 +13,7 @@
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "commands/option_parser.h"
+#include "common_options.h"
 #include "compeng/compeng.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -22,13 +23,14 @@
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
 #include "pass/tar_operation.h"
-#include "common_options.h"
 #include "verbs.h"
 
 namespace {
 
 struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using TempFile = std::unique_ptr<FILE, FileCloser>;
 
@@ -47,10 +49,12 @@ public:
         }
         const char* why = nullptr;
         const bool compressed = (m->nm1 & NM1_COMPRESSED) != 0;
-        if (m->start_from == 0) begin_file(m->name);
+        if (m->start_from == 0)
+            begin_file(m->name);
         else if (name_ != m->name || next_offset_ != static_cast<int64_t>(m->start_from))
             why = "a part arrives without the parts before it";
-        if (!why && !read_part(archive, m, compressed)) why = "the archive ends inside its data";
+        if (!why && !read_part(archive, m, compressed))
+            why = "the archive ends inside its data";
         else if (!why && m->meta.has_part_crc && part_crc_ != m->meta.part_crc)
             why = "the stored data does not match its check value";
         const int error = engine_state->error;
@@ -88,7 +92,8 @@ private:
         std::vector<char> buf(1 << 16);
         int64_t left = m->size;
         while (left > 0) {
-            const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+            const size_t want =
+                left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
             const long n = tar_read(buf.data(), 1, want, archive, "verify");
             if (n <= 0) return false;
             progress_meter_advance(static_cast<uint64_t>(n));
@@ -179,7 +184,8 @@ int run_verify(int argc, char** argv) {
             tar_dispatch(tar_path, names, PASS_READ | PASS_QUIET, &verify);
         }
         const int error = engine_state->error;
-        const bool bad = verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
+        const bool bad =
+            verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
         // -q leaves the status to tell of a sound archive.
         if (bad || !options.quiet)
             std::printf("%s: %d members checked, %d failed, %d without check values%s\n",

@@ -28,7 +28,9 @@ void set_up(const std::string& dir) {
         std::string a;
         const std::string sig = sig_primary;
         a += sig + "\r\ndocs/one.txt\r\n1 3 13 4 4 24576 8911 32 0\r\none\n4 0000\r\n";
-        a += sig + "\r\ntwo.bin\r\n1 3 13 3 3 24576 8911 32 0\r\n\x01\x02\x03" "3 0001\r\n";
+        a += sig +
+             "\r\ntwo.bin\r\n1 3 13 3 3 24576 8911 32 0\r\n\x01\x02\x03"
+             "3 0001\r\n";
         return a;
     }();
     fuzz_archive::write_file(dir + "/a.rz", archive.data(), archive.size());

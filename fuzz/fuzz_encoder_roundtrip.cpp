@@ -38,7 +38,8 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, in
     }
     std::fclose(in);
     std::fclose(out);
-    if (static_cast<size_t>(job.plain_size) != plain.size() || static_cast<size_t>(job.packed_size) != len) std::abort();
+    if (static_cast<size_t>(job.plain_size) != plain.size() || static_cast<size_t>(job.packed_size) != len)
+        std::abort();
     std::vector<uint8_t> packed(buf, buf + len);
     std::free(buf);
     return packed;
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
-    const int result = compeng_decode_member(in, out, static_cast<int32_t>(packed.size()), static_cast<int32_t>(plain.size()));
+    const int result = compeng_decode_member(in, out, static_cast<int32_t>(packed.size()),
+                                             static_cast<int32_t>(plain.size()));
     std::fclose(in);
     std::fclose(out);
     if (result != 0 || len != plain.size() || (len && std::memcmp(buf, plain.data(), len) != 0)) std::abort();

@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     for (char c : terminal_safe(value))
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
-            std::abort();
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F) std::abort();
 
     // The answers: the whole input as what a user types.
     FILE* in = fmemopen(const_cast<uint8_t*>(data), size ? size : 1, "rb");

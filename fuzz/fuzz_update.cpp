@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const void* nul = std::memchr(rest, 0, rest_size);
     const size_t name_len = nul ? static_cast<const char*>(nul) - rest : 0;
     const std::string name(rest, name_len);
-    std::string archive = std::string(rest + (nul ? name_len + 1 : 0),
-                                      rest_size - (nul ? name_len + 1 : 0));
+    std::string archive = std::string(rest + (nul ? name_len + 1 : 0), rest_size - (nul ? name_len + 1 : 0));
     if (mode & 1) archive = std::string(sig_primary) + "\r\n" + archive;
     const std::string path = root + "/a.rz";
     fuzz_archive::write_file(path, archive.data(), archive.size());
@@ -55,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string now = fuzz_archive::read_file(path);
     if (mode & 2) {
         const char* add_names[] = {added.c_str(), nullptr};
-        if (tar_update(path.c_str(), add_names, UPDATE_REPLACE) != 0 &&
-            fuzz_archive::read_file(path) != now)
+        if (tar_update(path.c_str(), add_names, UPDATE_REPLACE) != 0 && fuzz_archive::read_file(path) != now)
             std::abort();
     }
     std::remove(path.c_str());

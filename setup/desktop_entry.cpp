@@ -4,11 +4,11 @@ std::string desktop_string(const std::string& value) {
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
         }
     }
     return out;
@@ -26,9 +26,8 @@ std::string desktop_exec_argument(const std::string& argument) {
     return desktop_string(quoted);
 }
 
-std::string desktop_entry_text(const std::string& name, const std::string& comment,
-                               const std::string& target, const std::string& directory,
-                               const std::string& icon) {
+std::string desktop_entry_text(const std::string& name, const std::string& comment, const std::string& target,
+                               const std::string& directory, const std::string& icon) {
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=" + desktop_string(name) + "\n";

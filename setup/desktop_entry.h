@@ -15,9 +15,8 @@ std::string desktop_exec_argument(const std::string& argument);
 
 // An application entry that starts target in directory.
 // icon, when not empty, is the path of the entry's icon.
-std::string desktop_entry_text(const std::string& name, const std::string& comment,
-                               const std::string& target, const std::string& directory,
-                               const std::string& icon = "");
+std::string desktop_entry_text(const std::string& name, const std::string& comment, const std::string& target,
+                               const std::string& directory, const std::string& icon = "");
 
 // The entry's file name for a shortcut name: "Vexlor.lnk" -> "Vexlor.desktop".
 std::string desktop_file_name(const std::string& link_name);

@@ -78,8 +78,8 @@ std::string InstallRecord::text() const {
     // read back.
     for (const std::string& d : directories) t += "dir\t" + (d.empty() ? "." : escaped(d)) + "\n";
     for (const RecordedFile& f : files)
-        t += "file\t" + std::to_string(f.size) + "\t" + std::to_string(f.mtime) + "\t" +
-             escaped(f.path) + "\n";
+        t += "file\t" + std::to_string(f.size) + "\t" + std::to_string(f.mtime) + "\t" + escaped(f.path) +
+             "\n";
     if (!shortcut.empty()) t += "shortcut\t" + escaped(shortcut) + "\n";
     if (!library.empty()) t += "register\t" + escaped(library) + "\n";
     if (!uninstall_key.empty()) t += "uninstall-key\t" + escaped(uninstall_key) + "\n";
@@ -94,21 +94,24 @@ InstallRecord InstallRecord::parse(const std::string& text) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> f = fields(line);
-        if (f.size() == 2 && f[0] == "dir") r.add_directory(f[1] == "." ? "" : unescaped(f[1]));
+        if (f.size() == 2 && f[0] == "dir")
+            r.add_directory(f[1] == "." ? "" : unescaped(f[1]));
         else if (f.size() == 4 && f[0] == "file")
             r.add_file({unescaped(f[3]), std::strtoll(f[1].c_str(), nullptr, 10),
                         std::strtoll(f[2].c_str(), nullptr, 10)});
-        else if (f.size() == 2 && f[0] == "shortcut") r.shortcut = unescaped(f[1]);
-        else if (f.size() == 2 && f[0] == "register") r.library = unescaped(f[1]);
-        else if (f.size() == 2 && f[0] == "uninstall-key") r.uninstall_key = unescaped(f[1]);
-        else if (f.size() == 2 && f[0] == "product") r.product = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "shortcut")
+            r.shortcut = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "register")
+            r.library = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "uninstall-key")
+            r.uninstall_key = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "product")
+            r.product = unescaped(f[1]);
     }
     return r;
 }
 
-std::string record_path(const std::string& directory) {
-    return (fs::path(directory) / RECORD_NAME).string();
-}
+std::string record_path(const std::string& directory) { return (fs::path(directory) / RECORD_NAME).string(); }
 
 bool load_record(const std::string& directory, InstallRecord& record) {
     std::ifstream in(record_path(directory), std::ios::binary);

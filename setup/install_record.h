@@ -22,10 +22,10 @@ class InstallRecord {
 public:
     std::vector<RecordedFile> files;
     std::vector<std::string> directories;  // relative; "" is the directory itself
-    std::string shortcut;        // absolute path of the shortcut file
-    std::string library;         // relative path of the registered library
-    std::string uninstall_key;   // Windows: the key under the user's Uninstall key
-    std::string product;         // the product's name when it is not VEXLOR
+    std::string shortcut;                  // absolute path of the shortcut file
+    std::string library;                   // relative path of the registered library
+    std::string uninstall_key;             // Windows: the key under the user's Uninstall key
+    std::string product;                   // the product's name when it is not VEXLOR
 
     bool has_file(const std::string& path) const;
     void add_file(const RecordedFile& file);

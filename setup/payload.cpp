@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "archive/archive_ops.h"
-#include "archive/tar_member.h"
 #include "archive/engine_init.h"
+#include "archive/tar_member.h"
 #include "core/engine.h"
 #include "core/engine_host.h"
 #include "core/errors.h"
@@ -93,7 +93,8 @@ public:
         const int32_t kind = m->nm1 & NM1_KIND_MASK;
         PayloadMember member{m->name, m->size_of_file, kind};
         // A part continued on a later volume counts where it ends.
-        if (kind == NM1_WHOLE || kind == NM1_FINAL_PART) payload_.total_bytes += static_cast<uint64_t>(m->size_of_file);
+        if (kind == NM1_WHOLE || kind == NM1_FINAL_PART)
+            payload_.total_bytes += static_cast<uint64_t>(m->size_of_file);
         payload_.members.push_back(member);
         tar_skip_member(archive, m);
         return engine_state->error != 0 ? 1 : 0;

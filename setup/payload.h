@@ -10,17 +10,17 @@
 
 struct PayloadMember {
     std::string name;
-    int64_t size = 0;    // bytes of the file once installed
-    int32_t kind = 0;    // the member's nm1 kind
+    int64_t size = 0;  // bytes of the file once installed
+    int32_t kind = 0;  // the member's nm1 kind
 };
 
 struct Payload {
-    bool readable = false;   // the walk reached the end without an error
+    bool readable = false;               // the walk reached the end without an error
     std::vector<PayloadMember> members;  // the description member left out
     uint64_t total_bytes = 0;
     bool has_product = false;
     ProductInfo product;
-    std::string problem;     // why the description was not taken, when it was not
+    std::string problem;  // why the description was not taken, when it was not
 };
 
 // True for the stored name of the description member.

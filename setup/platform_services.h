@@ -11,9 +11,8 @@
 // The running program's own file (argv0 when the system cannot tell).
 std::string own_executable_path(const char* argv0);
 
-int make_shortcut(SetupUi* owner, const char* group, const char* link_name,
-                  const char* directory, const char* target, const char* description,
-                  const char* icon = nullptr);
+int make_shortcut(SetupUi* owner, const char* group, const char* link_name, const char* directory,
+                  const char* target, const char* description, const char* icon = nullptr);
 std::string shortcut_file(const char* group, const char* link_name);
 int register_server(const char* directory, const char* library);
 int unregister_server(const char* directory, const char* library);
@@ -24,9 +23,8 @@ bool remove_at_restart(const std::string& path);
 
 class PlatformServices : public SetupServices {
 public:
-    int make_shortcut(SetupUi* owner, const char* group, const char* link_name,
-                      const char* directory, const char* target, const char* description,
-                      const char* icon) override {
+    int make_shortcut(SetupUi* owner, const char* group, const char* link_name, const char* directory,
+                      const char* target, const char* description, const char* icon) override {
         return ::make_shortcut(owner, group, link_name, directory, target, description, icon);
     }
     std::string shortcut_file(const char* group, const char* link_name) override {

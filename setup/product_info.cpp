@@ -64,11 +64,16 @@ bool parse_product_description(const std::string& text, ProductInfo& info, std::
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         // Keys we do not know come from a newer builder: passed over.
-        if (key == "name") parsed.name = value;
-        else if (key == "shortcut") parsed.shortcut = value;
-        else if (key == "register") parsed.library = value;
-        else if (key == "dir") parsed.default_dir = value;
-        else if (key == "icon") parsed.icon = value;
+        if (key == "name")
+            parsed.name = value;
+        else if (key == "shortcut")
+            parsed.shortcut = value;
+        else if (key == "register")
+            parsed.library = value;
+        else if (key == "dir")
+            parsed.default_dir = value;
+        else if (key == "icon")
+            parsed.icon = value;
     }
     if (parsed.name.empty()) {
         why = "the product has no name";
@@ -103,8 +108,8 @@ ProductTexts texts_for(const ProductInfo& info) {
     }
     const std::string& n = info.name;
     t.caption = n + " Setup";
-    t.welcome = "Welcome to the setup program of " + n + ". This program will install " + n +
-                " on your computer.";
+    t.welcome =
+        "Welcome to the setup program of " + n + ". This program will install " + n + " on your computer.";
     t.select = "Please select the directory to install " + n + ":";
     t.done_headline = "The installation of " + n + " is complete!";
     t.done_detail = n + " is installed in \"%s\".";

@@ -15,7 +15,7 @@ struct ProductInfo {
     std::string shortcut;  // the shortcut's target, relative to the installation
     std::string library;   // the library to register, relative; may be empty
     std::string default_dir;
-    std::string icon;      // relative path of the desktop entry's icon; may be empty
+    std::string icon;  // relative path of the desktop entry's icon; may be empty
 };
 
 // The description's text: one "key=value" a line.
@@ -33,13 +33,13 @@ struct ProductTexts {
     std::string select;
     std::string done_headline, done_detail;      // detail: "%s" is the directory
     std::string failed_headline, failed_detail;  // likewise
-    std::string link_name;    // "Vexlor.lnk"
-    std::string target;       // "vrdriv.exe"
-    std::string description;  // "VEXLOR"
-    std::string library;      // "vexlor.dll"
+    std::string link_name;                       // "Vexlor.lnk"
+    std::string target;                          // "vrdriv.exe"
+    std::string description;                     // "VEXLOR"
+    std::string library;                         // "vexlor.dll"
     std::string icon;
     std::string default_dir;
-    std::string product;      // the product's name in questions and logs
+    std::string product;  // the product's name in questions and logs
 };
 
 ProductTexts texts_for(const ProductInfo& info);

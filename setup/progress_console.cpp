@@ -28,31 +28,30 @@ int ProgressConsole::write(const char* text) {
     if (column < left) column = left;
     while (*text) {
         switch (*text) {
-        case '\n':
-            ++text;
-            column = left;
-            ++line;
-            new_line();
-            send(CARRIAGE_RETURN);
-            continue;
-        case '\t': {
-            ++text;
-            const int32_t offset = column - left;
-            const int32_t stop = offset / TAB_WIDTH * TAB_WIDTH + TAB_WIDTH;
-            const int32_t before = column;
-            column = left + std::min(stop, right - left + 1);
-            if (edit && column > before) edit->skip_columns(column - before);
-            break;
-        }
-        case '\b':
-            ++text;
-            if (column > left) {
-                --column;
-                send(' ');
+            case '\n':
+                ++text;
+                column = left;
+                ++line;
+                new_line();
+                send(CARRIAGE_RETURN);
+                continue;
+            case '\t': {
+                ++text;
+                const int32_t offset = column - left;
+                const int32_t stop = offset / TAB_WIDTH * TAB_WIDTH + TAB_WIDTH;
+                const int32_t before = column;
+                column = left + std::min(stop, right - left + 1);
+                if (edit && column > before) edit->skip_columns(column - before);
+                break;
             }
-            break;
-        default:
-            break;
+            case '\b':
+                ++text;
+                if (column > left) {
+                    --column;
+                    send(' ');
+                }
+                break;
+            default: break;
         }
         const size_t room = column <= right ? static_cast<size_t>(right - column + 1) : 0;
         const size_t n = std::min(room, std::strlen(text));

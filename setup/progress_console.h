@@ -18,8 +18,7 @@ public:
     static constexpr int32_t DEFAULT_RIGHT = 79;
     static constexpr int32_t TAB_WIDTH = 8;
 
-    explicit ProgressConsole(SetupUi& ui, int32_t left = DEFAULT_LEFT,
-                             int32_t right = DEFAULT_RIGHT);
+    explicit ProgressConsole(SetupUi& ui, int32_t left = DEFAULT_LEFT, int32_t right = DEFAULT_RIGHT);
 
     // con_write: the whole text through the margins and tab stops. 0.
     int write(const char* text) override;

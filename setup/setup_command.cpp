@@ -59,8 +59,7 @@ int check_payload(const std::string& executable_path, FILE* out) {
         fs::remove_all(scratch, ec);
         std::fprintf(out, "setup: the check needs %llu bytes in %s, %llu are free\n",
                      static_cast<unsigned long long>(payload.total_bytes),
-                     scratch.parent_path().string().c_str(),
-                     static_cast<unsigned long long>(free_bytes));
+                     scratch.parent_path().string().c_str(), static_cast<unsigned long long>(free_bytes));
         return SETUP_NOT_COMPLETE;
     }
     // Every member is decoded (and its check values compared) as an
@@ -84,8 +83,7 @@ int setup_command(const std::vector<std::string>& args, const std::string& execu
                   const InteractiveUi& interactive, SetupServices& services, FILE* out, FILE* err) {
     const ParsedOptions parsed = parse_setup_options(args);
     if (!parsed.error.empty()) {
-        std::fprintf(err, "setup: %s\nTry 'setup --help' for more information.\n",
-                     parsed.error.c_str());
+        std::fprintf(err, "setup: %s\nTry 'setup --help' for more information.\n", parsed.error.c_str());
         return SETUP_USAGE;
     }
     const SetupOptions& options = parsed.options;
@@ -103,33 +101,28 @@ int setup_command(const std::vector<std::string>& args, const std::string& execu
     // it is the same, and never a success, whatever status was asked for.
     try {
         switch (options.action) {
-        case SetupAction::Help:
-            std::fputs(setup_usage("setup").c_str(), out);
-            return SETUP_COMPLETE;
-        case SetupAction::Version:
-            std::fputs(setup_version().c_str(), out);
-            return SETUP_COMPLETE;
-        case SetupAction::List: {
-            const Payload payload = read_payload(setup_archive_path(executable_path));
-            if (payload.has_product) std::fprintf(out, "Product: %s\n", payload.product.name.c_str());
-            std::fputs(payload_listing(payload).c_str(), out);
-            if (!payload.readable) std::fprintf(err, "setup: the payload cannot be read whole\n");
-            return payload.readable ? SETUP_COMPLETE : SETUP_NOT_COMPLETE;
-        }
-        case SetupAction::Check:
-            return check_payload(executable_path, out);
-        case SetupAction::Uninstall: {
-            std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
-                                                             : interactive();
-            const Payload payload = read_payload(setup_archive_path(executable_path));
-            if (payload.has_product) use_product(payload.product);
-            return uninstall(*ui, services, options.target, options.unattended, out, executable_path);
-        }
-        default: {
-            std::unique_ptr<SetupUi> ui = options.unattended ? std::make_unique<UnattendedUi>(out)
-                                                             : interactive();
-            return setup_main(*ui, services, executable_path, options);
-        }
+            case SetupAction::Help: std::fputs(setup_usage("setup").c_str(), out); return SETUP_COMPLETE;
+            case SetupAction::Version: std::fputs(setup_version().c_str(), out); return SETUP_COMPLETE;
+            case SetupAction::List: {
+                const Payload payload = read_payload(setup_archive_path(executable_path));
+                if (payload.has_product) std::fprintf(out, "Product: %s\n", payload.product.name.c_str());
+                std::fputs(payload_listing(payload).c_str(), out);
+                if (!payload.readable) std::fprintf(err, "setup: the payload cannot be read whole\n");
+                return payload.readable ? SETUP_COMPLETE : SETUP_NOT_COMPLETE;
+            }
+            case SetupAction::Check: return check_payload(executable_path, out);
+            case SetupAction::Uninstall: {
+                std::unique_ptr<SetupUi> ui =
+                    options.unattended ? std::make_unique<UnattendedUi>(out) : interactive();
+                const Payload payload = read_payload(setup_archive_path(executable_path));
+                if (payload.has_product) use_product(payload.product);
+                return uninstall(*ui, services, options.target, options.unattended, out, executable_path);
+            }
+            default: {
+                std::unique_ptr<SetupUi> ui =
+                    options.unattended ? std::make_unique<UnattendedUi>(out) : interactive();
+                return setup_main(*ui, services, executable_path, options);
+            }
         }
     } catch (const ExitRequest& request) {
         if (!request.reason().empty()) std::fprintf(err, "setup: %s\n", request.reason().c_str());

@@ -6,13 +6,14 @@
 #include <unordered_set>
 
 #include "archive/archive_ops.h"
-#include "archive/tar_member.h"
 #include "archive/engine_init.h"
+#include "archive/tar_member.h"
 #include "core/engine.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/process_exit.h"
 #include "core/tmsg.h"
+#include "install_record.h"
 #include "message_box.h"
 #include "osdep/disk_space.h"
 #include "osdep/file_attrs.h"
@@ -20,7 +21,6 @@
 #include "pass/extract_member.h"
 #include "pass/pass_driver.h"
 #include "pass/path_qualify.h"
-#include "install_record.h"
 #include "payload.h"
 #include "product_info.h"
 #include "progress_console.h"
@@ -109,8 +109,10 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
                 // Its parents were looked at when it was.
                 if (pass->known_dirs.count(d)) break;
                 std::error_code ec;
-                if (fs::exists(fs::path(pass->destination) / p, ec)) pass->known_dirs.insert(d);
-                else new_dirs.push_back(std::move(d));
+                if (fs::exists(fs::path(pass->destination) / p, ec))
+                    pass->known_dirs.insert(d);
+                else
+                    new_dirs.push_back(std::move(d));
             }
         }
     }
@@ -213,34 +215,32 @@ std::string format_with_directory(const char* format, const std::string& directo
 void apply_overwrite_rule(OverwriteRule rule) {
     const int32_t yes_all = POLICY_YES | POLICY_ALL, no_all = POLICY_ALL;
     switch (rule) {
-    case OverwriteRule::Ask:
-        return;
-    case OverwriteRule::Always:
-        equivalent_policy = no_all;   // an equal file is written again
-        truncate_policy = yes_all;
-        newer_policy = no_all;        // a newer file is replaced too
-        overwrite_policy = yes_all;
-        return;
-    case OverwriteRule::Never:
-        equivalent_policy = yes_all;
-        truncate_policy = yes_all;
-        newer_policy = yes_all;
-        overwrite_policy = no_all;
-        return;
-    case OverwriteRule::Newer:
-        equivalent_policy = yes_all;  // the same file: kept
-        truncate_policy = yes_all;
-        newer_policy = yes_all;       // a newer file on disk: kept
-        overwrite_policy = yes_all;
-        return;
+        case OverwriteRule::Ask: return;
+        case OverwriteRule::Always:
+            equivalent_policy = no_all;  // an equal file is written again
+            truncate_policy = yes_all;
+            newer_policy = no_all;  // a newer file is replaced too
+            overwrite_policy = yes_all;
+            return;
+        case OverwriteRule::Never:
+            equivalent_policy = yes_all;
+            truncate_policy = yes_all;
+            newer_policy = yes_all;
+            overwrite_policy = no_all;
+            return;
+        case OverwriteRule::Newer:
+            equivalent_policy = yes_all;  // the same file: kept
+            truncate_policy = yes_all;
+            newer_policy = yes_all;  // a newer file on disk: kept
+            overwrite_policy = yes_all;
+            return;
     }
 }
 
 std::string space_question(const std::string& directory, uint64_t needed, uint64_t free_bytes) {
     if (free_bytes >= needed) return "";
-    return "There is not enough free space to install in " + directory + ": " +
-           with_commas(needed) + " bytes are needed, " + with_commas(free_bytes) +
-           " bytes are free. Continue ?";
+    return "There is not enough free space to install in " + directory + ": " + with_commas(needed) +
+           " bytes are needed, " + with_commas(free_bytes) + " bytes are free. Continue ?";
 }
 
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
@@ -326,11 +326,9 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
         directory = texts.default_dir;
         if (!ui.welcome(directory)) return SETUP_COMPLETE;
     }
-    const std::string question =
-        space_question(directory, payload.total_bytes, free_space_for(directory));
-    if (!question.empty() &&
-        show_box(&ui, question.c_str(), texts.caption.c_str(), BOX_OKCANCEL | BOX_ICON_WARNING) !=
-            BUTTON_OK) {
+    const std::string question = space_question(directory, payload.total_bytes, free_space_for(directory));
+    if (!question.empty() && show_box(&ui, question.c_str(), texts.caption.c_str(),
+                                      BOX_OKCANCEL | BOX_ICON_WARNING) != BUTTON_OK) {
         ui.done(texts.failed_headline.c_str(), format_with_directory(texts.failed_detail, directory));
         return SETUP_NOT_COMPLETE;
     }

@@ -23,8 +23,8 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
 // How one extraction runs.
 struct RunSettings {
     OverwriteRule overwrite = OverwriteRule::Ask;
-    bool record = false;         // keep the install record in the directory
-    uint64_t total_bytes = 0;    // the payload's size, for the progress bar
+    bool record = false;       // keep the install record in the directory
+    uint64_t total_bytes = 0;  // the payload's size, for the progress bar
 };
 
 // Unpacks the archive into directory with the progress console and the host

@@ -1,8 +1,8 @@
 #include "setup_integration.h"
 
 #include <algorithm>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "install_record.h"
@@ -51,8 +51,7 @@ fs::path inside(const fs::path& dir, const std::string& rel) {
         at /= *part;
         // The last part may be a link of the product's own; it is removed
         // as a link, never followed.
-        if (std::next(part) != relative.end() && fs::is_symlink(fs::symlink_status(at, ec)))
-            return {};
+        if (std::next(part) != relative.end() && fs::is_symlink(fs::symlink_status(at, ec))) return {};
     }
     return at.make_preferred();
 }
@@ -101,7 +100,7 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
     load_record(directory, record);
     if (!t.target.empty() &&
         services.make_shortcut(&ui, nullptr, t.link_name.c_str(), directory.c_str(), t.target.c_str(),
-                      t.description.c_str(), t.icon.empty() ? nullptr : t.icon.c_str()) == 0)
+                               t.description.c_str(), t.icon.empty() ? nullptr : t.icon.c_str()) == 0)
         record.shortcut = services.shortcut_file(nullptr, t.link_name.c_str());
     if (!t.library.empty()) {
         services.register_server(directory.c_str(), t.library.c_str());
@@ -114,8 +113,8 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
     save_record(directory, record);
 }
 
-int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory,
-              bool keep_changed, FILE* log, const std::string& executable_path) {
+int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory, bool keep_changed,
+              FILE* log, const std::string& executable_path) {
     InstallRecord record;
     if (!load_record(directory, record)) {
         note(log, "No installation is recorded in " + directory + ".");
@@ -193,9 +192,8 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
     // Deepest first; a directory that still holds something (the user's own
     // files, or ones kept) stays.
     std::vector<std::string> dirs = record.directories;
-    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-        return a.size() > b.size();
-    });
+    std::sort(dirs.begin(), dirs.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& d : dirs) {
         const fs::path p = inside(dir, d);
         if (p.empty()) continue;

@@ -19,5 +19,5 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
 // to log when given. 0 when everything recorded is gone or kept as asked,
 // 1 when something could not be removed or there is no record.
 // The running program (executable_path) is never removed.
-int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory,
-              bool keep_changed, FILE* log, const std::string& executable_path);
+int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory, bool keep_changed,
+              FILE* log, const std::string& executable_path);

@@ -2,11 +2,10 @@
 
 namespace {
 
-bool take_value(const std::vector<std::string>& args, size_t& i, const std::string& name,
-                std::string& value, std::string& error) {
+bool take_value(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
+                std::string& error) {
     const std::string& arg = args[i];
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-        arg[name.size()] == '=') {
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
         value = arg.substr(name.size() + 1);
     } else if (i + 1 < args.size()) {
         value = args[++i];
@@ -19,8 +18,8 @@ bool take_value(const std::vector<std::string>& args, size_t& i, const std::stri
 }
 
 bool names_option(const std::string& arg, const std::string& name) {
-    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-                           arg[name.size()] == '=');
+    return arg == name ||
+           (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
 }
 
 bool set_action(SetupOptions& o, SetupAction action, std::string& error) {
@@ -34,11 +33,16 @@ bool set_action(SetupOptions& o, SetupAction action, std::string& error) {
 }
 
 bool parse_overwrite(const std::string& value, OverwriteRule& rule) {
-    if (value == "ask") rule = OverwriteRule::Ask;
-    else if (value == "always") rule = OverwriteRule::Always;
-    else if (value == "never") rule = OverwriteRule::Never;
-    else if (value == "newer") rule = OverwriteRule::Newer;
-    else return false;
+    if (value == "ask")
+        rule = OverwriteRule::Ask;
+    else if (value == "always")
+        rule = OverwriteRule::Always;
+    else if (value == "never")
+        rule = OverwriteRule::Never;
+    else if (value == "newer")
+        rule = OverwriteRule::Newer;
+    else
+        return false;
     return true;
 }
 
@@ -65,8 +69,7 @@ ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
         } else if (names_option(arg, "--target")) {
             if (take_value(args, i, "--target", o.target, error)) target_given = true;
         } else if (names_option(arg, "--overwrite")) {
-            if (take_value(args, i, "--overwrite", value, error) &&
-                !parse_overwrite(value, o.overwrite))
+            if (take_value(args, i, "--overwrite", value, error) && !parse_overwrite(value, o.overwrite))
                 error = "--overwrite takes ask, always, never or newer, not '" + value + "'";
         } else if (names_option(arg, "--log")) {
             take_value(args, i, "--log", o.log_path, error);
@@ -75,8 +78,7 @@ ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
         } else if (arg == "--check") {
             set_action(o, SetupAction::Check, error);
         } else if (names_option(arg, "--extract")) {
-            if (set_action(o, SetupAction::Extract, error))
-                take_value(args, i, "--extract", o.target, error);
+            if (set_action(o, SetupAction::Extract, error)) take_value(args, i, "--extract", o.target, error);
         } else if (names_option(arg, "--uninstall")) {
             if (set_action(o, SetupAction::Uninstall, error))
                 take_value(args, i, "--uninstall", o.target, error);
@@ -98,7 +100,8 @@ ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
 }
 
 std::string setup_usage(const std::string& program) {
-    return "Usage: " + program + " [OPTION]...\n"
+    return "Usage: " + program +
+           " [OPTION]...\n"
            "Installs the product this program carries. Without options it asks in its dialogs.\n"
            "\n"
            "  --target DIR, /D=DIR     install into DIR (the welcome dialog is not shown)\n"

@@ -27,10 +27,10 @@ enum class OverwriteRule {
 
 struct SetupOptions {
     SetupAction action = SetupAction::Dialogs;
-    std::string target;     // --target, /D=, --extract DIR, --uninstall DIR
+    std::string target;       // --target, /D=, --extract DIR, --uninstall DIR
     bool unattended = false;  // --yes, /S: no window, no prompt
     OverwriteRule overwrite = OverwriteRule::Ask;
-    std::string log_path;   // --log FILE; empty: standard output
+    std::string log_path;  // --log FILE; empty: standard output
 };
 
 struct ParsedOptions {

@@ -14,9 +14,8 @@ public:
     // A shortcut named link_name (in group, when given) to target inside
     // directory, described as description, with icon (a path inside
     // directory) when given. 0 on success; the flow ignores it.
-    virtual int make_shortcut(SetupUi* owner, const char* group, const char* link_name,
-                              const char* directory, const char* target, const char* description,
-                              const char* icon = nullptr) = 0;
+    virtual int make_shortcut(SetupUi* owner, const char* group, const char* link_name, const char* directory,
+                              const char* target, const char* description, const char* icon = nullptr) = 0;
     // The file make_shortcut writes for link_name (in group, when given).
     virtual std::string shortcut_file(const char* group, const char* link_name) = 0;
     // Loads library from directory and calls its registration entry point

@@ -48,8 +48,8 @@ std::string wrap_text(const std::string& text, const std::function<bool(const st
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        wrap_paragraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start),
-                       fits, lines);
+        wrap_paragraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start), fits,
+                       lines);
         if (end == std::string::npos) break;
         start = end + 1;
     }

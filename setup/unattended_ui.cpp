@@ -56,14 +56,12 @@ int UnattendedUi::message_box(const char* text, const char* caption, int kind) {
         std::fflush(log_);
     }
     switch (kind & BOX_BUTTONS_MASK) {
-    case BOX_OK:
-        return BUTTON_OK;
-    case BOX_OKCANCEL:
-    case BOX_YESNOCANCEL:
-        return BUTTON_CANCEL;
-    default:
-        // No button: the engine takes its own default answer.
-        return BUTTON_NONE;
+        case BOX_OK: return BUTTON_OK;
+        case BOX_OKCANCEL:
+        case BOX_YESNOCANCEL: return BUTTON_CANCEL;
+        default:
+            // No button: the engine takes its own default answer.
+            return BUTTON_NONE;
     }
 }
 

@@ -70,8 +70,7 @@ int64_t elf_image_end(TARFILE* a) {
         end = std::max(end, end_of(phoff, phnum, phentsize));
         std::vector<unsigned char> ph(static_cast<size_t>(phentsize));
         for (uint64_t i = 0; i < phnum; ++i) {
-            if (!read_at(a, static_cast<int64_t>(phoff + i * phentsize), ph.data(), ph.size()))
-                break;
+            if (!read_at(a, static_cast<int64_t>(phoff + i * phentsize), ph.data(), ph.size())) break;
             uint64_t off = is64 ? get(&ph[8], 8, big) : get(&ph[4], 4, big);
             uint64_t filesz = is64 ? get(&ph[32], 8, big) : get(&ph[16], 4, big);
             end = std::max(end, end_of(off, 1, filesz));

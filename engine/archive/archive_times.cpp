@@ -27,8 +27,8 @@ void tar_time_cvt(TARTIME* rec, int32_t date, uint32_t time) {
 }
 
 int64_t TARTIME2unixtime(TARTIME* rec) {
-    if (rec->year == 0 && rec->month == 0 && rec->day == 0 && rec->hour == 0 &&
-        rec->minute == 0 && rec->second == 0)
+    if (rec->year == 0 && rec->month == 0 && rec->day == 0 && rec->hour == 0 && rec->minute == 0 &&
+        rec->second == 0)
         unixtime2TARTIME(rec, static_cast<int64_t>(std::time(nullptr)));
     std::tm tm{};
     tm.tm_sec = rec->second;

@@ -60,7 +60,8 @@ int bunzip2_fd(int in, int out, uint64_t limit) {
         const size_t produced = CHUNK - z.bz.avail_out;
         if (produced > limit - written) return UNPACK_TOO_LARGE;
         written += produced;
-        if (produced && qx_write(out, outbuf.data(), produced) != static_cast<long>(produced)) return ERR_WRITE;
+        if (produced && qx_write(out, outbuf.data(), produced) != static_cast<long>(produced))
+            return ERR_WRITE;
         if (rc == BZ_STREAM_END) ended = true;
     }
 }

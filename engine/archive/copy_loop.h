@@ -21,7 +21,7 @@ long stream_read(void* dest, size_t size, size_t count, void* source, const char
 
 // One read fills the archive's read buffer exactly.
 constexpr size_t COPY_BLOCK = READ_BUFFER_SIZE;
-constexpr size_t COPY_BLOCKS_PER_FILL = 32; // blocks read before any is written
+constexpr size_t COPY_BLOCKS_PER_FILL = 32;  // blocks read before any is written
 
 // Copies count bytes from source (read through reader, tag name) to the
 // descriptor of dest at its current position (the stream is flushed first): up to 32 blocks are read,

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int INIT_BITS = 9;
 constexpr int MAX_BITS = 16;
-constexpr int BLOCK_MODE = 0x80;   // code 256 clears the table
+constexpr int BLOCK_MODE = 0x80;  // code 256 clears the table
 constexpr int BITS_MASK = 0x1F;
 constexpr uint32_t CLEAR = 256;
 constexpr size_t CHUNK = 1 << 16;

@@ -3,9 +3,9 @@
 #include "archive/check_values.h"
 #include "archive/read_buffer.h"
 #include "core/engine_state.h"
-#include "core/printable.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/file_io.h"
 
 bool member_has_data(int32_t nm1) {

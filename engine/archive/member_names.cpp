@@ -56,6 +56,5 @@ void normalize_member_name(TARMEMBER* member) {
         for (char* p = member->name; *p; ++p)
             if (is_sep(*p)) *p = PATH_SEP;
     const int32_t host = engine_state->host_kind;
-    if (lower_names || (member->os_kind == 1 && (host == 2 || host == 3)))
-        lower_dos_names(member->name);
+    if (lower_names || (member->os_kind == 1 && (host == 2 || host == 3))) lower_dos_names(member->name);
 }

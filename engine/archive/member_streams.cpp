@@ -74,4 +74,3 @@ bool TARMEMBER::part_check(int32_t length, uint32_t* crc) {
     }
     return stream_crc32(file, length, crc);
 }
-

@@ -165,8 +165,7 @@ FILE* open_archive_file(const char* path, const char* mode, char* unpacked, size
         current.fd = -1;
         current.discard();
         if (code == UNPACK_TOO_LARGE) {
-            eng_printf("Unpacking stopped at %llu bytes: %s\n",
-                       static_cast<unsigned long long>(limit),
+            eng_printf("Unpacking stopped at %llu bytes: %s\n", static_cast<unsigned long long>(limit),
                        layer == 0 ? "the temporary directory has no more room"
                                   : "a packed layer inside another unpacks to more than its bound");
             errno = EFBIG;

@@ -17,10 +17,10 @@ namespace {
 struct ReadBuffer {
     ArchiveBlock data;
     TARFILE* owner = nullptr;
-    uint32_t read = 0;   // valid bytes; 0 = empty
-    uint32_t cnt = 0;    // of those, consumed
-    int64_t start = 0;   // archive position of data[0]
-    int64_t cur = 0;     // logical position
+    uint32_t read = 0;  // valid bytes; 0 = empty
+    uint32_t cnt = 0;   // of those, consumed
+    int64_t start = 0;  // archive position of data[0]
+    int64_t cur = 0;    // logical position
     uint64_t fills = 0;
 };
 

@@ -9,9 +9,9 @@
 #include "archive/archive_times.h"
 #include "archive/check_values.h"
 #include "archive/header_numbers.h"
-#include "archive/rirazo_fields.h"
 #include "archive/member_names.h"
 #include "archive/read_buffer.h"
+#include "archive/rirazo_fields.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
@@ -84,7 +84,8 @@ int64_t raw_tell(TARFILE* a) {
 // reader keeps lines of at most RIRAZO_LINE_MAX - 2 characters.
 const char* unstorable_name(const char* name) {
     if (std::strpbrk(name, "\r\n")) return "it holds a line break";
-    if (std::strlen(name) > static_cast<size_t>(RIRAZO_LINE_MAX - 2)) return "it is longer than 254 characters";
+    if (std::strlen(name) > static_cast<size_t>(RIRAZO_LINE_MAX - 2))
+        return "it is longer than 254 characters";
     return nullptr;
 }
 
@@ -185,8 +186,7 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
     if (check_at != std::string::npos) {
         raw.append(line, static_cast<size_t>(rest - line) + check_at);
         if (!fields_ok || line_end_ != '\n' || crc32_update(0, raw.data(), raw.size()) != check) {
-            eng_printf("qxeng: the header of %s is damaged: its check value does not match.\n",
-                       m->name);
+            eng_printf("qxeng: the header of %s is damaged: its check value does not match.\n", m->name);
             engine_state->error = ERR_BAD_TAR;
             return 0;
         }
@@ -233,8 +233,7 @@ int RIRAZOFILE::end_member(TARMEMBER* m) {
         char expect[RIRAZO_TRAILER_MAX];
         const int k = std::snprintf(expect, sizeof expect, "%ld 000", static_cast<long>(part_len_));
         const bool exact = n == k + 2 && std::memcmp(line, expect, static_cast<size_t>(k)) == 0 &&
-                           (line[k] == '0' || line[k] == '1') && line[k + 1] == '\0' &&
-                           line_end_ == '\n';
+                           (line[k] == '0' || line[k] == '1') && line[k + 1] == '\0' && line_end_ == '\n';
         if (!exact) {
             eng_printf("qxeng: the trailer of %s is damaged.\n", m ? m->name : "a member");
             engine_state->error = ERR_BAD_TAR;
@@ -278,9 +277,8 @@ int RIRAZOFILE::resync() {
 
 int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* out) {
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%ld %ld %ld %ld %ld %ld %ld %ld %ld",
-                  static_cast<long>(m->level), static_cast<long>(m->os_kind),
-                  static_cast<long>(m->nm1), static_cast<long>(part_len),
+    std::snprintf(numbers, sizeof numbers, "%ld %ld %ld %ld %ld %ld %ld %ld %ld", static_cast<long>(m->level),
+                  static_cast<long>(m->os_kind), static_cast<long>(m->nm1), static_cast<long>(part_len),
                   static_cast<long>(m->size_of_file), static_cast<long>(m->tartime),
                   static_cast<long>(m->tardate), static_cast<long>(m->attr),
                   static_cast<long>(m->start_from));
@@ -307,8 +305,8 @@ int32_t RIRAZOFILE::constru_head(TARMEMBER* m, int32_t part_len, ArchiveBlock* o
     }
     std::string numbers_line = std::string(numbers) + fields;
     if (out && !fields.empty()) {
-        std::string covered = std::string(sig_primary, RIRAZO_SIG_LEN) + "\r\n" + m->name + "\r\n" +
-                              numbers_line;
+        std::string covered =
+            std::string(sig_primary, RIRAZO_SIG_LEN) + "\r\n" + m->name + "\r\n" + numbers_line;
         numbers_line += rirazo_header_check(crc32_update(0, covered.data(), covered.size()));
     } else {
         numbers_line += check_sample;
@@ -352,7 +350,8 @@ int RIRAZOFILE::write_end() {
     // without a member has no trailer to mark, and nothing is written.
     static const char TRAILER_END[4] = {'0', '\0', '\r', '\n'};
     if (!file || members.empty()) return 0;
-    if (held_trailer.size() >= 4 && std::memcmp(held_trailer.data() + held_trailer.size() - 4, TRAILER_END, 4) == 0) {
+    if (held_trailer.size() >= 4 &&
+        std::memcmp(held_trailer.data() + held_trailer.size() - 4, TRAILER_END, 4) == 0) {
         held_trailer[held_trailer.size() - 4] = '1';
         write_held_trailer(this);
         return 0;

@@ -116,8 +116,7 @@ std::string rirazo_fields(const TARMEMBER& m, int32_t part_len, bool measuring) 
 
 std::string rirazo_header_check(uint32_t crc) { return " h=" + crc_text(crc); }
 
-bool parse_rirazo_fields(const char* text, TARMEMBER* m, size_t* header_check_at,
-                         uint32_t* header_check) {
+bool parse_rirazo_fields(const char* text, TARMEMBER* m, size_t* header_check_at, uint32_t* header_check) {
     *header_check_at = std::string::npos;
     const char* p = text;
     bool ok = true;
@@ -135,24 +134,24 @@ bool parse_rirazo_fields(const char* text, TARMEMBER* m, size_t* header_check_at
             const std::string value(p + 2, end);
             MemberMeta& meta = m->meta;
             switch (p[0]) {
-            case 'c': ok = (meta.has_part_crc = parse_crc(value, &meta.part_crc)) && ok; break;
-            case 'f': ok = (meta.has_file_crc = parse_crc(value, &meta.file_crc)) && ok; break;
-            case 't': ok = (meta.has_mtime = parse_signed(value, &meta.mtime)) && ok; break;
-            case 'm': ok = (meta.has_mode = parse_octal(value, &meta.mode)) && ok; break;
-            case 'l': {
-                std::string link;
-                if (!decode_link_text(value, &link) || link.size() >= sizeof m->linkname) {
-                    ok = false;
+                case 'c': ok = (meta.has_part_crc = parse_crc(value, &meta.part_crc)) && ok; break;
+                case 'f': ok = (meta.has_file_crc = parse_crc(value, &meta.file_crc)) && ok; break;
+                case 't': ok = (meta.has_mtime = parse_signed(value, &meta.mtime)) && ok; break;
+                case 'm': ok = (meta.has_mode = parse_octal(value, &meta.mode)) && ok; break;
+                case 'l': {
+                    std::string link;
+                    if (!decode_link_text(value, &link) || link.size() >= sizeof m->linkname) {
+                        ok = false;
+                        break;
+                    }
+                    std::memcpy(m->linkname, link.c_str(), link.size() + 1);
                     break;
                 }
-                std::memcpy(m->linkname, link.c_str(), link.size() + 1);
-                break;
-            }
-            case 'h':
-                *header_check_at = static_cast<size_t>(field - text);
-                ok = parse_crc(value, header_check) && ok;
-                break;
-            default: break;  // a letter of a later writer
+                case 'h':
+                    *header_check_at = static_cast<size_t>(field - text);
+                    ok = parse_crc(value, header_check) && ok;
+                    break;
+                default: break;  // a letter of a later writer
             }
         }
         p = end;

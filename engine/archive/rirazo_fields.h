@@ -22,8 +22,7 @@ std::string rirazo_header_check(uint32_t crc);
 // m->linkname. header_check_at receives the offset in text of the " h="
 // field (or npos) and header_check its value. False for a known field whose
 // value is malformed.
-bool parse_rirazo_fields(const char* text, TARMEMBER* m, size_t* header_check_at,
-                         uint32_t* header_check);
+bool parse_rirazo_fields(const char* text, TARMEMBER* m, size_t* header_check_at, uint32_t* header_check);
 // The link text with bytes below 0x21, "%" and bytes from 0x7F up as %XX,
 // and back. Decoding fails on a malformed escape.
 std::string encode_link_text(const char* text);

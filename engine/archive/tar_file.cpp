@@ -12,9 +12,7 @@
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
 
-
-const ArchiveClass TARFILE::class_record = {"TARFILE", sizeof(TARFILE), CLASS_SCHEMA, nullptr,
-                                            nullptr};
+const ArchiveClass TARFILE::class_record = {"TARFILE", sizeof(TARFILE), CLASS_SCHEMA, nullptr, nullptr};
 
 void ArchiveBlockFree::operator()(char* p) const { eng_free(p); }
 
@@ -56,8 +54,7 @@ const char* TARFILE::work_name() const { return temp_path[0] ? temp_path : path;
 namespace {
 bool same_ext_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) !=
-            std::toupper(static_cast<unsigned char>(*b)))
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
             return false;
     return *a == *b;
 }

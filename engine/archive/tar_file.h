@@ -31,14 +31,13 @@ struct HeaderCopy {
 
 // A runtime class record: how the archive layer creates objects by class.
 struct ArchiveClass {
-    const char* name;             // "TARFILE", "RIRAZOFILE", "UNIXTARFILE"
-    size_t size;                  // object size
-    uint32_t schema;              // 0xFFFF
-    const ArchiveClass* base;     // null for TARFILE
-    TARFILE* (*factory)();        // null for TARFILE
+    const char* name;          // "TARFILE", "RIRAZOFILE", "UNIXTARFILE"
+    size_t size;               // object size
+    uint32_t schema;           // 0xFFFF
+    const ArchiveClass* base;  // null for TARFILE
+    TARFILE* (*factory)();     // null for TARFILE
 };
 constexpr uint32_t CLASS_SCHEMA = 0xFFFF;
-
 
 // Read-side state: the member flagged as last has been seen.
 constexpr int32_t STATE_LAST_SEEN = 2;
@@ -95,17 +94,17 @@ public:
     // The stored name of the header copy at index.
     const char* member_name(size_t index) const { return member_names.c_str() + members[index].name_at; }
 
-    int32_t mode = OPEN_NO_STREAM;   // open kind (low byte), MODE_* bits, pass flags
-    FILE* file = nullptr;            // the archive's stream
+    int32_t mode = OPEN_NO_STREAM;  // open kind (low byte), MODE_* bits, pass flags
+    FILE* file = nullptr;           // the archive's stream
     int32_t state = 0;
     int32_t variant = VARIANT_RIRAZO;
-    int32_t disk_type = 0;           // measuring: index into the disk sizes
-    int32_t room = 0;                // measuring: bytes free on the simulated volume
-    int32_t volumes = 0;             // measuring: simulated volumes begun
-    int32_t overhead = 0;            // measuring: header and trailer bytes counted
+    int32_t disk_type = 0;  // measuring: index into the disk sizes
+    int32_t room = 0;       // measuring: bytes free on the simulated volume
+    int32_t volumes = 0;    // measuring: simulated volumes begun
+    int32_t overhead = 0;   // measuring: header and trailer bytes counted
     char path[PATH_BUF] = {};
-    char temp_path[PATH_BUF] = {};   // decompressed copy being read; removed on close
-    char tar_ext[8] = {};            // extension of an acceptable empty archive
+    char temp_path[PATH_BUF] = {};  // decompressed copy being read; removed on close
+    char tar_ext[8] = {};           // extension of an acceptable empty archive
     // An archive being created is written under this name beside path, and
     // takes path's place on close unless abandoned is set (a pass that
     // failed): until then an archive that was there before is whole.

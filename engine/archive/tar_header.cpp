@@ -6,7 +6,6 @@ namespace {
 
 constexpr int TAR_BLOCK_LEN = 512;
 
-
 bool base256(const unsigned char* f, int len, int64_t* out) {
     // Negative when the top two bits are 11. Values beyond 63 bits are refused.
     const bool negative = (f[0] & 0x40) != 0;

@@ -28,7 +28,7 @@ constexpr int GNU_SPARSE_OFF = 386;
 constexpr int GNU_SPARSE_ENTRIES = 4;
 constexpr int GNU_IS_EXTENDED_OFF = 482;
 constexpr int GNU_REALSIZE_OFF = 483;
-constexpr int GNU_EXT_ENTRIES = 21;      // map entries of an extension block
+constexpr int GNU_EXT_ENTRIES = 21;  // map entries of an extension block
 constexpr int GNU_EXT_IS_EXTENDED_OFF = 504;
 
 // Type flags.
@@ -46,13 +46,13 @@ constexpr char TAR_TYPE_PAX_GLOBAL = 'g';
 constexpr char TAR_TYPE_GNU_LONG_NAME = 'L';
 constexpr char TAR_TYPE_GNU_LONG_LINK = 'K';
 constexpr char TAR_TYPE_GNU_SPARSE = 'S';
-constexpr char TAR_TYPE_GNU_DUMPDIR = 'D';   // a directory with a list of its contents as data
-constexpr char TAR_TYPE_GNU_VOLUME = 'V';    // the archive's label
-constexpr char TAR_TYPE_GNU_MULTIVOL = 'M';  // a member continued from the previous volume
-constexpr char TAR_TYPE_GNU_OLD_NAMES = 'N'; // names too long for old headers, as a script
+constexpr char TAR_TYPE_GNU_DUMPDIR = 'D';    // a directory with a list of its contents as data
+constexpr char TAR_TYPE_GNU_VOLUME = 'V';     // the archive's label
+constexpr char TAR_TYPE_GNU_MULTIVOL = 'M';   // a member continued from the previous volume
+constexpr char TAR_TYPE_GNU_OLD_NAMES = 'N';  // names too long for old headers, as a script
 
 struct TarFields {
-    std::string name;      // with the ustar prefix joined in front
+    std::string name;  // with the ustar prefix joined in front
     std::string linkname;
     int64_t size = 0;
     int64_t mtime = 0;

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-TARMEMBER::TARMEMBER() { clear_header(); archive = nullptr; }
+TARMEMBER::TARMEMBER() {
+    clear_header();
+    archive = nullptr;
+}
 
 TARMEMBER::TARMEMBER(TARFILE* owner) {
     clear_header();

@@ -14,21 +14,21 @@ class TARFILE;
 
 // A member's time, broken down. Months count from 0.
 struct TARTIME {
-    int32_t year;    // full year, e.g. 1995
-    int32_t month;   // 0 to 11
-    int32_t day;     // 1 to 31
+    int32_t year;   // full year, e.g. 1995
+    int32_t month;  // 0 to 11
+    int32_t day;    // 1 to 31
     int32_t hour;
     int32_t minute;
     int32_t second;
 };
 
 // Member kinds: the low byte of nm1.
-constexpr int32_t NM1_WHOLE = 13;      // all the member's data follows this header
-constexpr int32_t NM1_FINAL_PART = 15; // last part of a member split over volumes
-constexpr int32_t NM1_CONTINUED = 7;   // part continued on the next volume
-constexpr int32_t NM1_NO_DATA = 16;    // entry without data of its own
-constexpr int32_t NM1_HARD_LINK = 17;  // linkname holds the target, no data
-constexpr int32_t NM1_SYMLINK = 18;    // linkname holds the target, no data
+constexpr int32_t NM1_WHOLE = 13;       // all the member's data follows this header
+constexpr int32_t NM1_FINAL_PART = 15;  // last part of a member split over volumes
+constexpr int32_t NM1_CONTINUED = 7;    // part continued on the next volume
+constexpr int32_t NM1_NO_DATA = 16;     // entry without data of its own
+constexpr int32_t NM1_HARD_LINK = 17;   // linkname holds the target, no data
+constexpr int32_t NM1_SYMLINK = 18;     // linkname holds the target, no data
 constexpr int32_t NM1_KIND_MASK = 0xFF;
 constexpr int32_t NM1_COMPRESSED = 0x100;  // stored data is lh5-compressed
 
@@ -41,13 +41,13 @@ constexpr int MEMBER_COMPRESSED = 1;
 // when its has_ flag is set; archives without them read as before.
 struct MemberMeta {
     bool has_mtime = false;
-    int64_t mtime = 0;          // seconds since 1970, UTC, any year
+    int64_t mtime = 0;  // seconds since 1970, UTC, any year
     bool has_mode = false;
-    uint32_t mode = 0;          // POSIX st_mode: file type and permission bits
+    uint32_t mode = 0;  // POSIX st_mode: file type and permission bits
     bool has_part_crc = false;
-    uint32_t part_crc = 0;      // CRC-32 of this part's stored bytes
+    uint32_t part_crc = 0;  // CRC-32 of this part's stored bytes
     bool has_file_crc = false;
-    uint32_t file_crc = 0;      // CRC-32 of the whole file's plain bytes
+    uint32_t file_crc = 0;  // CRC-32 of the whole file's plain bytes
     bool has_owner = false;
     int64_t uid = 0, gid = 0;
     std::string uname, gname;
@@ -80,8 +80,8 @@ constexpr uint32_t STMODE_SPECIAL = 07000;  // set-user-id, set-group-id, sticky
 
 class TARMEMBER {
 public:
-    TARMEMBER();                           // every field cleared
-    explicit TARMEMBER(TARFILE* owner);    // cleared, archive := owner
+    TARMEMBER();                         // every field cleared
+    explicit TARMEMBER(TARFILE* owner);  // cleared, archive := owner
     TARMEMBER(const TARMEMBER&) = delete;
     TARMEMBER& operator=(const TARMEMBER&) = delete;
 

@@ -61,11 +61,16 @@ bool pax_sparse_record(const std::string& key, const std::string& value, PaxSpar
         k != "major" && k != "minor")
         return true;  // a record this reader does not need
     if (!parse_decimal(value, &n)) return false;
-    if (k == "size" || k == "realsize") s->real_size = n;
-    else if (k == "numblocks") s->numblocks = n;
-    else if (k == "major") s->major = n;
-    else if (k == "minor") s->minor = n;
-    else if (k == "offset") s->pending_offset = n;
+    if (k == "size" || k == "realsize")
+        s->real_size = n;
+    else if (k == "numblocks")
+        s->numblocks = n;
+    else if (k == "major")
+        s->major = n;
+    else if (k == "minor")
+        s->minor = n;
+    else if (k == "offset")
+        s->pending_offset = n;
     else {  // numbytes: closes the pair its offset began
         if (s->pending_offset < 0) return false;
         if (!add_piece(&s->map, s->pending_offset, n)) return false;
@@ -103,7 +108,8 @@ bool finish_pax_sparse(TARFILE* a, PaxSparse* s, SparseMap* map, int64_t* real_s
             if (tar_read(block, 1, TAR_BLOCK, a, "sparse") < TAR_BLOCK) return false;
             raw->append(reinterpret_cast<const char*>(block), TAR_BLOCK);
             *map_bytes += TAR_BLOCK;
-            for (int i = 0; i < TAR_BLOCK && (wanted < 0 || static_cast<int64_t>(numbers.size()) < 2 * wanted + 1);
+            for (int i = 0;
+                 i < TAR_BLOCK && (wanted < 0 || static_cast<int64_t>(numbers.size()) < 2 * wanted + 1);
                  ++i) {
                 if (block[i] != '\n') {
                     if (block[i] < '0' || block[i] > '9' || digits.size() > 20) return false;

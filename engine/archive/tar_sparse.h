@@ -18,7 +18,7 @@ using SparseMap = std::vector<std::pair<int64_t, int64_t>>;
 struct PaxSparse {
     bool present = false;
     int64_t major = -1, minor = -1;
-    std::string name;        // the file's real name (the header's is made up)
+    std::string name;  // the file's real name (the header's is made up)
     int64_t real_size = -1;
     int64_t numblocks = -1;
     int64_t pending_offset = -1;  // 0.0: an offset waiting for its numbytes

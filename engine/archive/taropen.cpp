@@ -90,8 +90,7 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     if (f_stdio_) {
         a->file = stdout;
         a->holds_trailer = true;
-    } else if (path_exists(path) &&
-               (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
+    } else if (path_exists(path) && (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
         // What opening it for writing would have refused: the new file must
         // not take the place of a directory or of a file nobody may change.
         errno = stat_is_dir(path) ? EISDIR : EACCES;
@@ -124,9 +123,7 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
 
 TARFILE* taropen(const char* path, int32_t flags, int32_t new_kind) {
     switch (flags & OPEN_KIND_MASK) {
-        case OPEN_READ:
-            f_stdio_ = path && std::strcmp(path, "-") == 0;
-            return open_for_reading(path, flags);
+        case OPEN_READ: f_stdio_ = path && std::strcmp(path, "-") == 0; return open_for_reading(path, flags);
         case OPEN_CREATE:
             f_stdio_ = path && std::strcmp(path, "-") == 0;
             return open_for_creating(path, flags, new_kind);
@@ -137,8 +134,7 @@ TARFILE* taropen(const char* path, int32_t flags, int32_t new_kind) {
             a->state = 0;
             return a;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 

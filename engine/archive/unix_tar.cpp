@@ -63,7 +63,8 @@ bool pax_time(const std::string& text, int64_t* out) {
     int64_t whole = 0;
     if (!parse_signed_decimal(text, &whole)) return false;
     const size_t dot = text.find('.');
-    if (text[0] == '-' && dot != std::string::npos && text.find_first_not_of('0', dot + 1) != std::string::npos)
+    if (text[0] == '-' && dot != std::string::npos &&
+        text.find_first_not_of('0', dot + 1) != std::string::npos)
         --whole;
     *out = whole;
     return true;
@@ -154,8 +155,7 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
     for (;;) {
         if (tar_read(block, 1, TAR_BLOCK, this, "uhd1") < TAR_BLOCK) return fail(ERR_UNEXPECTED_EOF);
         if (block[0] == 0) {
-            if (tar_read(block, 1, TAR_BLOCK, this, "uhd2") < TAR_BLOCK)
-                return fail(ERR_UNEXPECTED_EOF);
+            if (tar_read(block, 1, TAR_BLOCK, this, "uhd2") < TAR_BLOCK) return fail(ERR_UNEXPECTED_EOF);
             return fail(block[0] != 0 ? ERR_BAD_TAR : ERR_EOF);
         }
         if (!tar_checksum_ok(block)) return fail(ERR_BAD_TAR);
@@ -216,8 +216,10 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             return 2;
         }
         if (t == TAR_TYPE_CHAR_DEV || t == TAR_TYPE_BLOCK_DEV || t == TAR_TYPE_FIFO) {
-            pass_over(name, t == TAR_TYPE_FIFO ? "a fifo, which is not extracted" : "a device, which is not extracted",
-                      0);
+            pass_over(
+                name,
+                t == TAR_TYPE_FIFO ? "a fifo, which is not extracted" : "a device, which is not extracted",
+                0);
             return 2;
         }
         if (t == TAR_TYPE_GNU_MULTIVOL || t == TAR_TYPE_GNU_OLD_NAMES) {

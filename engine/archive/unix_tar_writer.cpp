@@ -77,7 +77,10 @@ bool put_name(char* block, const std::string& name) {
 }
 
 void finish_block(char* b) {
-    std::memcpy(b + TAR_MAGIC_OFF, "ustar\0" "00", 8);
+    std::memcpy(b + TAR_MAGIC_OFF,
+                "ustar\0"
+                "00",
+                8);
     std::memset(b + TAR_CHKSUM_OFF, ' ', TAR_CHKSUM_LEN);
     const int64_t sum = tar_checksum(reinterpret_cast<unsigned char*>(b), false);
     char text[16];
@@ -117,11 +120,16 @@ bool utf8_text(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         size_t extra;
-        if (c < 0x80) extra = 0;
-        else if ((c >> 5) == 6) extra = 1;
-        else if ((c >> 4) == 14) extra = 2;
-        else if ((c >> 3) == 30) extra = 3;
-        else return false;
+        if (c < 0x80)
+            extra = 0;
+        else if ((c >> 5) == 6)
+            extra = 1;
+        else if ((c >> 4) == 14)
+            extra = 2;
+        else if ((c >> 3) == 30)
+            extra = 3;
+        else
+            return false;
         if (i + extra >= text.size() && extra > 0) return false;
         for (size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
@@ -163,12 +171,16 @@ bool plan_header(TARMEMBER* m, HeaderPlan* p) {
     // field then holds what it can, for readers that know no pax.
     char probe[TAR_BLOCK] = {};
     if (!put_name(probe, p->name)) {
-        if (utf8_text(p->name)) pax_record(&p->pax, "path", p->name);
-        else p->gnu_name = p->name;
+        if (utf8_text(p->name))
+            pax_record(&p->pax, "path", p->name);
+        else
+            p->gnu_name = p->name;
     }
     if (p->linkname.size() > static_cast<size_t>(TAR_NAME_LEN)) {
-        if (utf8_text(p->linkname)) pax_record(&p->pax, "linkpath", p->linkname);
-        else p->gnu_link = p->linkname;
+        if (utf8_text(p->linkname))
+            pax_record(&p->pax, "linkpath", p->linkname);
+        else
+            p->gnu_link = p->linkname;
     }
     if (p->uid < 0 || p->uid > OCTAL7_MAX) pax_record(&p->pax, "uid", std::to_string(p->uid));
     if (p->gid < 0 || p->gid > OCTAL7_MAX) pax_record(&p->pax, "gid", std::to_string(p->gid));

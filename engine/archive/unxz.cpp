@@ -40,7 +40,8 @@ int unxz_fd(int in, int out, uint64_t limit) {
         const size_t produced = CHUNK - z.xz.avail_out;
         if (produced > limit - written) return UNPACK_TOO_LARGE;
         written += produced;
-        if (produced && qx_write(out, outbuf.data(), produced) != static_cast<long>(produced)) return ERR_WRITE;
+        if (produced && qx_write(out, outbuf.data(), produced) != static_cast<long>(produced))
+            return ERR_WRITE;
         if (rc == LZMA_STREAM_END) return 0;
         if (rc == LZMA_BUF_ERROR && action == LZMA_FINISH) return ERR_UNEXPECTED_EOF;
         if (rc != LZMA_OK) return ERR_BAD_TAR;

@@ -17,7 +17,6 @@
 #include "osdep/paths.h"
 #include "osdep/platform.h"
 
-
 namespace {
 constexpr size_t VOLUME_STEM = 6;
 
@@ -109,10 +108,12 @@ int32_t volume_number_of(const char* base, const char* name) {
         parts = split_volume_name(file.data());
     }
     const std::string text = name;
-    if (text.size() <= parts.stem.size() + parts.ext.size() || text.compare(0, parts.stem.size(), parts.stem) != 0 ||
+    if (text.size() <= parts.stem.size() + parts.ext.size() ||
+        text.compare(0, parts.stem.size(), parts.stem) != 0 ||
         text.compare(text.size() - parts.ext.size(), parts.ext.size(), parts.ext) != 0)
         return 0;
-    const std::string digits = text.substr(parts.stem.size(), text.size() - parts.stem.size() - parts.ext.size());
+    const std::string digits =
+        text.substr(parts.stem.size(), text.size() - parts.stem.size() - parts.ext.size());
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
     const int32_t number = static_cast<int32_t>(std::stol(digits));
     std::string path;

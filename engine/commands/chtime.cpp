@@ -43,8 +43,7 @@ int chtime(int count, char** words) {
         } else if (c == 't' && opt_state.optarg && parse_time(opt_state.optarg, nullptr, &parsed)) {
             time_of_day = parsed;
             have_time = true;
-        } else if ((c == 'd' || c == 't') && opt_state.optarg &&
-                   date_field_out_of_range(opt_state.optarg)) {
+        } else if ((c == 'd' || c == 't') && opt_state.optarg && date_field_out_of_range(opt_state.optarg)) {
             // Unlike a text that is no date at all, a number too large for
             // its field is surely a mistake: the file is left alone and the
             // run says that it did not do what it was asked.

@@ -23,8 +23,7 @@ std::string without_dot_segments(const std::string& text) {
 
 // One pass of substitution over text. first_substituted reports whether the
 // result's first character came from a path part.
-std::string substitute(const char* text, const PathParts& parts, bool* substituted,
-                       bool* first_substituted) {
+std::string substitute(const char* text, const PathParts& parts, bool* substituted, bool* first_substituted) {
     std::string out;
     bool any = false;
     bool first = false;
@@ -38,23 +37,12 @@ std::string substitute(const char* text, const PathParts& parts, bool* substitut
         ++s;
         const std::string* value = nullptr;
         switch (code) {
-        case '$':
-            out += '$';
-            break;
-        case 'd':
-            value = &parts.d;
-            break;
-        case 'n':
-            value = &parts.n;
-            break;
-        case 'p':
-            value = &parts.p;
-            break;
-        case 'r':
-            value = &parts.r;
-            break;
-        default:
-            break;  // "$x": both characters are dropped
+            case '$': out += '$'; break;
+            case 'd': value = &parts.d; break;
+            case 'n': value = &parts.n; break;
+            case 'p': value = &parts.p; break;
+            case 'r': value = &parts.r; break;
+            default: break;  // "$x": both characters are dropped
         }
         if (value) {
             if (out.empty() && !value->empty()) first = true;

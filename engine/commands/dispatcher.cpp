@@ -29,8 +29,8 @@ constexpr BuiltinCommand BUILTIN_COMMANDS[] = {
 // The list keeps "mk" (not "md") and has no "cd" or "rd", as the original
 // interpreter list did.
 constexpr const char* INTERPRETER_COMMANDS[] = {
-    "dir",   "call",  "chcp",  "rename", "ren",   "erase", "del",  "rmdir",    "type",
-    "copy",  "pause", "chdir", "mkdir",  "mk",    "path",  "echo", "truename",
+    "dir",  "call",  "chcp",  "rename", "ren", "erase", "del",  "rmdir",    "type",
+    "copy", "pause", "chdir", "mkdir",  "mk",  "path",  "echo", "truename",
 };
 
 TARMEMBER* current_command_member = nullptr;
@@ -51,14 +51,10 @@ int entry_kind(const dta* record) {
 
 bool kind_allowed(unsigned mask, int kind) {
     switch (kind) {
-    case ENTRY_FILE:
-        return mask & KIND_MASK_FILE;
-    case ENTRY_DIR_SECOND:
-        return mask & KIND_MASK_DIR_SECOND;
-    case ENTRY_DIR_FIRST:
-        return mask & KIND_MASK_DIR_FIRST;
-    default:
-        return false;
+        case ENTRY_FILE: return mask & KIND_MASK_FILE;
+        case ENTRY_DIR_SECOND: return mask & KIND_MASK_DIR_SECOND;
+        case ENTRY_DIR_FIRST: return mask & KIND_MASK_DIR_FIRST;
+        default: return false;
     }
 }
 
@@ -118,9 +114,10 @@ int dispatch(const std::vector<std::string>& words, const dta* record) {
     report_error(words[0].c_str());
     engine_state->error = saved_error;
     if (is_interpreter_command(words[0].c_str()))
-        eng_printf("'%s' is a command of the command interpreter, which is not started "
-                   "for each file.\n",
-                   words[0].c_str());
+        eng_printf(
+            "'%s' is a command of the command interpreter, which is not started "
+            "for each file.\n",
+            words[0].c_str());
     ++start_failures;
     return 1;
 }

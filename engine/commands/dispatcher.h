@@ -10,9 +10,9 @@ class TARMEMBER;
 struct dta;
 
 // Kinds of directory entry, from the search record.
-constexpr int ENTRY_FILE = 1;         // not a directory
-constexpr int ENTRY_DIR_FIRST = 2;    // a directory before its contents
-constexpr int ENTRY_DIR_SECOND = 3;   // a directory again after its contents
+constexpr int ENTRY_FILE = 1;        // not a directory
+constexpr int ENTRY_DIR_FIRST = 2;   // a directory before its contents
+constexpr int ENTRY_DIR_SECOND = 3;  // a directory again after its contents
 // A null record is taken as a file.
 int entry_kind(const dta* record);
 

@@ -38,13 +38,13 @@
 
 // The process-wide state of the parse in progress.
 struct OptState {
-    int optind = 1;             // next word to look at; after -1, the first operand
-    char* optarg = nullptr;     // argument of the option just returned, or null
-    int opterr = 1;             // report errors when not 0
-    int permuted = 0;           // the words of this parse are already reordered
-    char* position = nullptr;   // inside the word being scanned, or null
-    int last_code = 0;          // code of the option last matched
-    std::string option_name;    // text of the option last looked at, for messages
+    int optind = 1;            // next word to look at; after -1, the first operand
+    char* optarg = nullptr;    // argument of the option just returned, or null
+    int opterr = 1;            // report errors when not 0
+    int permuted = 0;          // the words of this parse are already reordered
+    char* position = nullptr;  // inside the word being scanned, or null
+    int last_code = 0;         // code of the option last matched
+    std::string option_name;   // text of the option last looked at, for messages
     // "/" marks an option as "-" does: on Windows, as at the DOS prompt; on
     // POSIX a leading "/" begins an absolute path, so only "-" marks options.
     bool slash_marks = PATH_SEP == '\\';
@@ -63,9 +63,9 @@ int opt_parse(int count, char** words, const char* options);
 
 struct OptMatch {
     bool found = false;
-    int code = 0;              // the letter, or the long entry's code
+    int code = 0;  // the letter, or the long entry's code
     bool takes_argument = false;
-    std::string name;          // the letter or the long name
+    std::string name;  // the letter or the long name
 };
 
 // Finds the entry of options that the text at position names; *next is set to

@@ -36,20 +36,16 @@ int touch(int count, char** words) {
     int c;
     while ((c = opt_parse(count, words, "amc")) != -1) {
         switch (c) {
-        case 'a':
-            ++access;
-            --modification;
-            break;
-        case 'm':
-            ++modification;
-            --access;
-            break;
-        case 'c':
-            no_create = true;
-            break;
-        default:
-            ++errors;
-            break;
+            case 'a':
+                ++access;
+                --modification;
+                break;
+            case 'm':
+                ++modification;
+                --access;
+                break;
+            case 'c': no_create = true; break;
+            default: ++errors; break;
         }
     }
     int index = opt_state.optind;
@@ -84,13 +80,15 @@ int touch(int count, char** words) {
             }
             int fd = qx_open(path, O_WRONLY | O_CREAT, 0666);
             if (fd < 0) {
-                std::fprintf(stderr, "touch: %s cannot create: %s\n", printable_name(path).c_str(), std::strerror(errno));
+                std::fprintf(stderr, "touch: %s cannot create: %s\n", printable_name(path).c_str(),
+                             std::strerror(errno));
                 ++failures;
                 continue;
             }
             qx_close(fd);
             if (file_status(path, &st) != 0) {
-                std::fprintf(stderr, "touch: %s cannot stat: %s\n", printable_name(path).c_str(), std::strerror(errno));
+                std::fprintf(stderr, "touch: %s cannot stat: %s\n", printable_name(path).c_str(),
+                             std::strerror(errno));
                 ++failures;
                 continue;
             }

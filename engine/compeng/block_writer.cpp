@@ -116,8 +116,10 @@ void Lh5Job::huf_send_block() {
     unsigned pos = 0;
     unsigned flags = 0;
     for (unsigned i = 0; i < size; ++i) {
-        if (i % 8 == 0) flags = block_buf[pos++];
-        else flags <<= 1;
+        if (i % 8 == 0)
+            flags = block_buf[pos++];
+        else
+            flags <<= 1;
         if (flags & 0x80) {
             huf_encode_char(block_buf[pos] + 256);
             huf_encode_pos((static_cast<unsigned>(block_buf[pos + 1]) << 8) | block_buf[pos + 2]);

@@ -22,7 +22,7 @@ enum LzSearchKind : int {
 using CodedBytesHook = void (*)(uint64_t bytes);
 
 struct CoderSettings {
-    int progress_on = 0;                 // show the coder's progress display
+    int progress_on = 0;  // show the coder's progress display
     int lz_search_kind = LZ_SEARCH_CHAINS;
     // Hears of the plain bytes an encoder reads and of the stored bytes a
     // decoder reads, as the job goes; none when null.

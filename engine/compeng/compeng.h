@@ -20,8 +20,7 @@ int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain,
 // stream shorter than the input, else one of the EncodeResult codes
 // (compeng/encoder.h), for instance when the file is better stored. Reports
 // nothing and touches no engine state, so that it may run on any thread.
-int compeng_encode_member(FILE* in, FILE* out, int32_t size,
-                          const CoderSettings& settings = CoderSettings());
+int compeng_encode_member(FILE* in, FILE* out, int32_t size, const CoderSettings& settings = CoderSettings());
 
 // The settings the run's state asks for: progress with the verbose option,
 // the match search of lz_search_kind.

@@ -17,7 +17,8 @@ void report(const char* kind, const char* subject, const char* message) {
         if (errno == 0)
             *captured += std::string(message) + "\n";
         else
-            *captured += (*message ? std::string(message) + ": " : std::string()) + std::strerror(errno) + "\n";
+            *captured +=
+                (*message ? std::string(message) + ": " : std::string()) + std::strerror(errno) + "\n";
         return;
     }
     std::fprintf(stderr, "%s: %s%s ", "compeng", kind, subject);

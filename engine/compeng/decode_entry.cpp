@@ -23,19 +23,15 @@ int decode_failed(int code, const char* text) {
 // target took no more bytes, for DECODE_WRITE.
 int report_fault(int fault, int write_errno = 0) {
     switch (fault) {
-    case DECODE_OK:
-        return 0;
-    case DECODE_WRITE:
-        // Said by the caller, which knows the file: the reason goes with it.
-        engine_state->error = ERR_WRITE;
-        note_system_reason(ERR_WRITE, write_errno);
-        return 1;
-    case DECODE_SHORT:
-        return decode_failed(ERR_UNEXPECTED_EOF, "Compressed data ends early:");
-    case DECODE_NO_METHOD:
-        return decode_failed(ERR_METHOD, "Decoding:");
-    default:
-        return decode_failed(ERR_BAD_TAR, "Decompression table bad:");
+        case DECODE_OK: return 0;
+        case DECODE_WRITE:
+            // Said by the caller, which knows the file: the reason goes with it.
+            engine_state->error = ERR_WRITE;
+            note_system_reason(ERR_WRITE, write_errno);
+            return 1;
+        case DECODE_SHORT: return decode_failed(ERR_UNEXPECTED_EOF, "Compressed data ends early:");
+        case DECODE_NO_METHOD: return decode_failed(ERR_METHOD, "Decoding:");
+        default: return decode_failed(ERR_BAD_TAR, "Decompression table bad:");
     }
 }
 
@@ -63,8 +59,8 @@ int compeng_decode_member(FILE* in, FILE* out, int32_t packed, int32_t plain, co
     return report_fault(fault, write_errno);
 }
 
-DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int32_t packed,
-                                    int32_t plain, const CoderSettings& settings) {
+DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int32_t packed, int32_t plain,
+                                    const CoderSettings& settings) {
     DecodeOutcome outcome;
     if (packed < 0 || plain < 0) {
         outcome.fault = DECODE_BAD_TABLE;

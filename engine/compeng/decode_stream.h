@@ -27,17 +27,17 @@ struct DecodeSink {
 
 // What one decoding job came to.
 struct DecodeOutcome {
-    int fault = 0;          // a DecodeFault (compeng/decoder.h); 0 when sound
+    int fault = 0;  // a DecodeFault (compeng/decoder.h); 0 when sound
     bool sink_failed = false;
-    std::string notes;      // the coder's own lines for the standard error stream
+    std::string notes;  // the coder's own lines for the standard error stream
 };
 
 // Decodes packed bytes of source into exactly plain bytes on sink. The
 // coder's error lines are kept in the outcome instead of printed. Corrupt
 // or short data gives a fault; the sink then holds only bytes decoded
 // before it, never more than plain.
-DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int32_t packed,
-                                    int32_t plain, const CoderSettings& settings = CoderSettings());
+DecodeOutcome compeng_decode_stream(DecodeSource& source, DecodeSink& sink, int32_t packed, int32_t plain,
+                                    const CoderSettings& settings = CoderSettings());
 
 // Reports a job's outcome as compeng_decode_member does for its own: the
 // coder's lines on the standard error stream, then the engine's error

@@ -167,7 +167,9 @@ int Lh5Job::lz_decode(COMPJOB* job) {
         load();
     };
     // More bits taken than the input held: what they gave was invented.
-    auto overrun = [&] { return in.phantom != 0 && static_cast<uint64_t>(in.phantom) * 8 > static_cast<uint64_t>(count); };
+    auto overrun = [&] {
+        return in.phantom != 0 && static_cast<uint64_t>(in.phantom) * 8 > static_cast<uint64_t>(count);
+    };
     auto consume = [&](int n) {
         bits <<= n;
         count -= n;

@@ -17,4 +17,3 @@ enum DecodeFault : int {
 
 // Returned by lz_decode_char instead of a symbol when a block header is bad.
 constexpr uint16_t LZ_DECODE_STOP = 0xFFFF;
-

@@ -18,11 +18,11 @@ constexpr int HASH_SLOTS = 1 << HASH_BITS;
 // Tuned on /usr/include and /usr/bin (bench/encode_vs_gzip.sh): twice the
 // tries would buy a few tenths of a percent for much more time, half of them
 // cost about as much size as they save time.
-constexpr int MAX_CHAIN = 64;     // candidates tried per search
-constexpr int GOOD_MATCH = 16;    // a match this long cuts the remaining tries to a quarter
-constexpr int NICE_MATCH = 128;   // a match this long ends the search
-constexpr int LAZY_LIMIT = 32;    // a match this long is sent without looking one byte ahead
-constexpr int TEXT_SLACK = 2;     // the hash of the last byte reads two bytes past it
+constexpr int MAX_CHAIN = 64;    // candidates tried per search
+constexpr int GOOD_MATCH = 16;   // a match this long cuts the remaining tries to a quarter
+constexpr int NICE_MATCH = 128;  // a match this long ends the search
+constexpr int LAZY_LIMIT = 32;   // a match this long is sent without looking one byte ahead
+constexpr int TEXT_SLACK = 2;    // the hash of the last byte reads two bytes past it
 
 int text_size(const ChainSearch& cs) { return 2 * cs.dict_size + cs.max_match + TEXT_SLACK; }
 

@@ -6,20 +6,20 @@
 #include <cstdio>
 
 struct ChainSearch {
-    int dict_size = 0;   // D: the longest distance is D - 1
+    int dict_size = 0;  // D: the longest distance is D - 1
     int max_match = 0;
-    uint8_t* text = nullptr;    // [2D + max_match + slack]: the window and the bytes ahead
-    uint32_t* head = nullptr;   // [hash slots] newest position + 1 per hash, 0 = none
-    uint32_t* prev = nullptr;   // [D] by position modulo D: the next older position + 1
-    int pos = 0;                // index in text of the current position
-    int filled = 0;             // bytes of text that hold input
-    uint32_t base = 0;          // input position of text[0]
+    uint8_t* text = nullptr;   // [2D + max_match + slack]: the window and the bytes ahead
+    uint32_t* head = nullptr;  // [hash slots] newest position + 1 per hash, 0 = none
+    uint32_t* prev = nullptr;  // [D] by position modulo D: the next older position + 1
+    int pos = 0;               // index in text of the current position
+    int filled = 0;            // bytes of text that hold input
+    uint32_t base = 0;         // input position of text[0]
     FILE* source = nullptr;
     uint32_t read_left = 0;
     bool source_ended = false;
     int read_total = 0;
-    int match_len = 0;          // longest match found at pos (0: none of 3 or more)
-    uint32_t match_from = 0;    // its source, as an input position
+    int match_len = 0;        // longest match found at pos (0: none of 3 or more)
+    uint32_t match_from = 0;  // its source, as an input position
 };
 
 struct Lh5Job;

@@ -14,7 +14,7 @@ constexpr int RUN_SHORT_MIN = 3;
 constexpr int RUN_SHORT_MAX = 18;
 constexpr int RUN_LONG_MIN = 20;
 constexpr int SHORT_RUN_BITS = 4;
-constexpr int LENGTH_BITS = 3;  // lengths 0..6 take 3 bits, longer ones go on in unary
+constexpr int LENGTH_BITS = 3;    // lengths 0..6 take 3 bits, longer ones go on in unary
 constexpr int ZERO_RUN_BITS = 2;  // counts 0..3
 
 // Number of literal/length lengths sent: trailing zeros are left out.
@@ -62,13 +62,15 @@ void walk_c_len(const uint8_t* p_len, Emit emit, Extra extra) {
 
 void Lh5Job::huf_count_t_freq() {
     for (int i = 0; i < LEN_SYMBOLS; ++i) t_freq[i] = 0;
-    walk_c_len(p_len, [this](int s) { ++t_freq[s]; }, [](int, int) {});
+    walk_c_len(
+        p_len, [this](int s) { ++t_freq[s]; }, [](int, int) {});
 }
 
 void Lh5Job::huf_write_c_len() {
     bits_put(LIT_COUNT_BITS, static_cast<uint16_t>(used_c_len(p_len)));
-    walk_c_len(p_len, [this](int s) { bits_put_code(ppt_len[s], pt_code[s]); },
-               [this](int bits, int value) { bits_put(bits, static_cast<uint16_t>(value)); });
+    walk_c_len(
+        p_len, [this](int s) { bits_put_code(ppt_len[s], pt_code[s]); },
+        [this](int bits, int value) { bits_put(bits, static_cast<uint16_t>(value)); });
 }
 
 void Lh5Job::huf_write_pt_len(int n, int nbit, int special) {

@@ -26,7 +26,7 @@ int lz_encode_trie(Lh5Job& job, FILE* source, uint32_t limit) {
             // The previous position's match; the position value is its
             // distance minus 1 (the match starts at text_pos - 1).
             job.huf_output(static_cast<uint16_t>(last_len + 256 - MIN_MATCH),
-                       static_cast<uint16_t>((lz.text_pos - last_pos - 2) & window_mask));
+                           static_cast<uint16_t>((lz.text_pos - last_pos - 2) & window_mask));
             for (int k = last_len - 1; k > 0; --k) lz_next_match(job);
             if (lz.match_len > lz.remaining) lz.match_len = lz.remaining;
         }
@@ -46,15 +46,9 @@ void Lh5Job::lz_encode(COMPJOB* job) {
     huf_encode_start();
     int read;
     switch (lz_search_allocated) {
-    case LZ_SEARCH_TRIE:
-        read = lz_encode_trie(*this, in_file, plain_size);
-        break;
-    case LZ_SEARCH_OPTIMAL:
-        read = lz_encode_optimal(*this, in_file, plain_size);
-        break;
-    default:
-        read = lz_encode_chains(*this, in_file, plain_size);
-        break;
+        case LZ_SEARCH_TRIE: read = lz_encode_trie(*this, in_file, plain_size); break;
+        case LZ_SEARCH_OPTIMAL: read = lz_encode_optimal(*this, in_file, plain_size); break;
+        default: read = lz_encode_chains(*this, in_file, plain_size); break;
     }
     huf_encode_end();
 

@@ -22,11 +22,11 @@ constexpr uint32_t CHAIN_SLOTS = 1u << 16;  // more than the window, a chunk and
 // Tuned on the headers of /usr/include, one job per file: each of these
 // buys a few tenths of a percent, and together they bring the streams below
 // those of gzip -6 (bench/encode_vs_gzip.sh).
-constexpr int MAX_TRIES = 512;              // candidates tried per position
-constexpr int GOOD_LENGTH = 48;             // a match this long cuts the remaining tries
-constexpr int MAX_CANDIDATES = 16;          // kept per position (lengths rise along the list)
+constexpr int MAX_TRIES = 512;      // candidates tried per position
+constexpr int GOOD_LENGTH = 48;     // a match this long cuts the remaining tries
+constexpr int MAX_CANDIDATES = 16;  // kept per position (lengths rise along the list)
 constexpr int TEXT_SLACK = 4;
-constexpr int PASSES = 4;                   // parses per chunk after the first estimate
+constexpr int PASSES = 4;  // parses per chunk after the first estimate
 constexpr int SPAN = CHUNK + LOOKAHEAD;
 
 // Costs in sixteenths of a bit.
@@ -234,9 +234,10 @@ bool optimal_search_alloc(OptimalSearch& os, int dict_bits) {
 }
 
 void optimal_search_free(OptimalSearch& os) {
-    for (void* p : {static_cast<void*>(os.text), static_cast<void*>(os.head), static_cast<void*>(os.prev),
-                    static_cast<void*>(os.cand_start), static_cast<void*>(os.cand), static_cast<void*>(os.cost),
-                    static_cast<void*>(os.step_len), static_cast<void*>(os.step_dist), static_cast<void*>(os.path)})
+    for (void* p :
+         {static_cast<void*>(os.text), static_cast<void*>(os.head), static_cast<void*>(os.prev),
+          static_cast<void*>(os.cand_start), static_cast<void*>(os.cand), static_cast<void*>(os.cost),
+          static_cast<void*>(os.step_len), static_cast<void*>(os.step_dist), static_cast<void*>(os.path)})
         std::free(p);
     os = OptimalSearch();
 }
@@ -307,7 +308,8 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
             if (len == 1)
                 job.huf_output(*chunk.at(k), 0);
             else
-                job.huf_output(static_cast<uint16_t>(len + 256 - MIN_MATCH), static_cast<uint16_t>(os.step_dist[end] - 1));
+                job.huf_output(static_cast<uint16_t>(len + 256 - MIN_MATCH),
+                               static_cast<uint16_t>(os.step_dist[end] - 1));
             k = end;
         }
 

@@ -22,16 +22,16 @@ struct MatchCandidate {
 };
 
 struct OptimalSearch {
-    int dict_size = 0;   // D: the longest distance
-    uint8_t* text = nullptr;     // [D + chunk + lookahead + slack]: history, then the chunk
-    uint32_t* head = nullptr;    // [hash slots] newest position + 1, 0 = none
-    uint32_t* prev = nullptr;    // [chain slots] by position: next older position + 1
-    uint32_t* cand_start = nullptr;      // [chunk + lookahead + 1] first candidate of each position
-    MatchCandidate* cand = nullptr;      // [(chunk + lookahead) * candidates per position]
-    uint32_t* cost = nullptr;            // [chunk + lookahead + 1] least cost to reach each position
-    uint16_t* step_len = nullptr;        // [same] the step that reaches it: 1 literal, or a length
-    uint16_t* step_dist = nullptr;       // [same] its distance
-    uint16_t* path = nullptr;            // [chunk + lookahead] ends of the chosen steps, in order
+    int dict_size = 0;               // D: the longest distance
+    uint8_t* text = nullptr;         // [D + chunk + lookahead + slack]: history, then the chunk
+    uint32_t* head = nullptr;        // [hash slots] newest position + 1, 0 = none
+    uint32_t* prev = nullptr;        // [chain slots] by position: next older position + 1
+    uint32_t* cand_start = nullptr;  // [chunk + lookahead + 1] first candidate of each position
+    MatchCandidate* cand = nullptr;  // [(chunk + lookahead) * candidates per position]
+    uint32_t* cost = nullptr;        // [chunk + lookahead + 1] least cost to reach each position
+    uint16_t* step_len = nullptr;    // [same] the step that reaches it: 1 literal, or a length
+    uint16_t* step_dist = nullptr;   // [same] its distance
+    uint16_t* path = nullptr;        // [chunk + lookahead] ends of the chosen steps, in order
     FILE* source = nullptr;
     uint32_t read_left = 0;
     bool source_ended = false;

@@ -17,10 +17,10 @@
 
 struct LzSearch {
     int dict_bits = 0;
-    int dict_size = 0;   // D
+    int dict_size = 0;  // D
     int max_match = 0;
-    int hash_base = 0;   // 2D: first hash slot in node_next
-    int max_hash = 0;    // last hash slot
+    int hash_base = 0;  // 2D: first hash slot in node_next
+    int max_hash = 0;   // last hash slot
 
     uint8_t* lz_text = nullptr;        // [2D + max_match] window and the bytes ahead
     uint8_t* node_level = nullptr;     // [D + 256] shared prefix length; 1 for a root
@@ -30,10 +30,10 @@ struct LzSearch {
     uint16_t* node_prev = nullptr;     // [2D] previous in chain, or the hash slot
     uint16_t* node_next = nullptr;     // [max_hash + 1] next in chain, chain heads, free list
 
-    int text_pos = 0;    // current position
+    int text_pos = 0;  // current position
     int match_len = 0;
     int match_pos = 0;
-    int remaining = 0;   // bytes at and after text_pos not yet coded
+    int remaining = 0;  // bytes at and after text_pos not yet coded
     int read_total = 0;
     int free_node = 0;
 

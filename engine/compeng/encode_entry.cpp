@@ -38,8 +38,9 @@ int compeng_encode_member(FILE* in, FILE* out, int32_t size, const CoderSettings
         if (job.progress_on) job.progress_start("", size, "Compressing");
         job.lz_encode(&params);
         cut = job.output_full != 0;
-        job.progress_done_pct("", "Compressed",
-                              percentage(static_cast<uint32_t>(params.packed_size), static_cast<uint32_t>(params.plain_size)));
+        job.progress_done_pct(
+            "", "Compressed",
+            percentage(static_cast<uint32_t>(params.packed_size), static_cast<uint32_t>(params.plain_size)));
     }
     const uint32_t read = static_cast<uint32_t>(params.plain_size);
     if (read < static_cast<uint32_t>(size)) return ENCODE_SHORT_INPUT;

@@ -16,7 +16,7 @@ struct TreeBuilder {
     uint16_t* p_right;
     int16_t heap[HEAP_ENTRIES];
     int heap_size = 0;
-    int alphabet = 0;              // n of the current call
+    int alphabet = 0;  // n of the current call
     uint16_t* tree_freq = nullptr;
     uint8_t* tree_len = nullptr;
     uint16_t len_count[MAX_CODE_BITS + 1] = {};
@@ -58,7 +58,8 @@ void TreeBuilder::huf_make_len(int root, const uint16_t* sort) {
     depth = 0;
     huf_count_len(root);
     uint32_t cum = 0;
-    for (int i = 1; i <= MAX_CODE_BITS; ++i) cum += static_cast<uint32_t>(len_count[i]) << (MAX_CODE_BITS - i);
+    for (int i = 1; i <= MAX_CODE_BITS; ++i)
+        cum += static_cast<uint32_t>(len_count[i]) << (MAX_CODE_BITS - i);
     cum &= 0xFFFF;
     if (cum != 0) {
         // Deeper than 16 levels: leaves that were cut to 16 are made room

@@ -177,9 +177,9 @@ struct Lh5Job {
     // --- Block writer (encoding) ---
     uint8_t* block_buf = nullptr;  // queued symbols of the current block
     uint16_t block_buf_size = 0;
-    uint16_t block_pos = 0;        // next free byte of block_buf
-    uint16_t flag_pos = 0;         // flag byte of the current group of eight symbols
-    uint16_t flag_mask = 0;        // bit of the current symbol in it; 0 before the first
+    uint16_t block_pos = 0;  // next free byte of block_buf
+    uint16_t flag_pos = 0;   // flag byte of the current group of eight symbols
+    uint16_t flag_mask = 0;  // bit of the current symbol in it; 0 before the first
 
     // The queue: first_size bytes (16384 by default), fewer when memory is
     // short (never fewer than 4096); null when none could be had.
@@ -206,11 +206,11 @@ struct Lh5Job {
     void huf_write_pt_len(int n, int nbit, int special);
 
     // --- Match search and encoding loop ---
-    int lz_search_kind;                     // the search the next lz_encode_alloc sets up
+    int lz_search_kind;                          // the search the next lz_encode_alloc sets up
     int lz_search_allocated = LZ_SEARCH_CHAINS;  // the one it set up
-    LzSearch lz;                            // the trie
-    ChainSearch cs;                         // the hash chains
-    OptimalSearch os;                       // the strongest level
+    LzSearch lz;                                 // the trie
+    ChainSearch cs;                              // the hash chains
+    OptimalSearch os;                            // the strongest level
 
     // Obtains the working memory of the search lz_search_kind names and the
     // block writer's queue for the window of 2^first_dict_bits bytes (13, or

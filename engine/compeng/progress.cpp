@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int LINE_BUFFER = 512;
-constexpr int PROGRESS_MARKS = 64;    // at most this many marks, less the name
-constexpr int64_t MARK_UNIT = 8192;   // a step is a whole number of windows
+constexpr int PROGRESS_MARKS = 64;   // at most this many marks, less the name
+constexpr int64_t MARK_UNIT = 8192;  // a step is a whole number of windows
 
 // Formats one line into the console's line buffer (cut cleanly when too
 // long). The display is the console's progress channel: shown on a

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 // Flags of EngineHost::ask.
-constexpr int ASK_YESNO = 0x01;    // answer is "y" or "n"
-constexpr int ASK_ALL = 0x02;      // "a" (yes for all) is accepted too
-constexpr int ASK_FORALL = 0x04;   // "Y" and "N" (for all) are accepted too
-constexpr int ASK_NOTICE = 0x08;   // a warning notice; no answer expected
-constexpr int ASK_CANCEL = 0x10;   // "." cancels
+constexpr int ASK_YESNO = 0x01;   // answer is "y" or "n"
+constexpr int ASK_ALL = 0x02;     // "a" (yes for all) is accepted too
+constexpr int ASK_FORALL = 0x04;  // "Y" and "N" (for all) are accepted too
+constexpr int ASK_NOTICE = 0x08;  // a warning notice; no answer expected
+constexpr int ASK_CANCEL = 0x10;  // "." cancels
 
 // Reference-counted: the engine holds one reference from set_host until the
 // next engine_reset, which calls release once.

@@ -33,10 +33,10 @@ struct EngineState {
 extern EngineState* const engine_state;
 
 // Run variables.
-extern TARFILE* gtar_tp;            // archive of the current pass
-extern const char* sig_primary;     // primary RIRAZO signature line
-extern const char* sig_alternate;   // alternate RIRAZO signature line
-extern char tar_path[PATH_BUF];     // archive path of the current pass
+extern TARFILE* gtar_tp;           // archive of the current pass
+extern const char* sig_primary;    // primary RIRAZO signature line
+extern const char* sig_alternate;  // alternate RIRAZO signature line
+extern char tar_path[PATH_BUF];    // archive path of the current pass
 extern int32_t first_volume;
 
 // Policy answer words: bit 1 = yes, bit 2 = given for all.
@@ -60,7 +60,7 @@ extern PathWalker* path_walker;
 extern char rename_to[PATH_BUF];
 extern int32_t newer_than;
 extern int32_t member_selector;
-extern int32_t lz_search_kind;     // match search of the members a run compresses; 0 = hash chains
+extern int32_t lz_search_kind;  // match search of the members a run compresses; 0 = hash chains
 extern std::vector<std::string> select_list;
 
 // What the engine's layers keep from one call to the next within a run. They
@@ -82,8 +82,8 @@ extern int f_stdio_;                  // the archive of the pass is a standard s
 // split over volumes meet in one file.
 struct MemberTempName {
     char path[PATH_BUF];
-    bool made;   // path holds a name
-    bool kept;   // a part of a split member was left in the file by us
+    bool made;  // path holds a name
+    bool kept;  // a part of a split member was left in the file by us
 };
 extern MemberTempName lz_temp_path;
 extern MemberTempName copy_temp_path;
@@ -93,10 +93,10 @@ struct InTransit {
     bool active = false;
     bool written = false;  // false: its parts are passed over
     std::string path;
-    int64_t next = 0;      // offset the next part must start at
+    int64_t next = 0;  // offset the next part must start at
 };
 extern InTransit in_transit;
-extern int32_t failed_members;   // members that could not be extracted or copied
+extern int32_t failed_members;  // members that could not be extracted or copied
 // Members the reader passed over (devices, members too large for the
 // engine): an update that rewrote the archive would lose them.
 extern int32_t passed_over_members;

@@ -42,9 +42,7 @@ const char* system_reason(int32_t code) {
     return std::strerror(reason_errno);
 }
 
-const char* error_text(int code) {
-    return code >= 0 && code < ERROR_COUNT ? ERROR_TEXTS[code] : "";
-}
+const char* error_text(int code) { return code >= 0 && code < ERROR_COUNT ? ERROR_TEXTS[code] : ""; }
 
 int report_error(const char* text) {
     if (engine_state->error == ERR_NONE) return 0;

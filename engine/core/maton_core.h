@@ -25,8 +25,7 @@ struct Ring {
         uint8_t old[RING] = {};
         for (int k = 0; k < RING; ++k) old[k] = cell[k];
         for (int k = 0; k < RING; ++k)
-            cell[k] = static_cast<uint8_t>(old[(k + RING - 1) % RING] ^
-                                           (old[k] | old[(k + 1) % RING]));
+            cell[k] = static_cast<uint8_t>(old[(k + RING - 1) % RING] ^ (old[k] | old[(k + 1) % RING]));
     }
 };
 
@@ -35,8 +34,7 @@ constexpr void seed(Ring& ring, uint8_t* key, int key_length) {
     for (int k = 0; k < RING; ++k) ring.cell[k] = 0;
     ring.cell[0] = START_CELL_0;
     ring.cell[17] = START_CELL_17;
-    for (int m = 0; m < 3; ++m)
-        key[key_length + m] = static_cast<uint8_t>(key[0] & KEY_MASKS[m]);
+    for (int m = 0; m < 3; ++m) key[key_length + m] = static_cast<uint8_t>(key[0] & KEY_MASKS[m]);
     for (int i = 0; i < key_length + 3; ++i) ring.cell[i % RING] ^= key[i];
     for (int s = 0; s < WARM_UP_STEPS; ++s) ring.step();
 }

@@ -14,14 +14,14 @@ std::string escaped(std::string_view name, bool keep_lines) {
             continue;
         }
         switch (c) {
-        case '\t': shown += "\\t"; break;
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        default: {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", c);
-            shown += octal;
-        }
+            case '\t': shown += "\\t"; break;
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            default: {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "\\%03o", c);
+                shown += octal;
+            }
         }
     }
     return shown;

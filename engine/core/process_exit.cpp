@@ -7,7 +7,7 @@
 namespace {
 ExitHook exit_hook = nullptr;
 thread_local bool ahead_thread = false;
-}
+}  // namespace
 
 AheadThreadScope::AheadThreadScope() { ahead_thread = true; }
 AheadThreadScope::~AheadThreadScope() { ahead_thread = false; }

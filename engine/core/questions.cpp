@@ -58,15 +58,15 @@ int ask_policy(const char* question, int32_t* policy, int default_yes) {
     char answer[ANSWER_SIZE];
     host_or_console(question, ASK_YESNO | ASK_ALL | ASK_FORALL, answer);
     switch (answer[0]) {
-    case 'y': *policy |= POLICY_YES; break;
-    case 'n': *policy &= ~POLICY_YES; break;
-    case 'Y': *policy |= POLICY_YES | POLICY_ALL; break;
-    case 'N': *policy = (*policy & ~POLICY_YES) | POLICY_ALL; break;
-    default:
-        if (default_yes)
-            *policy |= POLICY_YES;
-        else
-            *policy &= ~POLICY_YES;
+        case 'y': *policy |= POLICY_YES; break;
+        case 'n': *policy &= ~POLICY_YES; break;
+        case 'Y': *policy |= POLICY_YES | POLICY_ALL; break;
+        case 'N': *policy = (*policy & ~POLICY_YES) | POLICY_ALL; break;
+        default:
+            if (default_yes)
+                *policy |= POLICY_YES;
+            else
+                *policy &= ~POLICY_YES;
     }
     return *policy & POLICY_YES;
 }

@@ -15,15 +15,15 @@ namespace {
 // Items 7 and 8 are the RIRAZO signature lines (34 characters each); the
 // others are texts of the engine.
 constexpr std::string_view ITEMS[] = {
-    "qxeng",                                   // 0 the engine's name in its reports
-    "QXENG ERROR",                             // 1 caption of error notices
-    "QXENG",                                   // 2 caption of questions
-    "QX ENGINE",                               // 3 caption of plain messages
-    "VEXLOR",                                  // 4 the product
-    "Continue ?",                              // 5 default question of a notice
-    "Unknown error encountered",               // 6 text of an unknown fault
-    "RIRAZO DATA FILE!! VER 0.99 <<<>>>",      // 7 alternate signature
-    "RIRAZO DATA FILE!! VER 1.00 <<<>>>",      // 8 primary signature
+    "qxeng",                               // 0 the engine's name in its reports
+    "QXENG ERROR",                         // 1 caption of error notices
+    "QXENG",                               // 2 caption of questions
+    "QX ENGINE",                           // 3 caption of plain messages
+    "VEXLOR",                              // 4 the product
+    "Continue ?",                          // 5 default question of a notice
+    "Unknown error encountered",           // 6 text of an unknown fault
+    "RIRAZO DATA FILE!! VER 0.99 <<<>>>",  // 7 alternate signature
+    "RIRAZO DATA FILE!! VER 1.00 <<<>>>",  // 8 primary signature
 };
 constexpr int ITEM_COUNT = sizeof(ITEMS) / sizeof(ITEMS[0]);
 constexpr size_t HEAD = 8;  // marker, length, two words no access reads
@@ -76,9 +76,7 @@ static_assert(STORED[8 + 2 * MSG_SIG_PRIMARY] != plain_block()[8 + 2 * MSG_SIG_P
 
 Block program_table = STORED;
 
-int16_t get16(const uint8_t* b) {
-    return static_cast<int16_t>(b[0] | (b[1] << 8));
-}
+int16_t get16(const uint8_t* b) { return static_cast<int16_t>(b[0] | (b[1] << 8)); }
 
 }  // namespace
 

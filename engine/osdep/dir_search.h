@@ -13,11 +13,11 @@ constexpr int FFBLK_NAME = 260;
 
 // What the platform reports of one found entry.
 struct ffblk {
-    uint32_t attributes;     // FA_* of osdep/file_attrs.h
-    int64_t creation_time;   // calendar seconds
+    uint32_t attributes;    // FA_* of osdep/file_attrs.h
+    int64_t creation_time;  // calendar seconds
     int64_t access_time;
     int64_t time_write;
-    uint32_t size;           // low 32 bits of the size
+    uint32_t size;  // low 32 bits of the size
     char name[FFBLK_NAME];
     // POSIX only (0 on Windows): st_mode, and what tells hard links apart.
     uint32_t mode;
@@ -37,13 +37,13 @@ extern bool search_follows_all_links;
 
 // The search record.
 struct dta {
-    uint32_t attr;            // copy of ffblk.attributes
-    uint32_t time;            // time_write packed as DOS date (high) and time (low)
+    uint32_t attr;  // copy of ffblk.attributes
+    uint32_t time;  // time_write packed as DOS date (high) and time (low)
     uint32_t size;
     char name[PATH_BUF];
-    int visit;                // directories in a walk: 0 first report, 1 second
-    ::ffblk ffblk;            // what the platform reported
-    PlatformSearch* handle;   // the open search of this record, or null
+    int visit;               // directories in a walk: 0 first report, 1 second
+    ::ffblk ffblk;           // what the platform reported
+    PlatformSearch* handle;  // the open search of this record, or null
 };
 
 // The current search record.

@@ -9,7 +9,7 @@
 
 struct FileIdentity {
     uint64_t device = 0;
-    uint64_t inode = 0;   // the file index on Windows
+    uint64_t inode = 0;  // the file index on Windows
     bool valid = false;
 };
 
@@ -26,7 +26,11 @@ int fd_identity(int fd, FileIdentity* id);
 // 1 when the name itself is a symbolic link (or a Windows reparse point).
 int is_symbolic_link(const char* path);
 // What holds the name itself (a link not followed), in one look.
-enum class Presence { None, Entry, Link };
+enum class Presence {
+    None,
+    Entry,
+    Link
+};
 Presence path_presence(const char* path);
 // The status of the name itself, a link not followed. 0 or an errno.
 int link_status(const char* path, FileStatus* st);

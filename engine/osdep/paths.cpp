@@ -66,8 +66,7 @@ int remove_dot_segments(char* path) {
     size_t i = 0;
     while (path[i]) {
         // Only a whole "." segment goes: "a.\b" names a directory "a.".
-        if (path[i] == '.' && is_path_separator(path[i + 1]) &&
-            (i == 0 || is_path_separator(path[i - 1]))) {
+        if (path[i] == '.' && is_path_separator(path[i + 1]) && (i == 0 || is_path_separator(path[i - 1]))) {
             std::memmove(path + i, path + i + 2, std::strlen(path + i + 2) + 1);
             continue;
         }
@@ -76,9 +75,7 @@ int remove_dot_segments(char* path) {
     return 0;
 }
 
-int has_wildcards(const char* text) {
-    return std::strpbrk(text, "*?") ? 1 : 0;
-}
+int has_wildcards(const char* text) { return std::strpbrk(text, "*?") ? 1 : 0; }
 
 int wildcard_match(const char* pattern, const char* name) {
     auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
@@ -105,7 +102,11 @@ int wildcard_match(const char* pattern, const char* name) {
 }
 
 int split_command_line(char** words, size_t max_words, char* line) {
-    enum { BETWEEN, WORD, QUOTED } state = BETWEEN;
+    enum {
+        BETWEEN,
+        WORD,
+        QUOTED
+    } state = BETWEEN;
     size_t count = 0;
     char* p = line;
     auto remove_here = [](char* at) { std::memmove(at, at + 1, std::strlen(at + 1) + 1); };

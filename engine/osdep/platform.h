@@ -4,9 +4,9 @@
 #include <cstddef>
 
 #ifdef _WIN32
-constexpr char PATH_SEP = '\\';        // the separator the engine adds
+constexpr char PATH_SEP = '\\';  // the separator the engine adds
 constexpr const char* PATH_SEP_STR = "\\";
-constexpr bool HAS_DRIVES = true;      // "X:" names a drive
+constexpr bool HAS_DRIVES = true;  // "X:" names a drive
 // Volume files keep six characters of the archive's name before their
 // number, as on the floppies the format was made for.
 constexpr bool SHORT_VOLUME_NAMES = true;

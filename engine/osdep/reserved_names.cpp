@@ -26,8 +26,7 @@ bool is_reserved_device_name(const char* name, size_t len) {
     while (stem > 0 && name[stem - 1] == ' ') --stem;
     for (const char* word : {"CON", "PRN", "AUX", "NUL"})
         if (stem_is(name, stem, word)) return true;
-    if (stem == 4 && (stem_is(name, 3, "COM") || stem_is(name, 3, "LPT")) && name[3] >= '1' &&
-        name[3] <= '9')
+    if (stem == 4 && (stem_is(name, 3, "COM") || stem_is(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
         return true;
     return false;
 }

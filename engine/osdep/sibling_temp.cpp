@@ -20,8 +20,9 @@ int create_sibling_temp(const char* path, char* out, size_t cap, int mode) {
     while (dir_len > 0 && !is_path_separator(path[dir_len - 1])) --dir_len;
     const unsigned long seed = current_process_id();
     for (int i = 0; i < NAME_TRIES; ++i) {
-        const int n = std::snprintf(out, cap, "%.*s.qx%05u", static_cast<int>(dir_len), path,
-                                    static_cast<unsigned>((seed * 7919ul + static_cast<unsigned long>(i)) % NAME_RANGE));
+        const int n = std::snprintf(
+            out, cap, "%.*s.qx%05u", static_cast<int>(dir_len), path,
+            static_cast<unsigned>((seed * 7919ul + static_cast<unsigned long>(i)) % NAME_RANGE));
         if (n < 0 || static_cast<size_t>(n) >= cap) {
             errno = ENAMETOOLONG;
             break;

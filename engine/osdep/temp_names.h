@@ -7,9 +7,9 @@
 #include "osdep/platform.h"
 
 // Templates of the engine's temporary files.
-constexpr const char* TEMP_TEMPLATE_MEMBER = "lzzXXXXX";   // member data, the default
-constexpr const char* TEMP_TEMPLATE_UPDATE = "trqXXXXX";   // archive being updated
-constexpr const char* TEMP_TEMPLATE_PACKED = "ccqXXXXX";   // unpacked packed archive
+constexpr const char* TEMP_TEMPLATE_MEMBER = "lzzXXXXX";  // member data, the default
+constexpr const char* TEMP_TEMPLATE_UPDATE = "trqXXXXX";  // archive being updated
+constexpr const char* TEMP_TEMPLATE_PACKED = "ccqXXXXX";  // unpacked packed archive
 // The temporary directory: TEMP, else TMP, else the platform's default.
 // 0, or -1 when it does not fit in cap bytes.
 int temp_directory(char* dest, size_t cap = PATH_BUF);

@@ -12,16 +12,16 @@
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
 #include "archive/tar_file.h"
-#include "archive/volume_set.h"
 #include "archive/tar_member.h"
+#include "archive/volume_set.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
-#include "osdep/file_names.h"
 #include "osdep/file_identity.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "pass/file_meta_add.h"
 #include "pass/member_routines.h"
@@ -60,7 +60,8 @@ void note_archive(const char* path) {
 // own name is looked at closely.
 
 bool is_the_archive(const char* found_name, const char* path) {
-    if (archive_identity.qualified.empty() || !same_file_name(archive_identity.name, found_name)) return false;
+    if (archive_identity.qualified.empty() || !same_file_name(archive_identity.name, found_name))
+        return false;
     PATHSPEC spec;
     test_path(&spec, path);
     return same_file_name(archive_identity.qualified, spec.fullspec);
@@ -244,7 +245,8 @@ bool release_held(void* walk) { return add_held(static_cast<TARWALK*>(walk), 0);
 void queue_ahead(const char* prefix, const dta* found) {
     // Directories and links are stored without data.
     if ((found->attr & FA_DIREC) || (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK) return;
-    if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT)) return;
+    if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT))
+        return;
     char path[PATH_BUF];
     const size_t length = std::strlen(prefix);
     if (length >= sizeof path) return;
@@ -292,7 +294,8 @@ int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     stopped = false;
     // Members whose streams the workers compress: those of a RIRAZO archive
     // (a tar header cannot say that data is compressed).
-    const bool compressing = archive && archive->variant != VARIANT_UNIX_TAR && member_selector == MEMBER_COMPRESSED;
+    const bool compressing =
+        archive && archive->variant != VARIANT_UNIX_TAR && member_selector == MEMBER_COMPRESSED;
     HoldScope hold(&walk, compressing && compress_ahead_on() ? compress_ahead_depth() : 0);
     for (const char** name = ctx->names; name && *name && **name; ++name) {
         add_failed_paths += atPathTraverse(*name, nullptr, add_found_file, &walk);

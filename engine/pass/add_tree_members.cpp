@@ -12,7 +12,6 @@
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "stream/copy_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -20,6 +19,7 @@
 #include "osdep/paths.h"
 #include "pass/update_context.h"
 #include "pass/write_member.h"
+#include "stream/copy_member.h"
 #include "stream/member_records.h"
 
 namespace {
@@ -95,8 +95,8 @@ namespace {
 struct TreeWriter {
     TARFILE* archive;
     TREENODE* root;
-    std::set<std::string> written;            // stored names, separators as "/"
-    std::vector<TREENODE*> waiting;           // hard links whose target is still to come
+    std::set<std::string> written;   // stored names, separators as "/"
+    std::vector<TREENODE*> waiting;  // hard links whose target is still to come
 
     static std::string key(std::string name) {
         for (char& c : name)
@@ -138,7 +138,8 @@ struct TreeWriter {
             report_error(node->path_to(root).c_str());
             return false;
         }
-        if ((node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK && !written.count(key(node->record->linkname))) {
+        if ((node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK &&
+            !written.count(key(node->record->linkname))) {
             waiting.push_back(node);
             return true;
         }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "archive/archive_ops.h"
+#include "archive/copy_loop.h"
 #include "archive/tar_file.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -18,9 +19,8 @@
 #include "osdep/fs_ops.h"
 #include "osdep/process_id.h"
 #include "osdep/temp_registry.h"
-#include "archive/copy_loop.h"
-#include "stream/file_removal.h"
 #include "pass/update_context.h"
+#include "stream/file_removal.h"
 
 namespace {
 

@@ -9,27 +9,27 @@
 
 #include "archive/archive_ops.h"
 #include "archive/archive_times.h"
+#include "archive/copy_loop.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_meta.h"
 #include "osdep/paths.h"
+#include "pass/member_decode.h"
 #include "pass/member_meta.h"
 #include "pass/part_sequence.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 #include "pass/sparse_expand.h"
-#include "archive/copy_loop.h"
-#include "stream/temp_names.h"
-#include "pass/member_decode.h"
 #include "pass/target_write.h"
-#include "osdep/file_identity.h"
+#include "stream/temp_names.h"
 
 namespace {
 
@@ -39,9 +39,7 @@ constexpr const char* MODE_UPDATE = "rb+";  // write in place, keep the rest
 bool has_all(int32_t policy) { return (policy & POLICY_ALL) != 0; }
 bool has_yes(int32_t policy) { return (policy & POLICY_YES) != 0; }
 
-bool is_link_path(const char* path) {
-    return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK;
-}
+bool is_link_path(const char* path) { return (link_status_mode(path) & STMODE_TYPE_MASK) == STMODE_LINK; }
 
 bool carries_data(int32_t nm1) {
     const int32_t kind = nm1 & NM1_KIND_MASK;
@@ -49,13 +47,15 @@ bool carries_data(int32_t nm1) {
 }
 
 // Puts a policy question about path; the text may hold any character.
-void ask_about(const char* lead, const char* path, const char* rest, int32_t* policy,
-               int default_yes) {
+void ask_about(const char* lead, const char* path, const char* rest, int32_t* policy, int default_yes) {
     const std::string question = std::string(lead) + path + rest;
     ask_policy(question.c_str(), policy, default_yes);
 }
 
-enum class Decision { Write, Skip };
+enum class Decision {
+    Write,
+    Skip
+};
 
 // The checks for an existing target, in their order. mode receives the
 // open mode of a member that is written.
@@ -185,7 +185,8 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
     if (member->meta.sparse) {
         // The stored pieces of a sparse member go to their places.
         if (const int err = expand_sparse_file(written, member->meta)) {
-            eng_printf("qxeng: %s: %s, not extracted.\n", printable_name(w->final_path).c_str(), std::strerror(err));
+            eng_printf("qxeng: %s: %s, not extracted.\n", printable_name(w->final_path).c_str(),
+                       std::strerror(err));
             abandon_target_write(w);
             ++failed_members;
             return;
@@ -365,8 +366,7 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     }
 
     // A read-only file is not made writable by extraction.
-    if (existed && !link_at_target && (get_file_attributes(path) & FA_RDONLY) &&
-        !stat_is_dir(path)) {
+    if (existed && !link_at_target && (get_file_attributes(path) & FA_RDONLY) && !stat_is_dir(path)) {
         note_part(member, path, false);
         ++failed_members;
         if (ask_skip_unopened(path)) return skip_member(archive, member, path);
@@ -387,7 +387,8 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     } else {
         const bool in_place = !link_at_target && writes_in_place(member, mode, existed);
         const bool keep_tail = !link_at_target && keeps_old_tail(member, mode, existed, old_size);
-        ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed, direct ? &fd : nullptr);
+        ready =
+            begin_target_write(&w, path, in_place, keep_tail, write_name, existed, direct ? &fd : nullptr);
         if (!ready && errno == ENOENT && !known_directories.empty()) {
             // A directory this run found was removed meanwhile: made again.
             known_directories.clear();
@@ -449,16 +450,12 @@ std::string range_text(long offset, long expected, long length) {
 std::string member_range_text(const TARMEMBER* member) {
     const long offset = static_cast<long>(member->start_from);
     switch (member->nm1 & NM1_KIND_MASK) {
-    case NM1_HARD_LINK:
-        return "linked to " + printable_name(member->linkname) + "\n";
-    case NM1_SYMLINK:
-        return "symbolic link to " + printable_name(member->linkname) + "\n";
-    case NM1_WHOLE:
-    case NM1_FINAL_PART:
-    case NM1_NO_DATA:
-        return range_text(offset, member->size, member->size);
-    default:
-        return range_text(offset, 2147483647L, member->size);
+        case NM1_HARD_LINK: return "linked to " + printable_name(member->linkname) + "\n";
+        case NM1_SYMLINK: return "symbolic link to " + printable_name(member->linkname) + "\n";
+        case NM1_WHOLE:
+        case NM1_FINAL_PART:
+        case NM1_NO_DATA: return range_text(offset, member->size, member->size);
+        default: return range_text(offset, 2147483647L, member->size);
     }
 }
 
@@ -468,9 +465,7 @@ void print_range(long offset, long expected, long length) {
     eng_list("%s", range_text(offset, expected, length).c_str());
 }
 
-void print_member_range(const TARMEMBER* member) {
-    eng_list("%s", member_range_text(member).c_str());
-}
+void print_member_range(const TARMEMBER* member) { eng_list("%s", member_range_text(member).c_str()); }
 
 std::string member_line(const char* path, const TARMEMBER* member) {
     return " x " + printable_name(path) + "\tWriting " + member_range_text(member);

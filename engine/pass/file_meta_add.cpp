@@ -20,7 +20,6 @@ constexpr int32_t DOS_LAST_DATE = (126 << 9) | (12 << 5) | 31;
 constexpr uint32_t DOS_LAST_TIME = (23 << 11) | (59 << 5) | 29;
 constexpr int64_t FIRST_DOS_SECONDS = 315532800;  // 1980-01-01 UTC, near enough to pick a side
 
-
 bool is_link_mode(uint32_t mode) { return (mode & STMODE_TYPE_MASK) == STMODE_LINK; }
 
 }  // namespace
@@ -50,9 +49,10 @@ void take_file_meta(TARMEMBER* m, const dta* found) {
         m->tardate = early ? DOS_FIRST_DATE : DOS_LAST_DATE;
         m->tartime = early ? DOS_FIRST_TIME : DOS_LAST_TIME;
         if (!dos_clamp_noted) {
-            eng_printf("qxeng: %s: its time lies outside 1980-2106; the DOS date shows the nearest "
-                       "one, the exact time is kept beside it.\n",
-                       m->name);
+            eng_printf(
+                "qxeng: %s: its time lies outside 1980-2106; the DOS date shows the nearest "
+                "one, the exact time is kept beside it.\n",
+                m->name);
             dos_clamp_noted = true;
         }
     }
@@ -98,4 +98,3 @@ void remember_stored(const TARMEMBER& m, const dta* found) {
     if (found->ffblk.nlink < 2 || (m.nm1 & NM1_KIND_MASK) != NM1_WHOLE) return;
     stored_files.emplace(std::make_pair(found->ffblk.device, found->ffblk.inode), m.name);
 }
-

@@ -45,25 +45,25 @@ constexpr size_t JOBS_PER_WORKER = 16;
 // the pass's member record, which moves on to the next member meanwhile.
 struct DecodeJob {
     TargetWrite target;
-    int fd = -1;             // the new file; closed once decoded
-    int32_t packed = 0;      // stored bytes
-    int32_t plain = 0;       // the file's length
-    FileMeta meta;           // time, mode and owner of the new file
-    std::string stored_name; // the member's name in the archive
+    int fd = -1;              // the new file; closed once decoded
+    int32_t packed = 0;       // stored bytes
+    int32_t plain = 0;        // the file's length
+    FileMeta meta;            // time, mode and owner of the new file
+    std::string stored_name;  // the member's name in the archive
     bool has_part_crc = false, has_file_crc = false;
-    uint32_t part_crc = 0, file_crc = 0;    // what the header promises
-    uint32_t stored_crc = 0, plain_crc = 0; // what was read and written
-    std::string line;        // the member line, when the pass prints them
-    int archive_fd = -1;     // a worker reads the packed bytes from here,
-    int64_t offset = 0;      // at this position
+    uint32_t part_crc = 0, file_crc = 0;     // what the header promises
+    uint32_t stored_crc = 0, plain_crc = 0;  // what was read and written
+    std::string line;                        // the member line, when the pass prints them
+    int archive_fd = -1;                     // a worker reads the packed bytes from here,
+    int64_t offset = 0;                      // at this position
     DecodeOutcome outcome;
-    int write_errno = 0;     // why the file took no more bytes
+    int write_errno = 0;       // why the file took no more bytes
     bool ended_early = false;  // the archive ended inside the data
     bool from_range = false;   // read by a worker (the bytes were all there)
-    bool times_set = false;  // the file has the member's time already
-    std::exception_ptr exit; // a request to end the run, met by a worker
-    bool taken = false;      // by a worker; guarded by the pipeline's lock
-    bool done = false;       // likewise
+    bool times_set = false;    // the file has the member's time already
+    std::exception_ptr exit;   // a request to end the run, met by a worker
+    bool taken = false;        // by a worker; guarded by the pipeline's lock
+    bool done = false;         // likewise
 };
 
 // The packed bytes through the pass's own reads of the archive.
@@ -284,8 +284,9 @@ public:
             const char* held = job->target.final_path;
             const size_t n = std::strlen(held);
             if (n > length) continue;
-            if (n == length ? same_file_name(held, path)
-                            : is_path_separator(path[n]) && same_file_name(std::string(path, n).c_str(), held))
+            if (n == length
+                    ? same_file_name(held, path)
+                    : is_path_separator(path[n]) && same_file_name(std::string(path, n).c_str(), held))
                 return true;
         }
         return false;

@@ -74,8 +74,8 @@ int place_link(const char* path, Make make) {
 
 SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFILE* archive) {
     const int32_t kind = m->nm1 & NM1_KIND_MASK;
-    const bool directory = pathnameisdir(path) != 0 ||
-                           (m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR);
+    const bool directory =
+        pathnameisdir(path) != 0 || (m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR);
     if (!directory && kind != NM1_SYMLINK && kind != NM1_HARD_LINK) return SpecialResult::NotSpecial;
     if (target_refused(path, archive)) return SpecialResult::Failed;
 
@@ -87,8 +87,8 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
             fail_with(m, dir.c_str(), "the directory cannot be made");
             return SpecialResult::Failed;
         }
-        pending_directories.push_back({dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode,
-                               member_seconds(m)});
+        pending_directories.push_back(
+            {dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode, member_seconds(m)});
         return SpecialResult::Done;
     }
 
@@ -168,13 +168,16 @@ int apply_file_meta(int fd, const FileMeta& f) {
     return set_descriptor_times(fd, f.seconds, f.seconds);
 }
 
-void note_extracted(const char* stored_name, const char* path) { extracted_members[key_of(stored_name)] = path; }
+void note_extracted(const char* stored_name, const char* path) {
+    extracted_members[key_of(stored_name)] = path;
+}
 
 void finish_extracted_directories() {
     // Deepest first: setting a directory's time is undone by any later
     // change inside it, and a read-only mode would stop the changes.
-    std::stable_sort(pending_directories.begin(), pending_directories.end(),
-                     [](const PendingDirectory& a, const PendingDirectory& b) { return a.path.size() > b.path.size(); });
+    std::stable_sort(
+        pending_directories.begin(), pending_directories.end(),
+        [](const PendingDirectory& a, const PendingDirectory& b) { return a.path.size() > b.path.size(); });
     for (const PendingDirectory& d : pending_directories) {
         if (d.has_mode) {
             TARMEMBER probe;

@@ -16,31 +16,29 @@
 #include "archive/tar_member.h"
 #include "commands/command_template.h"
 #include "commands/dispatcher.h"
-#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/file_names.h"
-#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
 #include "pass/extract_member.h"
-#include "stream/file_removal.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
+#include "stream/file_removal.h"
 #include "stream/member_records.h"
 
 namespace {
-
-
 
 // A fresh member record for a found file: the first two header numbers of
 // the engine, then the search record's fields.
@@ -70,7 +68,8 @@ const char* first_name(const pass_ctx* ctx) {
 int32_t paths_not_found() { return missing_paths; }
 
 int move_path(const char* source, const char* target) {
-    if (engine_state->verbose) eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
+    if (engine_state->verbose)
+        eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
     // The rename of the platform of origin fails when the target exists; a
     // POSIX rename would replace it without a word.
     if (path_exists(target)) {
@@ -109,8 +108,7 @@ int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* c
     // A file moved onto itself (under its own name or another of its names)
     // would be lost by the source removal that follows a move.
     FileIdentity from, to;
-    if (path_identity(member->name, &from) == 0 && path_identity(target, &to) == 0 &&
-        same_file(from, to)) {
+    if (path_identity(member->name, &from) == 0 && path_identity(target, &to) == 0 && same_file(from, to)) {
         eng_printf("qxeng: %s is the file being moved; not moved.\n", target);
         ++missing_paths;
         return 0;

@@ -23,8 +23,8 @@ PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incom
     *left_incomplete = false;
     const InTransit pending = in_transit;
     in_transit = {};
-    const bool follows = pending.active && pending.path == path &&
-                         pending.next == static_cast<int64_t>(member->start_from);
+    const bool follows =
+        pending.active && pending.path == path && pending.next == static_cast<int64_t>(member->start_from);
     if (is_continuation(member) && follows) {
         in_transit = pending;  // note_part moves it on
         return pending.written ? PartCheck::Extract : PartCheck::Skip;
@@ -44,9 +44,10 @@ PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incom
         note_part(member, path, true);
         return PartCheck::Extract;
     }
-    eng_printf("qxeng: %s: the part from byte %lu does not follow a part before it "
-               "(a volume missing or out of order); not extracted.\n",
-               path, static_cast<unsigned long>(member->start_from));
+    eng_printf(
+        "qxeng: %s: the part from byte %lu does not follow a part before it "
+        "(a volume missing or out of order); not extracted.\n",
+        path, static_cast<unsigned long>(member->start_from));
     return PartCheck::Refuse;
 }
 

@@ -22,8 +22,8 @@ constexpr uint32_t PASS_MOVE = 0x20000;
 constexpr uint32_t PASS_RUN = 0x40000;
 constexpr uint32_t PASS_EXTRACT = 0x80000;
 constexpr uint32_t PASS_ROUTINE_MASK = 0xF0000;
-constexpr uint32_t PASS_KEEP_OPEN = 0x100000;   // the caller closes the archive
-constexpr uint32_t PASS_QUIET = 0x200000;       // no report when opening fails
+constexpr uint32_t PASS_KEEP_OPEN = 0x100000;  // the caller closes the archive
+constexpr uint32_t PASS_QUIET = 0x200000;      // no report when opening fails
 constexpr uint32_t PASS_PLAIN_STREAM = MODE_PLAIN_STREAM;
 constexpr uint32_t PASS_NO_ASK = MODE_NO_ASK;  // create without asking to overwrite
 

@@ -116,8 +116,7 @@ bool read_on_after_damage(TARFILE* a, int64_t header_pos, const char* known_name
         engine_state->error = ERR_EOF;
         return false;
     }
-    eng_printf("Error recovery successful. Continuing from %lld.\n",
-               static_cast<long long>(tar_tell(a)));
+    eng_printf("Error recovery successful. Continuing from %lld.\n", static_cast<long long>(tar_tell(a)));
     engine_state->error = ERR_NONE;
     return true;
 }
@@ -144,12 +143,10 @@ bool recover_after_fault(const EngineFault& fault) {
                       static_cast<long long>(tar_tell(a)));
     } else {
         engine_state->error = ERR_SYSTEM;
-        std::snprintf(question, sizeof question, "%s, try to proceed ? [y/N]",
-                      fault_text(fault.code));
+        std::snprintf(question, sizeof question, "%s, try to proceed ? [y/N]", fault_text(fault.code));
     }
     if (!ask_read_on(question) || !tar_recover(a)) return false;
-    eng_printf("Error recovery successful. Continuing from %lld.\n",
-               static_cast<long long>(tar_tell(a)));
+    eng_printf("Error recovery successful. Continuing from %lld.\n", static_cast<long long>(tar_tell(a)));
     // The damage was passed over, not mended: the run says so.
     report_error(damaged.c_str());
     engine_state->error = ERR_NONE;
@@ -158,8 +155,8 @@ bool recover_after_fault(const EngineFault& fault) {
 
 // The walk under the guard. Only the engine's own fault is caught: a
 // processor fault is not something the walk can go on from.
-void guarded_walk(const char* name, const char** names, member_routine routine, uint32_t flags,
-                  void* op, int32_t* end_state, pass_ctx* ctx) {
+void guarded_walk(const char* name, const char** names, member_routine routine, uint32_t flags, void* op,
+                  int32_t* end_state, pass_ctx* ctx) {
     for (;;) {
         try {
             tar_members(name, names, routine, flags, op, end_state, ctx);
@@ -198,8 +195,7 @@ int tar_extract(const char* archive_path, const char* destination) {
     return tar_start_pass(archive_path, names, PASS_EXTRACT_READ, nullptr);
 }
 
-int tar_start_pass(const char* archive, const char** names, uint32_t flags, void* op,
-                   bool by_volumes) {
+int tar_start_pass(const char* archive, const char** names, uint32_t flags, void* op, bool by_volumes) {
     const size_t length = std::strlen(archive);
     // A path cut to fit would name some other file.
     if (length >= sizeof tar_path) {
@@ -219,18 +215,15 @@ int tar_dispatch(const char* name, const char** names, uint32_t flags, TAROPERAT
 }
 
 namespace {
-int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
-                 void* op);
+int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags, void* op);
 }
 
-int tar_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
-                void* op) {
+int tar_volumes(const char* name, const char** names, member_routine routine, uint32_t flags, void* op) {
     return walk_volumes(name, names, routine, flags, op);
 }
 
 namespace {
-int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags,
-                 void* op) {
+int walk_volumes(const char* name, const char** names, member_routine routine, uint32_t flags, void* op) {
     current_volume = first_volume;
     int32_t end_state = 0;
     char volume[PATH_BUF];
@@ -299,8 +292,7 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
         if (!got) {
             // A damaged header of a member that is followed by others: the
             // reader can look for the next one.
-            if (reading && is_header_damage(engine_state->error) && can_resync(gtar_tp) &&
-                !at_end(gtar_tp) &&
+            if (reading && is_header_damage(engine_state->error) && can_resync(gtar_tp) && !at_end(gtar_tp) &&
                 read_on_after_damage(gtar_tp, header_pos,
                                      engine_state->error == ERR_BAD_TAR ? r.scratch->name : nullptr))
                 continue;

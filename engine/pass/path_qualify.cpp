@@ -45,7 +45,6 @@ void split(const std::string& path, std::string* dir, std::string* name) {
     if (name) *name = n.data();
 }
 
-
 // The qualified current directory, of the path's drive when it names one.
 bool current_for(const std::string& drive_prefix, char* out) {
     if (drive_prefix.empty()) return current_directory(out) == 0;
@@ -301,7 +300,8 @@ int build_path_dirs(const char* path) {
         }
     }
     // A trailing separator names the directory before it.
-    while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':')) dir[--len] = '\0';
+    while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':'))
+        dir[--len] = '\0';
     if (len > 0 && build_dir(dir.data()) != 0) {
         eng_printf("Error constructing ==> %s: %s\n", dir.data(), std::strerror(errno));
         return 1;

@@ -14,9 +14,9 @@
 
 // The result of test_path.
 struct PATHSPEC {
-    int error;              // 0 when the path exists, else the errno of the failed status query
-    FileStatus status;      // filled when the path exists, zero otherwise
-    int drive;              // 1 for A; 0 where the platform has no drives
+    int error;                // 0 when the path exists, else the errno of the failed status query
+    FileStatus status;        // filled when the path exists, zero otherwise
+    int drive;                // 1 for A; 0 where the platform has no drives
     char fullspec[PATH_BUF];  // fully qualified path; empty when it does not exist
     char location[PATH_BUF];  // qualified directory that holds the path
 };

@@ -11,8 +11,8 @@
 #include "archive/tar_member.h"
 #include "core/output.h"
 #include "osdep/dir_search.h"
-#include "osdep/file_identity.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
 

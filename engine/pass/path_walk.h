@@ -10,7 +10,7 @@
 struct dta;
 
 // Answers of a per-entry routine.
-constexpr int WALK_STOP = 0;      // stop the whole walk
+constexpr int WALK_STOP = 0;  // stop the whole walk
 constexpr int WALK_GO_ON = 1;
 constexpr int WALK_NO_DESCEND = 2;  // go on, but do not enter this directory
 
@@ -65,10 +65,10 @@ struct PathWalker {
 // The walk record of the operations that take files from disk and hand
 // them to a per-member routine.
 struct TARWALK {
-    const char* tar_name = nullptr;  // the archive name of the pass context
-    uint32_t flags = 0;              // the pass flags
-    TARFILE* archive = nullptr;      // the archive (or destination object) written to
-    int32_t root_len = 0;            // characters of each found path that belong to the argument
-    int32_t copy = 0;                // move/copy: 0 rename, 1 copy
+    const char* tar_name = nullptr;    // the archive name of the pass context
+    uint32_t flags = 0;                // the pass flags
+    TARFILE* archive = nullptr;        // the archive (or destination object) written to
+    int32_t root_len = 0;              // characters of each found path that belong to the argument
+    int32_t copy = 0;                  // move/copy: 0 rename, 1 copy
     member_routine routine = nullptr;  // move/copy: the routine run for each file
 };

@@ -36,7 +36,8 @@ bool move_up(int fd, int64_t from, int64_t to, int64_t n, std::vector<char>& buf
     while (left > 0) {
         const int64_t len = left < CHUNK ? left : CHUNK;
         left -= len;
-        if (!read_at(fd, from + left, buf.data(), len) || !write_at(fd, to + left, buf.data(), len)) return false;
+        if (!read_at(fd, from + left, buf.data(), len) || !write_at(fd, to + left, buf.data(), len))
+            return false;
     }
     return true;
 }

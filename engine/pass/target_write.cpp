@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "archive/tar_file.h"
+#include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
-#include "core/engine_state.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
@@ -85,8 +85,10 @@ int append_old_tail(const char* old_path, const char* new_path) {
         if (n <= 0) break;
         for (long done = 0; done < n && err == 0;) {
             const long m = qx_write(to, buf.data() + done, static_cast<size_t>(n - done));
-            if (m <= 0) err = m < 0 ? errno : ENOSPC;
-            else done += m;
+            if (m <= 0)
+                err = m < 0 ? errno : ENOSPC;
+            else
+                done += m;
         }
     }
     qx_close(from);
@@ -106,8 +108,7 @@ bool target_refused(const char* path, const TARFILE* archive, bool existed) {
         return true;
     }
     if (through_link_made(path)) {
-        eng_printf("qxeng: %s lies beyond a symbolic link made by this archive; not extracted.\n",
-                   path);
+        eng_printf("qxeng: %s lies beyond a symbolic link made by this archive; not extracted.\n", path);
         return true;
     }
     return false;
@@ -219,4 +220,3 @@ void note_link_made(const char* path) {
     FileIdentity id;
     if (link_identity(path, &id) == 0) links_made.push_back(id);
 }
-

@@ -18,7 +18,7 @@ struct TargetWrite {
     // A new target written into a file that has no name yet, open here; it
     // takes the target's name when complete.
     int unnamed_fd = -1;
-    bool keep_tail = false;         // the old file's bytes past the new ones stay
+    bool keep_tail = false;  // the old file's bytes past the new ones stay
 };
 
 // Checks made before anything of a member is written; each refusal is

@@ -21,8 +21,8 @@
 #include "core/printable.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
-#include "osdep/paths.h"
 #include "osdep/file_names.h"
+#include "osdep/paths.h"
 #include "pass/add_paths.h"
 #include "pass/file_meta_add.h"
 #include "pass/path_walk.h"
@@ -128,20 +128,17 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     // Members the reader passed over (named when it did) would be missing
     // from the archive written back.
     if (passed_over_members > 0)
-        update_failure(*context, context->path, "holds members this engine cannot copy; it is left as it was");
+        update_failure(*context, context->path,
+                       "holds members this engine cannot copy; it is left as it was");
     switch (context->change) {
-        case UPDATE_REMOVE_NAMED:
-            remove_named(*context, ctx->names);
-            break;
+        case UPDATE_REMOVE_NAMED: remove_named(*context, ctx->names); break;
         case UPDATE_ADD:
         case UPDATE_REPLACE:
         case UPDATE_REMOVE:
             for (const char** name = ctx->names; name && *name && **name; ++name)
                 context->failures += atPathTraverse(*name, &root_len, walk_found, this);
             break;
-        default:
-            update_failure(*context, context->path, "cannot be changed in this way");
-            break;
+        default: update_failure(*context, context->path, "cannot be changed in this way"); break;
     }
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
@@ -165,7 +162,8 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         // A directory new to the archive goes in with its own entry, so that
         // its mode and time (and an empty one) come back, as qxeng a stores
         // it. Once, before what it holds; not for a selection of files.
-        if (c.change != UPDATE_REMOVE && found->visit == 0 && select_list.empty()) add_directory(prefix, found);
+        if (c.change != UPDATE_REMOVE && found->visit == 0 && select_list.empty())
+            add_directory(prefix, found);
         return WALK_GO_ON;
     }
     if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
@@ -192,8 +190,7 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         if (TREENODE* node = member_node(c.root, path, stored)) {
             note_removed(c.root, node);
             node->parent->remove_child(node);
-        }
-        else
+        } else
             update_failure(c, path, "is not in the archive");
         return WALK_GO_ON;
     }
@@ -264,8 +261,7 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
 
 int TREEUPDATE::op_end() {
     const int32_t k = context->kind;
-    if ((k == UPDATE_KIND_REPLACE || k == UPDATE_KIND_COPY) && context->failures == 0 &&
-        copytar2tar() != 0)
+    if ((k == UPDATE_KIND_REPLACE || k == UPDATE_KIND_COPY) && context->failures == 0 && copytar2tar() != 0)
         ++context->failures;
     return 0;
 }

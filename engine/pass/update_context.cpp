@@ -4,7 +4,6 @@
 #include "pass/update_context.h"
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,16 +18,14 @@
 #include "core/output.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
-#include "stream/file_removal.h"
 #include "pass/pass_driver.h"
+#include "stream/file_removal.h"
 
 UPDATECONTEXT update_context;
 
 namespace {
 
-bool pass_failed() {
-    return engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
-}
+bool pass_failed() { return engine_state->error != ERR_NONE && engine_state->error != ERR_EOF; }
 
 // The settings the update changes for its passes, put back whatever way it
 // ends.
@@ -60,7 +57,8 @@ bool can_write_back(UPDATECONTEXT& c) {
         return false;
     }
     if (a->variant == VARIANT_RIRAZO && c.loaded > 0 && a->state != STATE_LAST_SEEN) {
-        update_failure(c, c.path, "continues on another volume: an archive of several volumes cannot be updated");
+        update_failure(c, c.path,
+                       "continues on another volume: an archive of several volumes cannot be updated");
         return false;
     }
     return true;
@@ -194,4 +192,3 @@ std::string tree_stored_name(const char* path) {
     }
     return joined;
 }
-

@@ -62,8 +62,8 @@ public:
     void add_directory(const char* prefix, dta* found);
 
     UPDATECONTEXT* context;
-    int32_t root_len = 0;         // for atPathTraverse
-    TARFILE* target = nullptr;    // the archive being written, during op_member
+    int32_t root_len = 0;       // for atPathTraverse
+    TARFILE* target = nullptr;  // the archive being written, during op_member
 };
 
 struct UPDATECONTEXT {

@@ -2,8 +2,8 @@
 // volume still holds goes into a part of its own, until all of it is out.
 #include "pass/write_member.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,9 +23,9 @@
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
-#include "stream/archive_overwrite.h"
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
+#include "stream/archive_overwrite.h"
 
 namespace {
 
@@ -76,7 +76,6 @@ bool to_stored_name(char* name) {
     std::memmove(name, start, std::strlen(start) + 1);
     return true;
 }
-
 
 // True when path is one of the other volumes of the set that tar_name
 // begins: written in this run, or left by an earlier one and about to be
@@ -173,8 +172,7 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                 }
                 if (p->state == 0) {
                     // Nothing written here yet, and still nothing fits.
-                    std::string question =
-                        std::string("Unable to write to ") + p->path + ", retry ? [y/N]";
+                    std::string question = std::string("Unable to write to ") + p->path + ", retry ? [y/N]";
                     if (!ask_confirm(question.c_str(), nullptr)) return fail(m, ERR_WRITE);
                     // The volume is ours already: reopen it without asking.
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
@@ -207,8 +205,8 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                         eng_printf("qxeng: %s is kept; the archive is not complete.\n", next);
                         return stop_writing();
                     }
-                    TARFILE* fresh = taropen(next, static_cast<int32_t>(flags | PASS_NO_ASK),
-                                             engine_state->new_kind);
+                    TARFILE* fresh =
+                        taropen(next, static_cast<int32_t>(flags | PASS_NO_ASK), engine_state->new_kind);
                     if (!fresh) {
                         report_error(next);
                         return stop_writing();

@@ -25,5 +25,4 @@ int write_member(TARMEMBER* member, const char* tar_name, uint32_t flags, TARFIL
 // when the archive could not be written, 4 when the source ended early: the
 // part is then filled up with zero bytes so the archive stays readable, 10
 // when the format cannot hold the member's name).
-int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining,
-                      int32_t length);
+int write_member_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t remaining, int32_t length);

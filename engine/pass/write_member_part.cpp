@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "archive/check_values.h"
+#include "archive/copy_loop.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
-#include "core/printable.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "osdep/file_io.h"
-#include "archive/copy_loop.h"
 #include "pass/extract_member.h"
-#include "stream/copy_member.h"
 #include "pass/write_member.h"
+#include "stream/copy_member.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ int write_part(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t rema
                bool may_reread);
 
 bool reread_shorter(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t length, int64_t data_start) {
-    if (archive->holds_trailer || offset != 0 || length != member->size_of_file ||
-        member->hdr_pos < 0 || !member->file)
+    if (archive->holds_trailer || offset != 0 || length != member->size_of_file || member->hdr_pos < 0 ||
+        !member->file)
         return false;
     // A member copied from another archive reads that archive's stream:
     // there is no file of its own to read again.

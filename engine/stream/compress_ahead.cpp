@@ -34,7 +34,7 @@ struct AheadJob {
 
 struct AheadPool {
     std::mutex lock;
-    std::condition_variable work;   // a job was queued, or the pool stops
+    std::condition_variable work;  // a job was queued, or the pool stops
     std::condition_variable finished;
     std::deque<std::shared_ptr<AheadJob>> jobs;  // in the order the pass will take them
     std::vector<std::thread> workers;
@@ -92,7 +92,8 @@ bool code_job(AheadJob& job, const CoderSettings& settings) {
     // The check value of a member written in one part, which the pass would
     // otherwise read the stream for once more.
     if (job.stream.packed_size >= 0)
-        job.stream.has_packed_crc = stream_crc32(job.stream.packed, job.stream.packed_size, &job.stream.packed_crc);
+        job.stream.has_packed_crc =
+            stream_crc32(job.stream.packed, job.stream.packed_size, &job.stream.packed_crc);
     return true;
 }
 
@@ -207,7 +208,8 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     job->size = size;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
-        if (size > 0 && size <= MEMORY_FILE_MOST && pool->memory_held + static_cast<size_t>(size) <= MEMORY_BUDGET) {
+        if (size > 0 && size <= MEMORY_FILE_MOST &&
+            pool->memory_held + static_cast<size_t>(size) <= MEMORY_BUDGET) {
             job->in_memory = job->budgeted = true;
             pool->memory_held += static_cast<size_t>(size);
         }

@@ -18,10 +18,10 @@
 // (no walk meets it, and closing it removes it). The taker owns the file
 // and, once it has closed it, frees memory.
 struct AheadStream {
-    FILE* packed = nullptr;  // the compressed stream, at its start
-    char* memory = nullptr;  // the bytes packed reads, when in memory (std::free)
-    int64_t packed_size = -1;  // its length; -1 when it could not be told
-    int coded = 0;           // compeng_encode_member's result
+    FILE* packed = nullptr;     // the compressed stream, at its start
+    char* memory = nullptr;     // the bytes packed reads, when in memory (std::free)
+    int64_t packed_size = -1;   // its length; -1 when it could not be told
+    int coded = 0;              // compeng_encode_member's result
     bool has_file_crc = false;  // the check value of the file's bytes, taken by the worker
     uint32_t file_crc = 0;
     bool has_packed_crc = false;  // the check value of the whole stream

@@ -2,12 +2,12 @@
 #include "stream/copy_member.h"
 
 #include "archive/check_values.h"
+#include "archive/copy_loop.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
-#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "osdep/file_io.h"
-#include "archive/copy_loop.h"
+#include "stream/temp_names.h"
 
 COPYTARMEMBER::~COPYTARMEMBER() {
     // The source stream is the archive's: the base must not close it.
@@ -34,8 +34,7 @@ int COPYTARMEMBER::open_source() {
 
 int COPYTARMEMBER::store(FILE* out, int32_t length, const char* tag) {
     if (!source_open || !archive) return TARMEMBER::store(out, length, tag);
-    return tar_copy(archive, out, length > 0 ? static_cast<uint64_t>(length) : 0, tag,
-                    archive_reader);
+    return tar_copy(archive, out, length > 0 ? static_cast<uint64_t>(length) : 0, tag, archive_reader);
 }
 
 bool COPYTARMEMBER::part_check(int32_t length, uint32_t* crc) {

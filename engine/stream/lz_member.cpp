@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "archive/check_values.h"
+#include "archive/member_checks.h"
 #include "archive/tar_file.h"
 #include "compeng/compeng.h"
 #include "compeng/encoder.h"
-#include "archive/check_values.h"
-#include "archive/member_checks.h"
-#include "stream/compress_ahead.h"
-#include "stream/temp_names.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
+#include "stream/compress_ahead.h"
+#include "stream/temp_names.h"
 
 namespace {
 

@@ -32,8 +32,8 @@ public:
     // decode, or the copy into the temporary file had already failed.
     int close() override;
 
-    int source_open = 0;  // 1 after open_source, 0 after open_target
-    bool ahead = false;   // file is a stream compressed ahead: it has no name
+    int source_open = 0;           // 1 after open_source, 0 after open_target
+    bool ahead = false;            // file is a stream compressed ahead: it has no name
     char* ahead_memory = nullptr;  // the bytes file reads, when it reads memory
     bool ahead_crc_known = false;  // ahead_crc is the check value of all of it
     uint32_t ahead_crc = 0;

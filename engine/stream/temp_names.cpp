@@ -8,10 +8,9 @@
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
-#include "stream/file_removal.h"
 #include "osdep/temp_names.h"
 #include "osdep/temp_registry.h"
-
+#include "stream/file_removal.h"
 
 namespace {
 

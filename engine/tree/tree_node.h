@@ -19,8 +19,8 @@ class TARMEMBER;
 constexpr uint32_t TREE_NODE_KIND = 0x80000001u;
 constexpr uint32_t TREE_ROOT_KIND = 0x80000002u;
 
-constexpr int32_t TREE_MARKED = 1;       // marks: this node is marked
-constexpr int32_t TREE_ALL_MARKED = 4;   // marks on the root: the whole tree's mark
+constexpr int32_t TREE_MARKED = 1;      // marks: this node is marked
+constexpr int32_t TREE_ALL_MARKED = 4;  // marks on the root: the whole tree's mark
 
 constexpr int32_t LINE_MIDDLE = 1;  // line_type: a child with siblings after it on screen
 constexpr int32_t LINE_LAST = 2;    // line_type: the last child of its list on screen
@@ -146,8 +146,8 @@ public:
     int32_t line_type = 0;
     std::unique_ptr<std::string> note;
     std::unique_ptr<TARMEMBER> record;
-    int64_t files = 0;       // directory: files added; file: its time in seconds
-    int64_t own_bytes = 0;   // directory: stored bytes of the records added to it
+    int64_t files = 0;      // directory: files added; file: its time in seconds
+    int64_t own_bytes = 0;  // directory: stored bytes of the records added to it
     int64_t newest = 0;
     int64_t oldest = TREE_NO_OLDEST;
 
@@ -188,5 +188,5 @@ public:
 // Decimal text with a "," after every third digit from the right.
 std::string with_commas(int64_t value);
 
-constexpr int32_t TREE_MODE_FILE_NODES = 1;   // add also makes a file node
-constexpr int32_t TREE_MODE_DELETE = 2;       // printing deletes each printed list
+constexpr int32_t TREE_MODE_FILE_NODES = 1;  // add also makes a file node
+constexpr int32_t TREE_MODE_DELETE = 2;      // printing deletes each printed list

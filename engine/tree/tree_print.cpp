@@ -2,15 +2,15 @@
 // byte total, and its counts and date range right-aligned to column 79.
 #include <vector>
 
-#include "core/printable.h"
 #include "core/output.h"
+#include "core/printable.h"
 #include "tree/tree_connectors.h"
 #include "tree/tree_node.h"
 
 namespace {
 
-constexpr int RIGHT_COLUMN = 79;   // where the date text ends
-constexpr int COUNT_COLUMN = 42;   // where the word "file" begins, when there is room
+constexpr int RIGHT_COLUMN = 79;  // where the date text ends
+constexpr int COUNT_COLUMN = 42;  // where the word "file" begins, when there is room
 
 }  // namespace
 

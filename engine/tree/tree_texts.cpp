@@ -55,8 +55,8 @@ std::string TREENODE::date_text() const {
         std::snprintf(text, sizeof text, " %s %d-%d %02d", MONTHS[a.tm_mon % 12], a.tm_mday, b.tm_mday,
                       short_year(a));
     } else if (a.tm_year == b.tm_year) {
-        std::snprintf(text, sizeof text, " %d/%d-%d/%d/%02d", a.tm_mon + 1, a.tm_mday, b.tm_mon + 1, b.tm_mday,
-                      short_year(a));
+        std::snprintf(text, sizeof text, " %d/%d-%d/%d/%02d", a.tm_mon + 1, a.tm_mday, b.tm_mon + 1,
+                      b.tm_mday, short_year(a));
     } else {
         std::snprintf(text, sizeof text, " %d/%d/%02d-%d/%d/%02d", a.tm_mon + 1, a.tm_mday, short_year(a),
                       b.tm_mon + 1, b.tm_mday, short_year(b));

@@ -3,8 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-DefaultButton::DefaultButton(int x, int y, int w, int h, const char* label)
-    : Fl_Button(x, y, w, h, label) {}
+DefaultButton::DefaultButton(int x, int y, int w, int h, const char* label) : Fl_Button(x, y, w, h, label) {}
 
 int DefaultButton::handle(int event) {
     if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&

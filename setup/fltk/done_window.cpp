@@ -1,7 +1,7 @@
 #include <FL/Fl.H>
-#include "default_button.h"
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include "default_button.h"
 
 #include <algorithm>
 

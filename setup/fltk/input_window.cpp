@@ -1,8 +1,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
-#include "default_button.h"
 #include <FL/Fl_Window.H>
+#include "default_button.h"
 
 #include "dialog_fonts.h"
 #include "dialogs.h"

@@ -1,9 +1,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include "default_button.h"
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include "default_button.h"
 
 #include <algorithm>
 #include <vector>
@@ -84,13 +84,16 @@ private:
 
 std::vector<Choice> choices_for(int kind) {
     switch (kind & BOX_BUTTONS_MASK) {
-    case BOX_YESNO: return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
-    case BOX_YESNO_ALL:
-        return {{"&Yes", BUTTON_YES}, {"Yes to &all", BUTTON_YES_ALL}, {"&No", BUTTON_NO},
-                {"No to a&ll", BUTTON_NO_ALL}};
-    case BOX_YESNOCANCEL: return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
-    case BOX_OKCANCEL: return {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
-    default: return {{OK_LABEL, BUTTON_OK}};
+        case BOX_YESNO: return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
+        case BOX_YESNO_ALL:
+            return {{"&Yes", BUTTON_YES},
+                    {"Yes to &all", BUTTON_YES_ALL},
+                    {"&No", BUTTON_NO},
+                    {"No to a&ll", BUTTON_NO_ALL}};
+        case BOX_YESNOCANCEL:
+            return {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
+        case BOX_OKCANCEL: return {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
+        default: return {{OK_LABEL, BUTTON_OK}};
     }
 }
 
@@ -109,9 +112,8 @@ int show_message_window(Fl_Window* owner, const char* text, const char* caption,
     fl_font(DIALOG_FONT, DIALOG_FONT_SIZE);
     // Broken into lines here, at separators or anywhere when need be: a long
     // path is shown whole, never cut at the box's edge.
-    const std::string shown = wrap_text(text, [](const std::string& line) {
-        return fl_width(line.c_str()) <= TEXT_MAX_WIDTH;
-    });
+    const std::string shown =
+        wrap_text(text, [](const std::string& line) { return fl_width(line.c_str()) <= TEXT_MAX_WIDTH; });
     int tw = 0, th = 0;
     fl_measure(shown.c_str(), tw, th, 0);
     tw = std::max(tw, 1);

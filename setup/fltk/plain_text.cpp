@@ -14,7 +14,7 @@ void PlainText::draw() {
     fl_font(DIALOG_FONT, DIALOG_FONT_SIZE);
     fl_color(FL_FOREGROUND_COLOR);
     if (clip_) fl_push_clip(x(), y(), w(), h());
-    fl_draw(text_.c_str(), x(), y(), w(), h(),
-            FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
+    fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE,
+            nullptr, 0);
     if (clip_) fl_pop_clip();
 }

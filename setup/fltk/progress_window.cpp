@@ -59,13 +59,13 @@ ProgressWindow::~ProgressWindow() {
 
 void ProgressWindow::send_char(char c) {
     pending_ += c == CARRIAGE_RETURN ? '\n' : c;
-    if (c == CARRIAGE_RETURN && std::chrono::steady_clock::now() - last_flush_ >= REFRESH_EVERY)
-        flush();
+    if (c == CARRIAGE_RETURN && std::chrono::steady_clock::now() - last_flush_ >= REFRESH_EVERY) flush();
 }
 
 void ProgressWindow::progress(uint64_t done, uint64_t total) {
     if (total == 0) return;
-    bar_->value(static_cast<float>(done >= total ? 1.0 : static_cast<double>(done) / static_cast<double>(total)));
+    bar_->value(
+        static_cast<float>(done >= total ? 1.0 : static_cast<double>(done) / static_cast<double>(total)));
 }
 
 void ProgressWindow::flush() {

@@ -60,8 +60,8 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
     if (ec) return ec.value();
     const fs::path entry = folder / desktop_file_name(link_name);
     const std::string icon_path = icon && *icon ? (fs::path(dir_text) / icon).string() : "";
-    const std::string text = desktop_entry_text(
-        description, description, (fs::path(dir_text) / target).string(), dir_text, icon_path);
+    const std::string text = desktop_entry_text(description, description,
+                                                (fs::path(dir_text) / target).string(), dir_text, icon_path);
 
     // Written beside and renamed into place, so that a half-written entry is
     // never seen.

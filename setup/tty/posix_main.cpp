@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "setup_command.h"
 #include "platform_services.h"
+#include "setup_command.h"
 #include "terminal_ui.h"
 #include "window_ui.h"
 
@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
         if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
         return ui;
     };
-    return setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout, stderr);
+    return setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout,
+                         stderr);
 }

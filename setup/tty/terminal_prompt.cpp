@@ -60,8 +60,7 @@ std::string button_prompt_label(const char* label) {
     return out;
 }
 
-int choose_button(FILE* in, FILE* out, const std::vector<PromptButton>& buttons, int fallback,
-                  int at_end) {
+int choose_button(FILE* in, FILE* out, const std::vector<PromptButton>& buttons, int fallback, int at_end) {
     for (;;) {
         for (size_t i = 0; i < buttons.size(); ++i)
             std::fprintf(out, "%s%s", i ? "  " : "", button_prompt_label(buttons[i].label).c_str());

@@ -20,8 +20,7 @@ std::string button_prompt_label(const char* label);
 // Asks until an answer names a button (its key letter or its whole label,
 // in either case). An empty answer picks fallback when that is not -1.
 // Returns the button's result, or at_end at the end of input.
-int choose_button(FILE* in, FILE* out, const std::vector<PromptButton>& buttons, int fallback,
-                  int at_end);
+int choose_button(FILE* in, FILE* out, const std::vector<PromptButton>& buttons, int fallback, int at_end);
 
 // The text with every control character but new line and tab shown as "?",
 // so that names from an archive cannot drive the terminal.

@@ -45,8 +45,7 @@ std::string terminal_directory(const std::string& typed, const std::string& home
                                const std::string& current) {
     std::string path = typed;
     // As a shell would read it: "~" is the home directory.
-    if (!home.empty() && (path == "~" || path.compare(0, 2, "~/") == 0))
-        path = home + path.substr(1);
+    if (!home.empty() && (path == "~" || path.compare(0, 2, "~/") == 0)) path = home + path.substr(1);
     if (!path.empty() && path[0] != '/' && !current.empty())
         path = current + (current.back() == '/' ? "" : "/") + path;
     return path;
@@ -111,30 +110,32 @@ int TerminalUi::message_box(const char* text, const char* caption, int kind) {
     int fallback = -1;
     int at_end = BUTTON_NONE;
     switch (kind & BOX_BUTTONS_MASK) {
-    case BOX_YESNO_ALL:
-        buttons = {{"&Yes", BUTTON_YES}, {"Yes to &all", BUTTON_YES_ALL}, {"&No", BUTTON_NO},
-                   {"No to a&ll", BUTTON_NO_ALL}};
-        fallback = BUTTON_NONE;
-        break;
-    case BOX_YESNO:
-        // An empty answer presses no button: the engine's own default holds.
-        buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
-        fallback = BUTTON_NONE;
-        break;
-    case BOX_YESNOCANCEL:
-        buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
-        at_end = BUTTON_CANCEL;
-        break;
-    case BOX_OKCANCEL:
-        buttons = {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
-        fallback = BUTTON_OK;
-        at_end = BUTTON_CANCEL;
-        break;
-    default:
-        buttons = {{OK_LABEL, BUTTON_OK}};
-        fallback = BUTTON_OK;
-        at_end = BUTTON_OK;
-        break;
+        case BOX_YESNO_ALL:
+            buttons = {{"&Yes", BUTTON_YES},
+                       {"Yes to &all", BUTTON_YES_ALL},
+                       {"&No", BUTTON_NO},
+                       {"No to a&ll", BUTTON_NO_ALL}};
+            fallback = BUTTON_NONE;
+            break;
+        case BOX_YESNO:
+            // An empty answer presses no button: the engine's own default holds.
+            buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}};
+            fallback = BUTTON_NONE;
+            break;
+        case BOX_YESNOCANCEL:
+            buttons = {{"&Yes", BUTTON_YES}, {"&No", BUTTON_NO}, {CANCEL_LABEL, BUTTON_CANCEL}};
+            at_end = BUTTON_CANCEL;
+            break;
+        case BOX_OKCANCEL:
+            buttons = {{OK_LABEL, BUTTON_OK}, {CANCEL_LABEL, BUTTON_CANCEL}};
+            fallback = BUTTON_OK;
+            at_end = BUTTON_CANCEL;
+            break;
+        default:
+            buttons = {{OK_LABEL, BUTTON_OK}};
+            fallback = BUTTON_OK;
+            at_end = BUTTON_OK;
+            break;
     }
     return choose_button(in_, out_, buttons, fallback, at_end);
 }

@@ -11,8 +11,7 @@
 
 // The directory typed at the terminal as the installation will use it: "~"
 // is home, a relative path is taken from current.
-std::string terminal_directory(const std::string& typed, const std::string& home,
-                               const std::string& current);
+std::string terminal_directory(const std::string& typed, const std::string& home, const std::string& current);
 
 class TerminalUi : public SetupUi {
 public:

@@ -25,38 +25,38 @@ void move_down(HWND dialog, int id, int dy) {
 
 INT_PTR CALLBACK answer_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG: {
-        const Question* q = reinterpret_cast<const Question*>(lparam);
-        SetWindowTextA(dialog, q->caption);
-        HWND text = GetDlgItem(dialog, TEXT_CONTROL_ID);
-        RECT r;
-        GetWindowRect(text, &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-        int height = 0;
-        const std::string shown = fit_text(text, q->text, r.right - r.left, &height);
-        SetWindowTextA(text, shown.c_str());
-        const int grow = height > r.bottom - r.top ? height - (r.bottom - r.top) : 0;
-        if (grow > 0) {
-            MoveWindow(text, r.left, r.top, r.right - r.left, height, TRUE);
-            for (int id : {IDYES, ANSWER_YES_ALL_ID, IDNO, ANSWER_NO_ALL_ID}) move_down(dialog, id, grow);
-            RECT w;
-            GetWindowRect(dialog, &w);
-            MoveWindow(dialog, w.left, w.top, w.right - w.left, w.bottom - w.top + grow, TRUE);
+        case WM_INITDIALOG: {
+            const Question* q = reinterpret_cast<const Question*>(lparam);
+            SetWindowTextA(dialog, q->caption);
+            HWND text = GetDlgItem(dialog, TEXT_CONTROL_ID);
+            RECT r;
+            GetWindowRect(text, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            int height = 0;
+            const std::string shown = fit_text(text, q->text, r.right - r.left, &height);
+            SetWindowTextA(text, shown.c_str());
+            const int grow = height > r.bottom - r.top ? height - (r.bottom - r.top) : 0;
+            if (grow > 0) {
+                MoveWindow(text, r.left, r.top, r.right - r.left, height, TRUE);
+                for (int id : {IDYES, ANSWER_YES_ALL_ID, IDNO, ANSWER_NO_ALL_ID}) move_down(dialog, id, grow);
+                RECT w;
+                GetWindowRect(dialog, &w);
+                MoveWindow(dialog, w.left, w.top, w.right - w.left, w.bottom - w.top + grow, TRUE);
+            }
+            center_on_screen(dialog);
+            return TRUE;
         }
-        center_on_screen(dialog);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        switch (LOWORD(wparam)) {
-        case IDYES: EndDialog(dialog, BUTTON_YES); return TRUE;
-        case IDNO: EndDialog(dialog, BUTTON_NO); return TRUE;
-        case ANSWER_YES_ALL_ID: EndDialog(dialog, BUTTON_YES_ALL); return TRUE;
-        case ANSWER_NO_ALL_ID: EndDialog(dialog, BUTTON_NO_ALL); return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        // As a Yes/No box: the question must be answered.
-        return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wparam)) {
+                case IDYES: EndDialog(dialog, BUTTON_YES); return TRUE;
+                case IDNO: EndDialog(dialog, BUTTON_NO); return TRUE;
+                case ANSWER_YES_ALL_ID: EndDialog(dialog, BUTTON_YES_ALL); return TRUE;
+                case ANSWER_NO_ALL_ID: EndDialog(dialog, BUTTON_NO_ALL); return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            // As a Yes/No box: the question must be answered.
+            return TRUE;
     }
     return FALSE;
 }

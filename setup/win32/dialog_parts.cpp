@@ -10,8 +10,8 @@ void center_on_screen(HWND window) {
     if (!GetWindowRect(window, &r)) return;
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
-    const WindowPoint p = center_window(w, h, nullptr, GetSystemMetrics(SM_CXSCREEN),
-                                        GetSystemMetrics(SM_CYSCREEN));
+    const WindowPoint p =
+        center_window(w, h, nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, p.x, p.y, w, h, TRUE);
 }
 

@@ -40,32 +40,30 @@ int fit_control(HWND dialog, int id, const std::string& text, int moved) {
 
 INT_PTR CALLBACK done_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG: {
-        use_setup_icon(dialog);
-        const DoneTexts* texts = reinterpret_cast<const DoneTexts*>(lparam);
-        SetWindowTextA(dialog, product_texts().caption.c_str());
-        // Each text is broken to its control's width; a long directory makes
-        // the controls, and the dialog, taller rather than cut.
-        int grow = fit_control(dialog, HEADLINE_CONTROL_ID, texts->headline, 0);
-        grow = fit_control(dialog, TEXT_CONTROL_ID, *texts->detail, grow);
-        if (grow > 0) {
-            move_by(dialog, IDOK, grow);
-            RECT w;
-            GetWindowRect(dialog, &w);
-            MoveWindow(dialog, w.left, w.top, w.right - w.left, w.bottom - w.top + grow, TRUE);
-        }
-        center_on_screen(dialog);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
-            EndDialog(dialog, 0);
+        case WM_INITDIALOG: {
+            use_setup_icon(dialog);
+            const DoneTexts* texts = reinterpret_cast<const DoneTexts*>(lparam);
+            SetWindowTextA(dialog, product_texts().caption.c_str());
+            // Each text is broken to its control's width; a long directory makes
+            // the controls, and the dialog, taller rather than cut.
+            int grow = fit_control(dialog, HEADLINE_CONTROL_ID, texts->headline, 0);
+            grow = fit_control(dialog, TEXT_CONTROL_ID, *texts->detail, grow);
+            if (grow > 0) {
+                move_by(dialog, IDOK, grow);
+                RECT w;
+                GetWindowRect(dialog, &w);
+                MoveWindow(dialog, w.left, w.top, w.right - w.left, w.bottom - w.top + grow, TRUE);
+            }
+            center_on_screen(dialog);
             return TRUE;
         }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
     }
     return FALSE;
 }

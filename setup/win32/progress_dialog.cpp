@@ -24,12 +24,10 @@ constexpr int BAR_STEPS = 1000;
 
 INT_PTR CALLBACK progress_proc(HWND dialog, UINT message, WPARAM, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        center_on_screen(dialog);
-        return TRUE;
-    case WM_CLOSE:
-        // The installation cannot be left half done from the frame.
-        return TRUE;
+        case WM_INITDIALOG: center_on_screen(dialog); return TRUE;
+        case WM_CLOSE:
+            // The installation cannot be left half done from the frame.
+            return TRUE;
     }
     return FALSE;
 }
@@ -54,8 +52,8 @@ void handle_waiting_messages(HWND dialog) {
 }  // namespace
 
 ProgressDialog::ProgressDialog() {
-    dialog_ = CreateDialogParamA(app_instance, MAKEINTRESOURCEA(PROGRESS_DIALOG_ID), nullptr,
-                                 progress_proc, 0);
+    dialog_ =
+        CreateDialogParamA(app_instance, MAKEINTRESOURCEA(PROGRESS_DIALOG_ID), nullptr, progress_proc, 0);
     if (!dialog_) return;
     // The frame and the taskbar show the program's icon.
     if (HICON icon = LoadIconA(app_instance, MAKEINTRESOURCEA(SETUP_ICON_ID)))

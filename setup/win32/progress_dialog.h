@@ -40,6 +40,6 @@ private:
     HWND bar_ = nullptr;
     std::string typed_;
     ULONGLONG last_put_ = 0;
-    int bar_step_ = -1;      // where the bar was put last
+    int bar_step_ = -1;  // where the bar was put last
     ULONGLONG last_bar_ = 0;
 };

@@ -8,7 +8,7 @@
 namespace {
 // The longest path the system's wide forms allow.
 constexpr DWORD LONGEST_PATH = 32768;
-}
+}  // namespace
 
 std::string own_executable_path(const char* argv0) {
     // A name that fills the buffer may have been cut: try a larger one.

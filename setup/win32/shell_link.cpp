@@ -41,8 +41,7 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
     if (FAILED(hr)) return hr;
     if (group && *group) {
         link_path = join_windows_path(link_path, group);
-        if (!CreateDirectoryA(link_path.c_str(), nullptr) &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!CreateDirectoryA(link_path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return HRESULT_FROM_WIN32(GetLastError());
     }
     link_path = join_windows_path(link_path, link_name);
@@ -53,8 +52,7 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
     if (link_path.size() >= MAX_PATH || target_path.size() >= MAX_PATH) return PATH_TOO_LONG;
 
     ComRef<IShellLinkA> link;
-    hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                          link.out());
+    hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.out());
     if (FAILED(hr)) return hr;
     link->SetPath(target_path.c_str());
     link->SetDescription(description);

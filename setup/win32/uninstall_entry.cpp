@@ -66,14 +66,13 @@ std::string add_uninstall_entry(const std::string& directory, const std::string&
     }
     const std::string name = key_name(product);
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(UNINSTALL_ROOT) + name).c_str(), 0, nullptr,
-                        0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(UNINSTALL_ROOT) + name).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return "";
     set_string(key, "DisplayName", product);
     set_string(key, "InstallLocation", dir);
     set_string(key, "UninstallString", "\"" + uninstaller + "\" --uninstall \"" + dir + "\"");
-    set_string(key, "QuietUninstallString",
-               "\"" + uninstaller + "\" --uninstall \"" + dir + "\" --yes");
+    set_string(key, "QuietUninstallString", "\"" + uninstaller + "\" --uninstall \"" + dir + "\" --yes");
     const DWORD one = 1;
     RegSetValueExA(key, "NoModify", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     RegSetValueExA(key, "NoRepair", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "setup_command.h"
 #include "platform_services.h"
+#include "setup_command.h"
 #include "win_ui.h"
 
 namespace {
@@ -33,8 +33,7 @@ private:
 // A program without a console still writes to the one it was started from
 // (or to what its output was redirected to).
 void attach_parent_console() {
-    if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr &&
-        GetStdHandle(STD_OUTPUT_HANDLE) != INVALID_HANDLE_VALUE)
+    if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr && GetStdHandle(STD_OUTPUT_HANDLE) != INVALID_HANDLE_VALUE)
         return;
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         std::freopen("CONOUT$", "w", stdout);

@@ -5,8 +5,7 @@
 std::string join_windows_path(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     const char last = directory.back();
-    if (last == '\\' || last == '/' || (last == ':' && directory.size() == 2))
-        return directory + name;
+    if (last == '\\' || last == '/' || (last == ':' && directory.size() == 2)) return directory + name;
     return directory + "\\" + name;
 }
 

@@ -8,16 +8,13 @@
 static_assert(BOX_OK == MB_OK && BOX_OKCANCEL == MB_OKCANCEL && BOX_YESNO == MB_YESNO &&
               BOX_YESNOCANCEL == MB_YESNOCANCEL);
 static_assert(BOX_ICON_ERROR == MB_ICONERROR && BOX_ICON_WARNING == MB_ICONWARNING);
-static_assert(BUTTON_OK == IDOK && BUTTON_CANCEL == IDCANCEL && BUTTON_YES == IDYES &&
-              BUTTON_NO == IDNO);
+static_assert(BUTTON_OK == IDOK && BUTTON_CANCEL == IDCANCEL && BUTTON_YES == IDYES && BUTTON_NO == IDNO);
 
 bool WinUi::welcome(std::string& directory) { return show_welcome_dialog(directory); }
 
 void WinUi::open_progress() { progress_ = std::make_unique<ProgressDialog>(); }
 
-EditControl* WinUi::progress_edit() {
-    return progress_ && progress_->edit() ? progress_.get() : nullptr;
-}
+EditControl* WinUi::progress_edit() { return progress_ && progress_->edit() ? progress_.get() : nullptr; }
 
 void WinUi::close_progress() { progress_.reset(); }
 
@@ -39,6 +36,4 @@ bool WinUi::input(std::string& answer) {
     return show_input_dialog(owner(), answer);
 }
 
-void WinUi::done(const char* headline, const std::string& detail) {
-    show_done_dialog(headline, detail);
-}
+void WinUi::done(const char* headline, const std::string& detail) { show_done_dialog(headline, detail); }

@@ -51,8 +51,8 @@ TEST_F(AppendedTest, ElfProgramHoldsTheArchiveAfterItsImage) {
     const std::string program = read_file(std::string(QX_BIN_DIR) + "/qxeng");
     ASSERT_GT(program.size(), 1000u);
     for (const bool tar : {false, true}) {
-        const std::string archive = tar ? tar_bytes({{"t.txt", "tar data"}})
-                                        : rirazo_bytes({{"r.txt", "rirazo"}});
+        const std::string archive =
+            tar ? tar_bytes({{"t.txt", "tar data"}}) : rirazo_bytes({{"r.txt", "rirazo"}});
         const std::string path = dir_.file(tar ? "prog_tar" : "prog_rz");
         write_file(path, program + archive);
         WalkResult r = walk_archive(path);
@@ -75,9 +75,11 @@ TEST_F(AppendedTest, UnalignedTarAfterAProgramPadsFromItsOwnStart) {
 
 TEST_F(AppendedTest, DamagedElfHeaderNumbersDoNotWrap) {
     std::string elf(64, '\0');
-    elf.replace(0, 4, "\x7f" "ELF");
-    elf[4] = 2;  // 64-bit
-    elf[5] = 1;  // little-endian
+    elf.replace(0, 4,
+                "\x7f"
+                "ELF");
+    elf[4] = 2;                                     // 64-bit
+    elf[5] = 1;                                     // little-endian
     for (int i = 40; i < 48; ++i) elf[i] = '\xff';  // section table far away
     elf[58] = 64;
     elf[60] = '\xff';

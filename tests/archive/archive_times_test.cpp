@@ -18,9 +18,9 @@ struct CvtCase {
 TEST(ArchiveTimes, DosWordsBreakDown) {
     const CvtCase cases[] = {
         {8012, 45056, {1995, 9, 12, 22, 0, 0}},
-        {0xFFFF, 0, {1980, 14, 31, 0, 0, 0}},      // no date: 2107 becomes 1980
-        {0x0021, 29, {1980, 0, 1, 0, 0, 58}},      // seconds count in twos
-        {0x0000, 0xFFFF, {1980, -1, 0, 31, 63, 62}},  // no range check
+        {0xFFFF, 0, {1980, 14, 31, 0, 0, 0}},                          // no date: 2107 becomes 1980
+        {0x0021, 29, {1980, 0, 1, 0, 0, 58}},                          // seconds count in twos
+        {0x0000, 0xFFFF, {1980, -1, 0, 31, 63, 62}},                   // no range check
         {0x1F4C | 0x10000, 45056 | 0x10000, {1995, 9, 12, 22, 0, 0}},  // low 16 bits only
     };
     for (const CvtCase& c : cases) {
@@ -53,7 +53,7 @@ TEST(ArchiveTimes, OutOfRangeFieldsAreNormalised) {
     TARTIME back{};
     unixtime2TARTIME(&back, TARTIME2unixtime(&t));
     EXPECT_EQ(back.year, 1981);  // month 14 of 1980
-    EXPECT_EQ(back.month, 2);  // March 31
+    EXPECT_EQ(back.month, 2);    // March 31
 }
 
 TEST(ArchiveTimes, AllZeroRecordBecomesNow) {
@@ -71,8 +71,7 @@ TEST(ArchiveTimes, BeforeNineteenSeventyWarnsAndGivesZero) {
     ConsoleScope scope(&console);
     TARTIME t{1969, 5, 1, 10, 20, 30};
     EXPECT_EQ(TARTIME2unixtime(&t), 0);
-    EXPECT_NE(console.output.find("Warning ! Unable to represent 5-1-69 10:20:30\n"),
-              std::string::npos)
+    EXPECT_NE(console.output.find("Warning ! Unable to represent 5-1-69 10:20:30\n"), std::string::npos)
         << console.output;
 }
 

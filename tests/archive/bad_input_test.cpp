@@ -54,17 +54,18 @@ struct BadCase {
 TEST_F(BadInputTest, RirazoHeaders) {
     const std::string good = rirazo_bytes({{"ok", "1"}}, false);
     const std::string sig = sig_primary;
-    auto member = [&](const std::string& numbers) {
-        return sig + "\r\nname\r\n" + numbers + "\r\n";
-    };
+    auto member = [&](const std::string& numbers) { return sig + "\r\nname\r\n" + numbers + "\r\n"; };
     const BadCase cases[] = {
         {"bad signature", good + "RIRAZO DATA FILE!! VER 9.99 <<<>>>\r\n", ERR_BAD_SIGNATURE, 1, false},
         {"over-long name line", good + sig + "\r\n" + std::string(300, 'n') + "\r\n", ERR_OVERFLOW, 1, true},
-        {"over-long trailer", good.substr(0, good.size() - 9) + std::string(60, '7') + "\r\n", ERR_OVERFLOW, 1, true},
+        {"over-long trailer", good.substr(0, good.size() - 9) + std::string(60, '7') + "\r\n", ERR_OVERFLOW,
+         1, true},
         {"negative size", good + member("1 3 13 -5 0 0 0 0 0"), ERR_BAD_TAR, 1, false},
         {"size past 32 bits", good + member("1 3 13 4294967296 0 0 0 0 0"), ERR_BAD_TAR, 1, false},
-        {"offset plus size overflow", good + member("1 3 13 2000000000 0 0 0 0 2000000000"), ERR_BAD_TAR, 1, false},
-        {"number past 64 bits", good + member("1 3 13 99999999999999999999 0 0 0 0 0"), ERR_BAD_TAR, 1, false},
+        {"offset plus size overflow", good + member("1 3 13 2000000000 0 0 0 0 2000000000"), ERR_BAD_TAR, 1,
+         false},
+        {"number past 64 bits", good + member("1 3 13 99999999999999999999 0 0 0 0 0"), ERR_BAD_TAR, 1,
+         false},
         {"ends in the name line", good + sig + "\r\nna", ERR_UNEXPECTED_EOF, 1, false},
         {"ends in the signature", good + sig.substr(0, 10), ERR_UNEXPECTED_EOF, 1, false},
     };

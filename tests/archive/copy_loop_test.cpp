@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/copy_loop.h"
 #include "archive/engine_init.h"
 #include "core/engine.h"
 #include "osdep/file_io.h"
-#include "archive/copy_loop.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -76,11 +76,7 @@ TEST_F(CopyLoop, BlockSizesOfTheRequests) {
         size_t count;
         std::vector<size_t> requests;
     } cases[] = {
-        {0, {}},
-        {1, {1}},
-        {B, {B}},
-        {B + 1, {B, 1}},
-        {3 * B - 2, {B, B, B - 2}},
+        {0, {}}, {1, {1}}, {B, {B}}, {B + 1, {B, 1}}, {3 * B - 2, {B, B, B - 2}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(ftruncate(fileno(out), 0), 0);
@@ -167,7 +163,9 @@ public:
     int ask(const char* caption, const char* text, int flags, char* answer) override {
         RecordingHost::ask(caption, text, flags, answer);
         if (answer[0] == 'r') {
-            struct rlimit rl {RLIM_INFINITY, RLIM_INFINITY};
+            struct rlimit rl {
+                RLIM_INFINITY, RLIM_INFINITY
+            };
             setrlimit(RLIMIT_FSIZE, &rl);
             answer[0] = 'y';
         }
@@ -188,7 +186,9 @@ WriteOutcome copy_with_limit(rlim_t limit, const std::string& answers, size_t co
         set_host(&host);
         FILE* out = std::tmpfile();
         MemorySource src(count);
-        struct rlimit rl {limit, RLIM_INFINITY};
+        struct rlimit rl {
+            limit, RLIM_INFINITY
+        };
         setrlimit(RLIMIT_FSIZE, &rl);
         tar_copy(&src, out, count, "limited", &MemorySource::read);
         rl.rlim_cur = RLIM_INFINITY;
@@ -199,7 +199,8 @@ WriteOutcome copy_with_limit(rlim_t limit, const std::string& answers, size_t co
         o.file_size = qx_fd_size(fileno(out));
         for (const HostCall& c : host.calls) {
             if (c.op != "ask") continue;
-            if (o.questions++ == 0) std::snprintf(o.first_question, sizeof o.first_question, "%s", c.text.c_str());
+            if (o.questions++ == 0)
+                std::snprintf(o.first_question, sizeof o.first_question, "%s", c.text.c_str());
         }
         o.content_ok = contents(out) == src.data;
         if (write(fds[1], &o, sizeof o) != static_cast<ssize_t>(sizeof o)) _exit(2);
@@ -235,7 +236,8 @@ TEST(CopyLoopWrites, FailedWriteNamesTheSystemError) {
     WriteOutcome o = copy_with_limit(B, "yn", 2 * B);
     EXPECT_EQ(o.error, ERR_WRITE);
     EXPECT_EQ(o.questions, 2) << "yes tries the same block again";
-    std::string expected = std::string("Unable to write 65488 bytes. ") + std::strerror(EFBIG) + ", retry ? [y/N]";
+    std::string expected =
+        std::string("Unable to write 65488 bytes. ") + std::strerror(EFBIG) + ", retry ? [y/N]";
     EXPECT_EQ(std::string(o.first_question), expected);
 }
 

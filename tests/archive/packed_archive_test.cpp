@@ -17,7 +17,10 @@ namespace {
 std::string gzip_bytes(const std::string& data, bool extras) {
     std::string out = {'\x1f', '\x8b', 8, static_cast<char>(extras ? 0x1C : 0), 0, 0, 0, 0, 0, 3};
     if (extras) {
-        out += std::string("\x04\x00" "abcd", 6);
+        out += std::string(
+            "\x04\x00"
+            "abcd",
+            6);
         out += std::string("name.tar\0", 9);
         out += std::string("a comment\0", 10);
     }
@@ -75,8 +78,8 @@ TEST_F(PackedTest, RecognisesTheMethods) {
 
 TEST_F(PackedTest, GzippedArchivesOpenLikePlainOnes) {
     for (const bool tar : {false, true}) {
-        const std::string archive = tar ? tar_bytes({{"in.txt", "inside"}})
-                                        : rirazo_bytes({{"in.txt", "inside"}});
+        const std::string archive =
+            tar ? tar_bytes({{"in.txt", "inside"}}) : rirazo_bytes({{"in.txt", "inside"}});
         write_file(dir_.file("a.gz"), gzip_bytes(archive, true));
         TARFILE* a = taropen(dir_.file("a.gz").c_str(), OPEN_READ, VARIANT_RIRAZO);
         ASSERT_NE(a, nullptr) << tar;

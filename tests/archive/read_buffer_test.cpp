@@ -63,8 +63,7 @@ TEST_F(ReadBufferTest, FullBlockRequestDrainsTheBufferFirst) {
     EXPECT_EQ(tar_read(&block[0], 1, READ_BUFFER_SIZE, &a_, ""), 65388);
     EXPECT_EQ(block.substr(0, 65388), bytes_.substr(100, 65388));
     // The next block comes straight from the descriptor, in order.
-    EXPECT_EQ(tar_read(&block[0], 1, READ_BUFFER_SIZE, &a_, ""),
-              static_cast<long>(READ_BUFFER_SIZE));
+    EXPECT_EQ(tar_read(&block[0], 1, READ_BUFFER_SIZE, &a_, ""), static_cast<long>(READ_BUFFER_SIZE));
     EXPECT_EQ(block, bytes_.substr(READ_BUFFER_SIZE, READ_BUFFER_SIZE));
     EXPECT_EQ(tar_tell(&a_), static_cast<int64_t>(2 * READ_BUFFER_SIZE));
 }
@@ -101,8 +100,8 @@ struct LineCase {
     const char* label;
     std::string data;
     int max;
-    int result;         // tar_getline's result (when no fault)
-    const char* text;   // the stored text
+    int result;        // tar_getline's result (when no fault)
+    const char* text;  // the stored text
     bool overflow;
 };
 

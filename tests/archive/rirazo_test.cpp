@@ -108,8 +108,8 @@ TEST_F(RirazoTest, ShortNumbersLineReadsMissingAsZero) {
 }
 
 TEST_F(RirazoTest, AlternateSignatureHasSevenNumbers) {
-    std::string bytes = std::string(sig_alternate) + "\r\nalt\r\n13 2 2 45056 8012 32 0\r\nhi" +
-                        "2 0000" + '\0' + "\r\n";
+    std::string bytes =
+        std::string(sig_alternate) + "\r\nalt\r\n13 2 2 45056 8012 32 0\r\nhi" + "2 0000" + '\0' + "\r\n";
     write_file(dir_.file("alt.rz"), bytes);
     TARFILE* a = taropen(dir_.file("alt.rz").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);

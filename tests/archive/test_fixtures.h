@@ -37,7 +37,8 @@ public:
     // Names of the entries, sorted.
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path())) out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path()))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -116,7 +117,10 @@ inline std::string tar_block(const std::string& name, char type, int64_t size,
     b[156] = type;
     b.replace(157, std::min<size_t>(linkname.size(), 100), linkname.substr(0, 100));
     if (ustar) {
-        b.replace(257, 8, std::string("ustar\0" "00", 8));
+        b.replace(257, 8,
+                  std::string("ustar\0"
+                              "00",
+                              8));
         b.replace(345, prefix.size(), prefix);
     }
     b.replace(148, 8, "        ");

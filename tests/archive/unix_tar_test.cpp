@@ -43,7 +43,9 @@ TEST_F(UnixTarTest, HeaderAsWritten) {
     EXPECT_EQ(h.substr(100, 8), std::string("0000644\0", 8));
     EXPECT_EQ(h.substr(124, 12), std::string("00000001341\0", 12));
     EXPECT_EQ(h[156], '0');
-    EXPECT_EQ(h.substr(257, 8), std::string("ustar\0" "00", 8));
+    EXPECT_EQ(h.substr(257, 8), std::string("ustar\0"
+                                            "00",
+                                            8));
     EXPECT_EQ(std::strtol(h.substr(148, 6).c_str(), nullptr, 8), unsigned_sum(h));
     EXPECT_EQ(h.substr(154, 2), std::string("\0 ", 2));
     EXPECT_EQ(a.constru_tail(&m, 737, &tail), 287);
@@ -143,8 +145,9 @@ TEST_F(UnixTarTest, PaxRecordsForWhatTheFieldsCannotHold) {
     const std::string h(head.get(), static_cast<size_t>(len));
     EXPECT_EQ(h[156], 'x');
     const std::string records = h.substr(512, 512);
-    for (const std::string& want : {"path=" + name + "\n", "linkpath=" + link + "\n", std::string("uid=3000000\n"),
-                                    "uname=" + std::string(40, 'u') + "\n", std::string("mtime=-31536000\n")})
+    for (const std::string& want :
+         {"path=" + name + "\n", "linkpath=" + link + "\n", std::string("uid=3000000\n"),
+          "uname=" + std::string(40, 'u') + "\n", std::string("mtime=-31536000\n")})
         EXPECT_NE(records.find(want), std::string::npos) << want;
     EXPECT_EQ(h[1024 + 156], '2');
     // And it reads back whole.
@@ -171,8 +174,8 @@ TEST_F(UnixTarTest, WriterOutputReadsBack) {
 
 TEST_F(UnixTarTest, MemberMapping) {
     std::string bytes = tar_block("dir/", '5', 0) + tar_block("hard", '1', 0, "target") +
-                        tar_block("soft", '2', 0, "dir/x") + tar_block("plain", '0', 3) +
-                        pad512("abc") + std::string(1024, '\0');
+                        tar_block("soft", '2', 0, "dir/x") + tar_block("plain", '0', 3) + pad512("abc") +
+                        std::string(1024, '\0');
     write_file(dir_.file("m.tar"), bytes);
     TARFILE* a = taropen(dir_.file("m.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(a, nullptr);
@@ -207,10 +210,9 @@ TEST_F(UnixTarTest, ExtensionRecordsAreNotMembers) {
     record = len + record;
     std::string bytes = tar_block("././@LongLink", 'L', static_cast<int64_t>(gnu_name.size() + 1)) +
                         pad512(gnu_name + '\0') + tar_block("cut", '0', 1) + pad512("1") +
-                        tar_block("PaxHeaders/x", 'x', static_cast<int64_t>(record.size())) +
-                        pad512(record) + tar_block("short", '0', 2) + pad512("22") +
-                        tar_block("glob", 'g', 10) + pad512("9 a=bcd\n\n") +
-                        tar_block("last", '0', 0) + std::string(1024, '\0');
+                        tar_block("PaxHeaders/x", 'x', static_cast<int64_t>(record.size())) + pad512(record) +
+                        tar_block("short", '0', 2) + pad512("22") + tar_block("glob", 'g', 10) +
+                        pad512("9 a=bcd\n\n") + tar_block("last", '0', 0) + std::string(1024, '\0');
     WalkResult r = walk_bytes(bytes);
     EXPECT_EQ(r.names, (std::vector<std::string>{gnu_name, pax_name, "last"}));
     EXPECT_EQ(r.sizes, (std::vector<int32_t>{1, 2, 0}));
@@ -241,7 +243,13 @@ TEST_F(UnixTarTest, BadInput) {
         {"no end blocks", good, ERR_UNEXPECTED_EOF},
         {"negative size", good + neg + std::string(1024, '\0'), ERR_BAD_TAR},
         {"second checksum wrong",
-         good + [] { std::string b = tar_block("b", '0', 0); b[0] = 'c'; return b; }() + std::string(1024, '\0'),
+         good +
+             [] {
+                 std::string b = tar_block("b", '0', 0);
+                 b[0] = 'c';
+                 return b;
+             }() +
+             std::string(1024, '\0'),
          ERR_BAD_TAR},
         {"huge extension record", good + tar_block("L", 'L', 1 << 24) + std::string(1024, '\0'), ERR_BAD_TAR},
     };
@@ -294,8 +302,9 @@ TEST_F(UnixTarTest, MembersPassedOverByName) {
         const char* said;
     };
     const Case cases[] = {
-        {"GNU long name of 300", tar_block("././@LongLink", 'L', 301) + pad512(long_name + '\0') +
-                                     tar_block("cut", '0', 3) + pad512("abc"),
+        {"GNU long name of 300",
+         tar_block("././@LongLink", 'L', 301) + pad512(long_name + '\0') + tar_block("cut", '0', 3) +
+             pad512("abc"),
          "the name is too long"},
         {"fifo", tar_block("pipe", '6', 0), "a fifo"},
         {"character device", tar_block("tty", '3', 0), "a device"},
@@ -321,7 +330,8 @@ TEST_F(UnixTarTest, MemberOf2GiBIsPassedOver) {
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        const std::string head = tar_block("first", '0', 1) + pad512("1") + tar_block("big", '0', INT64_C(0x80000000));
+        const std::string head =
+            tar_block("first", '0', 1) + pad512("1") + tar_block("big", '0', INT64_C(0x80000000));
         std::fwrite(head.data(), 1, head.size(), f);
         ASSERT_EQ(fseeko(f, static_cast<off_t>(head.size()) + INT64_C(0x80000000), SEEK_SET), 0);
         const std::string tail = tar_block("after", '0', 2) + pad512("ok") + std::string(1024, '\0');
@@ -348,8 +358,8 @@ TEST_F(UnixTarTest, MetadataAndSparseMaps) {
     pax_record(&pax, "GNU.sparse.map", "10,2,4000,3");
     pax_record(&pax, "GNU.sparse.name", "real/name");
     std::string ustar = tar_block("GNUSparseFile.1/name", '0', 5, "", true);
-    write_file(dir_.file("s.tar"), tar_block("PaxHeaders/n", 'x', static_cast<int64_t>(pax.size())) + pad512(pax) +
-                                       ustar + pad512("ab123") + std::string(1024, '\0'));
+    write_file(dir_.file("s.tar"), tar_block("PaxHeaders/n", 'x', static_cast<int64_t>(pax.size())) +
+                                       pad512(pax) + ustar + pad512("ab123") + std::string(1024, '\0'));
     TARFILE* t = taropen(dir_.file("s.tar").c_str(), OPEN_READ, VARIANT_RIRAZO);
     ASSERT_NE(t, nullptr);
     TARMEMBER m(t);
@@ -389,6 +399,6 @@ TEST_F(UnixTarTest, PaxRecordLengthsCountThemselves) {
         EXPECT_EQ(records[0].second, value);
     }
     PaxRecords records;
-    EXPECT_FALSE(pax_parse("5 k=v\n", &records));  // says 5, holds 6
+    EXPECT_FALSE(pax_parse("5 k=v\n", &records));   // says 5, holds 6
     EXPECT_FALSE(pax_parse("6 kv\n\n", &records));  // no "="
 }

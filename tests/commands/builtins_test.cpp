@@ -8,12 +8,12 @@
 
 #include "archive/archive_times.h"
 #include "archive/tar_member.h"
+#include "command_scratch.h"
 #include "commands/builtins.h"
 #include "commands/dispatcher.h"
 #include "commands/option_parser.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_times.h"
-#include "command_scratch.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ TEST(TouchDate, Table) {
         int year, month, day, hour, minute;
     } cases[] = {
         {"0102030496", true, 1996, 1, 2, 3, 4},
-        {"0102030496999", true, 1996, 1, 2, 3, 4},   // digits after the tenth
+        {"0102030496999", true, 1996, 1, 2, 3, 4},  // digits after the tenth
         {"1231235970", true, 1970, 12, 31, 23, 59},
         {"0229000000", true, 2000, 2, 29, 0, 0},
         {"0704120069", true, 2069, 7, 4, 12, 0},
-        {"1231240099", true, 2000, 1, 1, 0, 0},     // hour 24: the next day
+        {"1231240099", true, 2000, 1, 1, 0, 0},  // hour 24: the next day
         {"01020304", true, this_year, 1, 2, 3, 4},
         {"010203049", true, this_year, 1, 2, 3, 4},  // nine digits: this year
         {"1301000096", false, 0, 0, 0, 0, 0},
@@ -87,11 +87,8 @@ TEST_F(Touch, ADateSetsTheChosenTimes) {
         std::vector<std::string> options;
         bool access_changes, modification_changes;
     } cases[] = {
-        {{}, true, true},
-        {{"-m"}, false, true},
-        {{"-a"}, true, false},
-        {{"-am"}, true, true},
-        {{"-c"}, true, true},
+        {{}, true, true},      {{"-m"}, false, true}, {{"-a"}, true, false},
+        {{"-am"}, true, true}, {{"-c"}, true, true},
     };
     for (const Case& c : cases) {
         make_file("F");
@@ -136,8 +133,8 @@ TEST_F(Touch, CountsTheFilesItFailsOnAndGoesOn) {
     std::string err = testing::internal::GetCapturedStderr();
     // The engine's text, then the system's reason.
     const std::string reason = std::string(": ") + std::strerror(ENOENT) + "\n";
-    EXPECT_EQ(err, "touch: " + unreachable + " cannot create" + reason + "touch: " + path("no/f2") + " cannot create" +
-                       reason);
+    EXPECT_EQ(err, "touch: " + unreachable + " cannot create" + reason + "touch: " + path("no/f2") +
+                       " cannot create" + reason);
     EXPECT_TRUE(exists("ok"));
 }
 

@@ -15,7 +15,9 @@ protected:
         dir = root();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    void make_file(const std::string& name, const std::string& text = "x") const { write_file(path(name), text); }
+    void make_file(const std::string& name, const std::string& text = "x") const {
+        write_file(path(name), text);
+    }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
     std::filesystem::path dir;

@@ -87,7 +87,8 @@ TEST(ExpandCommandWords, APathStaysInTheWordsThatNameIt) {
     for (const Case& c : cases) {
         V expected;
         for (const std::string& w : c.words) expected.push_back(sep(w));
-        EXPECT_EQ(expand_command_words(sep(c.text).c_str(), sep(c.path).c_str()), expected) << c.text << " / " << c.path;
+        EXPECT_EQ(expand_command_words(sep(c.text).c_str(), sep(c.path).c_str()), expected)
+            << c.text << " / " << c.path;
     }
 }
 

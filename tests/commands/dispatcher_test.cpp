@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "command_scratch.h"
 #include "commands/command_template.h"
 #include "commands/dispatcher.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
-#include "command_scratch.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST(FindBuiltin, ByExactNameOnly) {
         const char* word;
         const char* row;
     } cases[] = {
-        {"chtime", "chtime"}, {"rm", "rm"},      {"rmdir", nullptr},   {"touch", "touch"},
-        {"touchy", nullptr},  {"r", nullptr},    {"RM", nullptr},      {"xrm", nullptr},
+        {"chtime", "chtime"}, {"rm", "rm"},        {"rmdir", nullptr},   {"touch", "touch"},
+        {"touchy", nullptr},  {"r", nullptr},      {"RM", nullptr},      {"xrm", nullptr},
         {"ls", nullptr},      {"rms.sh", nullptr}, {"chtimes", nullptr},
     };
     for (const Case& c : cases) {
@@ -62,9 +62,8 @@ TEST_F(Dispatch, BuiltinsRunOnlyForTheirKinds) {
         int kind;
         bool runs;
     } cases[] = {
-        {"touch", ENTRY_FILE, true},       {"touch", ENTRY_DIR_FIRST, false},
-        {"touch", ENTRY_DIR_SECOND, false}, {"rm", ENTRY_FILE, true},
-        {"rm", ENTRY_DIR_FIRST, false},     {"rm", ENTRY_DIR_SECOND, true},
+        {"touch", ENTRY_FILE, true}, {"touch", ENTRY_DIR_FIRST, false}, {"touch", ENTRY_DIR_SECOND, false},
+        {"rm", ENTRY_FILE, true},    {"rm", ENTRY_DIR_FIRST, false},    {"rm", ENTRY_DIR_SECOND, true},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -88,8 +88,11 @@ TEST(OptParse, Table) {
         // Options after operands move ahead of them, keeping their order.
         {{"chtime", "F", "-t", "10:30"}, "t:d:", {"t=10:30"}, {"chtime", "-t", "10:30", "F"}, 3},
         {{"c", "A", "-a", "B", "-m", "C"}, "amc", {"a", "m"}, {"c", "-a", "-m", "A", "B", "C"}, 3},
-        {{"c", "A", "B", "-d", "x", "C", "-a"}, "ad:",
-         {"d=x", "a"}, {"c", "-d", "x", "-a", "A", "B", "C"}, 4},
+        {{"c", "A", "B", "-d", "x", "C", "-a"},
+         "ad:",
+         {"d=x", "a"},
+         {"c", "-d", "x", "-a", "A", "B", "C"},
+         4},
         // "--" ends the options; what follows is an operand even with a "-".
         {{"touch", "-a", "--", "-m", "F"}, "amc", {"a"}, {"touch", "-a", "--", "-m", "F"}, 3},
         {{"touch", "F", "--", "-m"}, "amc", {}, {"touch", "--", "F", "-m"}, 2},
@@ -179,16 +182,11 @@ TEST(OptMatch, LetterAndLongEntries) {
         bool takes_argument;
         int advance;
     } cases[] = {
-        {"t:d:", "d01", true, 'd', true, 1},
-        {"t:d:", "t", true, 't', true, 1},
-        {"amc", "c", true, 'c', false, 1},
-        {"amc", "x", false, 0, false, 1},
-        {"a:", ":", false, 0, false, 1},
-        {"'l level:'a", "levelx", true, 'l', true, 5},
-        {"'l level:'a", "a", true, 'a', false, 1},
-        {"'99 deep'", "deep", true, 99, false, 4},
-        {"'0x10 hex'", "hex", true, 16, false, 3},
-        {"'017 oct'", "oct", true, 15, false, 3},
+        {"t:d:", "d01", true, 'd', true, 1},       {"t:d:", "t", true, 't', true, 1},
+        {"amc", "c", true, 'c', false, 1},         {"amc", "x", false, 0, false, 1},
+        {"a:", ":", false, 0, false, 1},           {"'l level:'a", "levelx", true, 'l', true, 5},
+        {"'l level:'a", "a", true, 'a', false, 1}, {"'99 deep'", "deep", true, 99, false, 4},
+        {"'0x10 hex'", "hex", true, 16, false, 3}, {"'017 oct'", "oct", true, 15, false, 3},
         {"'l level'", "lev", false, 0, false, 1},
     };
     for (const Case& c : cases) {

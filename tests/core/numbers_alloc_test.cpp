@@ -17,17 +17,24 @@ TEST(NumCommas, Table) {
         uint32_t value;
         const char* text;
     } cases[] = {
-        {0, "0"},           {7, "7"},           {123, "123"},         {999, "999"},
-        {1000, "1,000"},    {65488, "65,488"},  {999999, "999,999"},  {1000000, "1,000,000"},
-        {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"},
+        {0, "0"},
+        {7, "7"},
+        {123, "123"},
+        {999, "999"},
+        {1000, "1,000"},
+        {65488, "65,488"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {1234567, "1,234,567"},
+        {4294967295u, "4,294,967,295"},
     };
     for (const auto& c : cases) EXPECT_STREQ(num_commas(c.value), c.text);
 }
 
 TEST(NumCommas, FourBuffersInRotation) {
     char line[128];
-    std::snprintf(line, sizeof line, "%s %s %s %s %s", num_commas(1), num_commas(2),
-                  num_commas(3), num_commas(4), num_commas(5));
+    std::snprintf(line, sizeof line, "%s %s %s %s %s", num_commas(1), num_commas(2), num_commas(3),
+                  num_commas(4), num_commas(5));
     // The fifth result reuses the first one's buffer.
     const char* a = num_commas(10);
     const char* b = num_commas(20);

@@ -32,9 +32,8 @@ struct PolicyCase {
 
 TEST_F(Questions, PolicyWordsOnTheConsole) {
     const PolicyCase cases[] = {
-        {0, "y", 0, 1, 1},  {1, "n", 1, 0, 0},  {0, "Y", 0, 1, 3},  {1, "N", 1, 0, 2},
-        {0, "", 1, 1, 1},   {1, "", 0, 0, 0},   {0, "x", 1, 1, 1},  {1, "yes", 0, 1, 1},
-        {0, "A", 0, 0, 0},
+        {0, "y", 0, 1, 1}, {1, "n", 1, 0, 0}, {0, "Y", 0, 1, 3},   {1, "N", 1, 0, 2}, {0, "", 1, 1, 1},
+        {1, "", 0, 0, 0},  {0, "x", 1, 1, 1}, {1, "yes", 0, 1, 1}, {0, "A", 0, 0, 0},
     };
     for (const PolicyCase& c : cases) {
         console.lines = {c.answer};

@@ -70,8 +70,7 @@ TEST_F(Report, ConsoleLineWithAndWithoutText) {
     report_error("");
     engine_state->error = ERR_EOF;
     report_error("50% done");
-    EXPECT_EQ(console.output,
-              "qxeng: Write failed.\nqxeng: Write failed.\nqxeng: 50% done End of file.\n");
+    EXPECT_EQ(console.output, "qxeng: Write failed.\nqxeng: Write failed.\nqxeng: 50% done End of file.\n");
 }
 
 TEST_F(Report, LongPathsAreNeitherCutNorOverflowing) {

@@ -18,12 +18,9 @@ TEST(SameFileName, ThePlatformsRule) {
         const char *a, *b;
         bool same_on_windows, same_on_posix;
     } cases[] = {
-        {"a/b.txt", "a/b.txt", true, true},
-        {"", "", true, true},
-        {"Read.Me", "read.me", true, false},
-        {"C:\\Dir\\x", "c:/dir/X", true, false},
-        {"a/b", "a/bc", false, false},
-        {"ab", "a", false, false},
+        {"a/b.txt", "a/b.txt", true, true},  {"", "", true, true},
+        {"Read.Me", "read.me", true, false}, {"C:\\Dir\\x", "c:/dir/X", true, false},
+        {"a/b", "a/bc", false, false},       {"ab", "a", false, false},
         {"a-b", "a_b", false, false},
     };
     for (const auto& c : cases) {

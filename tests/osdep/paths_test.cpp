@@ -61,13 +61,8 @@ TEST(DirSplit, Table) {
         const char* dir;
         const char* name;
     } cases[] = {
-        {"\\x", "\\", "x"},
-        {"a\\b\\c", "a\\b", "c"},
-        {"a/b", "a", "b"},
-        {"name", "", "name"},
-        {"a\\..", "a\\..", ""},
-        {"..", "..", ""},
-        {"a\\", "a", ""},
+        {"\\x", "\\", "x"},     {"a\\b\\c", "a\\b", "c"}, {"a/b", "a", "b"}, {"name", "", "name"},
+        {"a\\..", "a\\..", ""}, {"..", "..", ""},         {"a\\", "a", ""},
     };
     for (const Case& c : cases) {
         char dir[PATH_BUF] = "junk", name[PATH_BUF] = "junk";
@@ -120,11 +115,24 @@ TEST(Wildcards, Table) {
         const char* name;
         int match;
     } cases[] = {
-        {"*.TXT", "read.me.txt", 1}, {"a?c", "ac", 0},   {"a?c", "abc", 1}, {"*", "", 1},
-        {"*", "anything", 1},        {"*.*", "noext", 0}, {"*.*", "a.b", 1}, {"", "", 1},
-        {"?", "", 0},                {"a*b*c", "aXbYc", 1}, {"a*b*c", "aXbY", 0},
-        {"*a", "banana", 1},         {"README", "readme", 1}, {"x*", "x", 1},
-        {"a*", "*", 0},              {"*", "*", 1},        {"?", "?", 1},     {"f*.c", "foo.cpp", 0},
+        {"*.TXT", "read.me.txt", 1},
+        {"a?c", "ac", 0},
+        {"a?c", "abc", 1},
+        {"*", "", 1},
+        {"*", "anything", 1},
+        {"*.*", "noext", 0},
+        {"*.*", "a.b", 1},
+        {"", "", 1},
+        {"?", "", 0},
+        {"a*b*c", "aXbYc", 1},
+        {"a*b*c", "aXbY", 0},
+        {"*a", "banana", 1},
+        {"README", "readme", 1},
+        {"x*", "x", 1},
+        {"a*", "*", 0},
+        {"*", "*", 1},
+        {"?", "?", 1},
+        {"f*.c", "foo.cpp", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
@@ -178,12 +186,14 @@ TEST(ReservedDeviceNames, TheRuleOnEveryBuild) {
         const char* name;
         bool reserved;
     } cases[] = {
-        {"CON", true},      {"con", true},       {"aux.txt", true},   {"Nul.tar.gz", true},
-        {"PRN", true},      {"COM1", true},      {"lpt9.log", true},  {"com5 .txt", true},
-        {"name.", true},    {"name ", true},     {"COM0", false},     {"COM10", false},
-        {"LPT", false},     {"console", false},  {"auxiliary.txt", false}, {"xcon", false},
-        {".", false},       {"..", false},       {"", false},         {".con", false},
-        {"a.b", false},     {"CON1", false},
+        {"CON", true},        {"con", true},       {"aux.txt", true},
+        {"Nul.tar.gz", true}, {"PRN", true},       {"COM1", true},
+        {"lpt9.log", true},   {"com5 .txt", true}, {"name.", true},
+        {"name ", true},      {"COM0", false},     {"COM10", false},
+        {"LPT", false},       {"console", false},  {"auxiliary.txt", false},
+        {"xcon", false},      {".", false},        {"..", false},
+        {"", false},          {".con", false},     {"a.b", false},
+        {"CON1", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_reserved_device_name(c.name, std::strlen(c.name)), c.reserved) << c.name;

@@ -153,9 +153,9 @@ TEST_F(PassDriverTest, OverLongHeaderLineRecoversAtTheNextSignature) {
     EXPECT_EQ(asks[0].text, "Error was encountered at file location " + std::to_string(fault_pos) +
                                 ", try to proceed ? [y/N]");
     const size_t three_at = bytes.size() - rirazo_bytes({{"three", "3"}}).size();
-    EXPECT_NE(host_.printed.find("Error recovery successful. Continuing from " +
-                                 std::to_string(three_at) + ".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        host_.printed.find("Error recovery successful. Continuing from " + std::to_string(three_at) + ".\n"),
+        std::string::npos)
         << host_.printed;
     EXPECT_EQ(engine_state->error, ERR_EOF);
 }
@@ -214,8 +214,8 @@ TEST_F(PassDriverTest, SelectionMatchesTheNamePartOnly) {
 }
 
 TEST_F(PassDriverTest, NewerThanIsStrict) {
-    write_file(dir_.file("n.rz"), rirazo_bytes({{"old", "1", NM1_WHOLE, 45056, 8012},
-                                                {"new", "2", NM1_WHOLE, 45056, 8013}}));
+    write_file(dir_.file("n.rz"),
+               rirazo_bytes({{"old", "1", NM1_WHOLE, 45056, 8012}, {"new", "2", NM1_WHOLE, 45056, 8013}}));
     TARTIME t{};
     tar_time_cvt(&t, 8012, 45056);
     newer_than = static_cast<int32_t>(TARTIME2unixtime(&t));

@@ -12,7 +12,9 @@ struct ExecCase {
 
 class ExecArgument : public ::testing::TestWithParam<ExecCase> {};
 
-TEST_P(ExecArgument, IsQuotedAndEscaped) { EXPECT_EQ(desktop_exec_argument(GetParam().path), GetParam().exec); }
+TEST_P(ExecArgument, IsQuotedAndEscaped) {
+    EXPECT_EQ(desktop_exec_argument(GetParam().path), GetParam().exec);
+}
 
 const ExecCase EXEC_CASES[] = {
     {"plain", "/opt/vexlor/vrdriv.exe", "\"/opt/vexlor/vrdriv.exe\""},

@@ -101,8 +101,8 @@ const AskCase ASK_CASES[] = {
     {"policy_no", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_NO, BOX_YESNO_ALL, "p", 'n'},
     {"policy_yes_all", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_YES_ALL, BOX_YESNO_ALL, "p", 'Y'},
     {"policy_no_all", ASK_YESNO | ASK_ALL | ASK_FORALL, "p", BUTTON_NO_ALL, BOX_YESNO_ALL, "p", 'N'},
-    {"confirm_all_no", ASK_YESNO | ASK_ALL, "Cannot stat a, proceed ? [y/a/N]", BUTTON_NO,
-     BOX_YESNO_ALL, "Cannot stat a, proceed ? [y/a/N]", 'n'},
+    {"confirm_all_no", ASK_YESNO | ASK_ALL, "Cannot stat a, proceed ? [y/a/N]", BUTTON_NO, BOX_YESNO_ALL,
+     "Cannot stat a, proceed ? [y/a/N]", 'n'},
     {"confirm_all_yes_all", ASK_YESNO | ASK_ALL, "c", BUTTON_YES_ALL, BOX_YESNO_ALL, "c", 'a'},
     // The cancel question has no text.
     {"cancel_question_cancel", ASK_CANCEL, nullptr, BUTTON_CANCEL, BOX_OKCANCEL, "Continue ?", '.'},

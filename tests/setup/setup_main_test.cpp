@@ -111,8 +111,8 @@ TEST_F(SetupMain, DamagedMemberIsPassedOverWithoutAQuestionAndTheRunIsNotComplet
     for (int i = 0; i < 3; ++i) {
         std::string sig = "RIRAZO DATA FILE!! VER 1.00 <<<>>>";
         if (i == 1) sig[2] = 'r';
-        archive += sig + "\r\n" + names[i] + "\r\n1 3 13 2 2 24576 8911 32 0\r\nx" +
-                   std::to_string(i) + "2 " + (i == 2 ? "0001" : "0000") + "\r\n";
+        archive += sig + "\r\n" + names[i] + "\r\n1 3 13 2 2 24576 8911 32 0\r\nx" + std::to_string(i) +
+                   "2 " + (i == 2 ? "0001" : "0000") + "\r\n";
     }
     std::ofstream(dir / "cd" / "vexlor.tar", std::ios::binary) << archive;
     const std::string target = (dir / "inst").string();

@@ -40,11 +40,29 @@ using A = SetupAction;
 using R = OverwriteRule;
 const OptionCase OPTION_CASES[] = {
     {"none", {}, A::Dialogs, "", false, R::Ask, false},
-    {"windows_silent", {"/S", "/D=C:\\Program Files\\Vexlor"}, A::Install, "C:\\Program Files\\Vexlor", true, R::Ask, false},
+    {"windows_silent",
+     {"/S", "/D=C:\\Program Files\\Vexlor"},
+     A::Install,
+     "C:\\Program Files\\Vexlor",
+     true,
+     R::Ask,
+     false},
     // /D= takes the rest of the line, spaces and all.
-    {"windows_dir_with_spaces", {"/S", "/D=C:\\My", "Programs"}, A::Install, "C:\\My Programs", true, R::Ask, false},
+    {"windows_dir_with_spaces",
+     {"/S", "/D=C:\\My", "Programs"},
+     A::Install,
+     "C:\\My Programs",
+     true,
+     R::Ask,
+     false},
     {"posix_target_yes", {"--target", "/opt/v", "--yes"}, A::Install, "/opt/v", true, R::Ask, false},
-    {"target_equals", {"--target=/opt/v", "--overwrite=newer", "-y"}, A::Install, "/opt/v", true, R::Newer, false},
+    {"target_equals",
+     {"--target=/opt/v", "--overwrite=newer", "-y"},
+     A::Install,
+     "/opt/v",
+     true,
+     R::Newer,
+     false},
     {"target_without_yes_shows_progress", {"--target", "d"}, A::Install, "d", false, R::Ask, false},
     {"overwrite_always", {"--overwrite", "always", "/S", "/D=x"}, A::Install, "x", true, R::Always, false},
     {"overwrite_never", {"--overwrite=never", "--target=x"}, A::Install, "x", false, R::Never, false},
@@ -118,8 +136,8 @@ TEST(ProductDescription, RoundTripsAndRefusesPathsOutside) {
     EXPECT_EQ(back.library, info.library);
     EXPECT_EQ(back.default_dir, info.default_dir);
     EXPECT_EQ(back.icon, info.icon);
-    for (const char* bad : {"register=../evil.so", "register=/lib/evil.so", "shortcut=a/../../b",
-                            "register=C:\\evil.dll"}) {
+    for (const char* bad :
+         {"register=../evil.so", "register=/lib/evil.so", "shortcut=a/../../b", "register=C:\\evil.dll"}) {
         EXPECT_FALSE(parse_product_description(std::string("name=x\n") + bad + "\n", back, why)) << bad;
     }
     EXPECT_FALSE(parse_product_description("shortcut=a\n", back, why));

@@ -13,9 +13,7 @@ struct TextCase {
 
 class BoxText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(BoxText, FollowsTheRules) {
-    EXPECT_EQ(box_text(GetParam().text), GetParam().shown);
-}
+TEST_P(BoxText, FollowsTheRules) { EXPECT_EQ(box_text(GetParam().text), GetParam().shown); }
 
 const TextCase TEXT_CASES[] = {
     {"as_it_is", "Overwrite ?", "Overwrite ?"},

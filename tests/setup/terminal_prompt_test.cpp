@@ -74,7 +74,9 @@ TEST(ButtonLabel, ShowsTheKeyLetter) {
 }
 
 TEST(TerminalSafe, ControlCharactersCannotDriveTheTerminal) {
-    EXPECT_EQ(terminal_safe("a\x1b]0;x\x07" "b\n\tc\x7f"), "a?]0;x?b\n\tc?");
+    EXPECT_EQ(terminal_safe("a\x1b]0;x\x07"
+                            "b\n\tc\x7f"),
+              "a?]0;x?b\n\tc?");
 }
 
 TEST(TerminalUiWelcome, EmptyPathWithContinueAsksAgain) {

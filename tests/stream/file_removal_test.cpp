@@ -8,9 +8,9 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
-#include "support/scratch_dir.h"
 #include "stream/file_removal.h"
 #include "support/recording_host.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 // Whole files as bytes: what a test reads back and what it lays down.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdint>
 #include <string>
 #include <vector>
 

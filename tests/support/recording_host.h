@@ -10,7 +10,7 @@
 #include "support/scripted_console.h"
 
 struct HostCall {
-    std::string op;       // "error_box", "print" or "ask"
+    std::string op;  // "error_box", "print" or "ask"
     std::string caption;
     std::string text;
     bool has_text = true;
@@ -22,7 +22,7 @@ public:
     std::vector<HostCall> calls;
     std::deque<char> answers;  // one answer character per ask; '\0' = none
     int refs = 1;
-    int* released = nullptr;   // set to count release calls
+    int* released = nullptr;  // set to count release calls
 
     int release() override {
         if (released) ++*released;

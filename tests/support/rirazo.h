@@ -10,7 +10,7 @@
 #include <vector>
 
 constexpr const char* RIRAZO_SIGNATURE = "RIRAZO DATA FILE!! VER 1.00 <<<>>>";
-constexpr uint32_t DOS_NOON = 12u << 11;                      // 12:00:00
+constexpr uint32_t DOS_NOON = 12u << 11;                       // 12:00:00
 constexpr int32_t DOS_1995_06_15 = (15 << 9) | (6 << 5) | 15;  // 1995-06-15
 
 // One member part: its header numbers, name and stored bytes.
@@ -25,7 +25,7 @@ struct RirazoMember {
     int32_t level = 1;
     int32_t os_kind = 3;
     uint32_t attr = 32;
-    bool last = false;          // reading: the trailer marks the end of the set
+    bool last = false;  // reading: the trailer marks the end of the set
 };
 
 // The archive of members in order. The last member's trailer marks the end
@@ -37,9 +37,9 @@ inline std::string rirazo_archive(const std::vector<RirazoMember>& members, bool
         const long sof = m.size_of_file < 0 ? static_cast<long>(m.data.size()) : m.size_of_file;
         out += std::string(RIRAZO_SIGNATURE) + "\r\n" + m.name + "\r\n";
         out += std::to_string(m.level) + " " + std::to_string(m.os_kind) + " " + std::to_string(m.nm1) + " " +
-               std::to_string(m.data.size()) + " " + std::to_string(sof) + " " + std::to_string(m.tartime) + " " +
-               std::to_string(m.tardate) + " " + std::to_string(m.attr) + " " + std::to_string(m.start_from) +
-               "\r\n";
+               std::to_string(m.data.size()) + " " + std::to_string(sof) + " " + std::to_string(m.tartime) +
+               " " + std::to_string(m.tardate) + " " + std::to_string(m.attr) + " " +
+               std::to_string(m.start_from) + "\r\n";
         out += m.data;
         const bool end = last && i + 1 == members.size();
         out += std::to_string(m.data.size()) + (end ? " 0001" : " 0000") + std::string(1, '\0') + "\r\n";
@@ -55,13 +55,15 @@ inline std::vector<RirazoMember> rirazo_members(const std::string& bytes) {
     size_t pos = 0;
     auto line = [&]() {
         const size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) throw std::runtime_error("a line without its end at " + std::to_string(pos));
+        if (end == std::string::npos)
+            throw std::runtime_error("a line without its end at " + std::to_string(pos));
         std::string text = bytes.substr(pos, end - pos);
         pos = end + 2;
         return text;
     };
     while (pos < bytes.size()) {
-        if (line() != RIRAZO_SIGNATURE) throw std::runtime_error("no signature before " + std::to_string(pos));
+        if (line() != RIRAZO_SIGNATURE)
+            throw std::runtime_error("no signature before " + std::to_string(pos));
         RirazoMember m;
         m.name = line();
         const std::string numbers = line();

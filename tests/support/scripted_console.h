@@ -16,7 +16,7 @@ public:
     std::string progress;             // the progress display, kept apart from the rest
     std::deque<std::string> lines;    // answers; none left gives an empty answer
     int reads = 0;
-    FILE* echo = nullptr;             // also written here (a death test reads stderr)
+    FILE* echo = nullptr;  // also written here (a death test reads stderr)
 
     int write(const char* text) override {
         output += text;

@@ -104,10 +104,8 @@ TEST_F(TreePrint, ConnectorSets) {
         const char* lang;
         const TreeConnectors* set;
     } cases[] = {
-        {1, "en_US.UTF-8", &ascii_connectors()},
-        {0, "en_US.UTF-8", &utf8_connectors()},
-        {0, "C.utf8", &utf8_connectors()},
-        {0, "C", &cp437_connectors()},
+        {1, "en_US.UTF-8", &ascii_connectors()}, {0, "en_US.UTF-8", &utf8_connectors()},
+        {0, "C.utf8", &utf8_connectors()},       {0, "C", &cp437_connectors()},
         {0, nullptr, &cp437_connectors()},
     };
     for (const Case& c : cases) {

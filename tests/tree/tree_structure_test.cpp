@@ -49,10 +49,9 @@ TEST(TreeNode, WalkComponentsAndDrivePrefixes) {
         const char* path;
         const char* reached;  // path_to of the node reached, "" for the root
     } cases[] = {
-        {"a\\b", "a/b"},        {"a/b/", "a/b"},       {"\\a\\\\b", "a/b"},
-        {"C:\\a\\b", "a/b"},    {"C:/a", "a"},         {"C:a", "C:a"},
-        {"x\\C:\\a", "a"},      {"a/./b/../c", "a/c"}, {"", ""},
-        {"\\", ""},             {"../a", "a"},
+        {"a\\b", "a/b"}, {"a/b/", "a/b"}, {"\\a\\\\b", "a/b"}, {"C:\\a\\b", "a/b"},
+        {"C:/a", "a"},   {"C:a", "C:a"},  {"x\\C:\\a", "a"},   {"a/./b/../c", "a/c"},
+        {"", ""},        {"\\", ""},      {"../a", "a"},
     };
     for (const Case& c : cases) {
         TREEROOT root;

@@ -8,9 +8,7 @@
 
 int qx_open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 
-int qx_open_exclusive(const char* path) {
-    return ::open(path, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-}
+int qx_open_exclusive(const char* path) { return ::open(path, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR); }
 
 int qx_open_exclusive_unnamed(const char* path) {
     const int fd = qx_open_exclusive(path);
@@ -75,8 +73,6 @@ FILE* qx_fopen_regular(const char* path) {
     return f;
 }
 
-int qx_fseek(FILE* f, int64_t offset, int whence) {
-    return ::fseeko(f, static_cast<off_t>(offset), whence);
-}
+int qx_fseek(FILE* f, int64_t offset, int whence) { return ::fseeko(f, static_cast<off_t>(offset), whence); }
 
 int64_t qx_ftell(FILE* f) { return static_cast<int64_t>(::ftello(f)); }

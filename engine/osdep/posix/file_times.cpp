@@ -19,6 +19,4 @@ int set_descriptor_times(int fd, int64_t access_time, int64_t modification_time)
     return futimens(fd, times) == 0 ? 0 : errno;
 }
 
-int set_file_times_now(const char* path) {
-    return utimensat(AT_FDCWD, path, nullptr, 0) == 0 ? 0 : errno;
-}
+int set_file_times_now(const char* path) { return utimensat(AT_FDCWD, path, nullptr, 0) == 0 ? 0 : errno; }

@@ -1,5 +1,5 @@
-#include <signal.h>
 #include <initializer_list>
+#include <signal.h>
 #include <unistd.h>
 
 #include "osdep/temp_registry.h"

@@ -44,8 +44,7 @@ int enter_and_qualify(const char* directory, char* dest, size_t cap) {
     ReturnHere back;
     if (!back.ok()) return -1;
     if (directory[0] && directory[1] == ':') {
-        if (::_chdrive(std::toupper(static_cast<unsigned char>(directory[0])) - 'A' + 1) != 0)
-            return -1;
+        if (::_chdrive(std::toupper(static_cast<unsigned char>(directory[0])) - 'A' + 1) != 0) return -1;
         directory += 2;
     }
     if (directory[0] && ::_chdir(directory) != 0) return -1;

@@ -14,9 +14,7 @@ bool search_keeps_links = false;
 bool search_follows_all_links = false;
 
 namespace {
-uint64_t ticks(const FILETIME& t) {
-    return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
-}
+uint64_t ticks(const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; }
 
 void describe(const WIN32_FIND_DATAA& fd, ffblk* ff) {
     std::memset(ff, 0, sizeof *ff);

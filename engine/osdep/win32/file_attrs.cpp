@@ -25,9 +25,7 @@ int descriptor_is_regular(int fd) {
     return ::_fstat64(fd, &s) == 0 && (s.st_mode & _S_IFREG) ? 1 : 0;
 }
 
-int path_exists(const char* path) {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
-}
+int path_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0; }
 
 uint32_t get_file_attributes(const char* path) {
     DWORD a = GetFileAttributesA(path);

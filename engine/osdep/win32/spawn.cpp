@@ -21,8 +21,10 @@ void append_quoted(std::string& line, const std::string& word) {
             ++backslashes;
             continue;
         }
-        if (c == '"') line.append(backslashes * 2 + 1, '\\');
-        else line.append(backslashes, '\\');
+        if (c == '"')
+            line.append(backslashes * 2 + 1, '\\');
+        else
+            line.append(backslashes, '\\');
         backslashes = 0;
         line += c;
     }
@@ -32,19 +34,14 @@ void append_quoted(std::string& line, const std::string& word) {
 
 int errno_of(DWORD error) {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-        return EACCES;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    case ERROR_BAD_EXE_FORMAT:
-        return ENOEXEC;
-    default:
-        return EINVAL;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_BAD_EXE_FORMAT: return ENOEXEC;
+        default: return EINVAL;
     }
 }
 
@@ -64,8 +61,7 @@ int spawn_and_wait(const std::vector<std::string>& words, int* exit_status) {
     ZeroMemory(&process, sizeof process);
     // No application name: the system finds the program on the PATH from the
     // first (quoted) word; no command interpreter is involved.
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return errno_of(GetLastError());
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;

@@ -18,10 +18,6 @@ long trace(const char* entry) {
 }
 }  // namespace
 
-extern "C" __declspec(dllexport) long __stdcall DllRegisterServer() {
-    return trace("DllRegisterServer");
-}
+extern "C" __declspec(dllexport) long __stdcall DllRegisterServer() { return trace("DllRegisterServer"); }
 
-extern "C" __declspec(dllexport) long __stdcall DllUnregisterServer() {
-    return trace("DllUnregisterServer");
-}
+extern "C" __declspec(dllexport) long __stdcall DllUnregisterServer() { return trace("DllUnregisterServer"); }

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "compeng/lh5_job.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(Reader, MixedWidthsAcrossChunksMatchTheBytes) {
     while (bit + 16 <= total) {
         int n = static_cast<int>(rng() % 17);
         uint32_t expect = 0;
-        for (int i = 0; i < n; ++i, ++bit) expect = (expect << 1) | ((content[bit / 8] >> (7 - bit % 8)) & 1u);
+        for (int i = 0; i < n; ++i, ++bit)
+            expect = (expect << 1) | ((content[bit / 8] >> (7 - bit % 8)) & 1u);
         ASSERT_EQ(bits_get(n), expect) << "at bit " << bit;
     }
     EXPECT_FALSE(bits_overrun());

@@ -2,8 +2,8 @@
 // compressed output grow past the plain size.
 #include <gtest/gtest.h>
 
-#include "compeng/lh5_job.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 

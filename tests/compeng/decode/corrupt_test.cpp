@@ -10,9 +10,9 @@
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
+#include "compeng/decode/decode_support.h"
 #include "compeng/lh5.h"
 #include "core/engine.h"
-#include "compeng/decode/decode_support.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -41,7 +41,8 @@ TEST(Corrupt, TablesThatAreNotCodesFailTheMember) {
         {"literal/length count 511", [](BitSink& s) { single_pt(s, 3), s.put(9, 511); }},
         {"single literal/length symbol 510", [](BitSink& s) { single_pt(s, 0), s.put(9, 0), s.put(9, 510); }},
         {"single literal/length symbol 511", [](BitSink& s) { single_pt(s, 0), s.put(9, 0), s.put(9, 511); }},
-        {"zero run past the end of the lengths", [](BitSink& s) { single_pt(s, 2), s.put(9, 510), s.put(9, 491); }},
+        {"zero run past the end of the lengths",
+         [](BitSink& s) { single_pt(s, 2), s.put(9, 510), s.put(9, 491); }},
         {"short zero runs past the end",
          [](BitSink& s) {
              single_pt(s, 1);
@@ -55,7 +56,9 @@ TEST(Corrupt, TablesThatAreNotCodesFailTheMember) {
         {"single position symbol 14",
          [](BitSink& s) { single_pt(s, 0), s.put(9, 0), s.put(9, 'A'), s.put(4, 0), s.put(4, 14); }},
         {"position lengths that leave space",
-         [](BitSink& s) { single_pt(s, 0), s.put(9, 0), s.put(9, 'A'), s.put(4, 2), s.put(3, 1), s.put(3, 2); }},
+         [](BitSink& s) {
+             single_pt(s, 0), s.put(9, 0), s.put(9, 'A'), s.put(4, 2), s.put(3, 1), s.put(3, 2);
+         }},
     };
     for (const Case& c : cases) {
         BitSink s;
@@ -75,7 +78,8 @@ Bytes sample(size_t size) {
     std::mt19937 rng(11);
     Bytes data(size);
     for (size_t i = 0; i < size; ++i)
-        data[i] = i > 50 && rng() % 3 == 0 ? data[i - 1 - rng() % 50] : static_cast<uint8_t>('a' + rng() % 20);
+        data[i] =
+            i > 50 && rng() % 3 == 0 ? data[i - 1 - rng() % 50] : static_cast<uint8_t>('a' + rng() % 20);
     return data;
 }
 

@@ -112,7 +112,9 @@ struct BlockMaker : Lh5Job {
         }
     }
 
-    static void put_code(BitSink& sink, int len, uint16_t code) { sink.put(len, static_cast<uint32_t>(code >> (16 - len))); }
+    static void put_code(BitSink& sink, int len, uint16_t code) {
+        sink.put(len, static_cast<uint32_t>(code >> (16 - len)));
+    }
 
     void write_block(BitSink& sink, const std::vector<Sym>& symbols) {
         for (int i = 0; i < NODE_ENTRIES; ++i) c_freq[i] = 0;
@@ -159,7 +161,6 @@ struct BlockMaker : Lh5Job {
             if (k > 1) sink.put(k - 1, s.pos & ((1u << (k - 1)) - 1));
         }
     }
-
 };
 
 }  // namespace
@@ -170,9 +171,7 @@ std::vector<Sym> lz_parse(const Bytes& data) {
     constexpr size_t HASH = 1 << 15;
     std::vector<int64_t> head(HASH, -1);
     std::vector<int64_t> prev(data.size(), -1);
-    auto hash = [&](size_t i) {
-        return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (HASH - 1);
-    };
+    auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (HASH - 1); };
     std::vector<Sym> out;
     size_t i = 0;
     auto insert = [&](size_t at) {
@@ -218,7 +217,8 @@ Bytes lh5_compress(const Bytes& data, size_t block_symbols) {
     BitSink sink;
     for (size_t at = 0; at < all.size(); at += block_symbols) {
         size_t end = std::min(all.size(), at + block_symbols);
-        write_block(sink, std::vector<Sym>(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(end)));
+        write_block(sink, std::vector<Sym>(all.begin() + static_cast<long>(at),
+                                           all.begin() + static_cast<long>(end)));
     }
     return sink.finish();
 }
@@ -234,8 +234,8 @@ DecodeRun decode(const Bytes& packed, int32_t plain, int32_t packed_size, int pr
     CoderSettings settings;
     settings.progress_on = progress_on;
     run.result = compeng_decode_member(in.get(), out.get(),
-                                       packed_size < 0 ? static_cast<int32_t>(packed.size()) : packed_size, plain,
-                                       settings);
+                                       packed_size < 0 ? static_cast<int32_t>(packed.size()) : packed_size,
+                                       plain, settings);
     run.stderr_text = testing::internal::GetCapturedStderr();
     run.error = engine_state->error;
     run.out = out.contents();
@@ -261,7 +261,8 @@ inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace
 
-Sha256::Sha256() : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256::Sha256()
+    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256::block(const uint8_t* p) {
     uint32_t w[64];

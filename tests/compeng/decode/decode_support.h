@@ -18,7 +18,7 @@ class BitSink {
 public:
     void put(int n, uint32_t value);  // the low n (0..32) bits of value
     void put_ones(int n);
-    Bytes finish();                   // pads the last byte with zero bits
+    Bytes finish();  // pads the last byte with zero bits
     size_t bit_length() const { return bits_; }
 
 private:
@@ -47,9 +47,9 @@ Bytes lh5_compress(const Bytes& data, size_t block_symbols = 16000);
 
 struct DecodeRun {
     int result = 0;
-    int error = 0;        // engine_state->error afterwards
+    int error = 0;  // engine_state->error afterwards
     Bytes out;
-    std::string console;  // what the engine's report printed
+    std::string console;   // what the engine's report printed
     std::string progress;  // the progress display
     std::string stderr_text;
 };

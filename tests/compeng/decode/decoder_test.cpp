@@ -8,10 +8,10 @@
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
-#include "compeng/lh5.h"
-#include "core/engine.h"
-#include "compeng/method_table.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5.h"
+#include "compeng/method_table.h"
+#include "core/engine.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST(Decoder, CodeOfNoLengthsIsAcceptedWhereTheBlockNeverUsesIt) {
         if (!with_match) {
             s.put(9, 67), s.put(1, 0), s.put(9, 65 - 20), s.put(1, 1), s.put(1, 1);
         } else {
-            s.put(9, 257), s.put(1, 0), s.put(9, 65 - 20), s.put(1, 1), s.put(1, 0), s.put(9, 190 - 20), s.put(1, 1);
+            s.put(9, 257), s.put(1, 0), s.put(9, 65 - 20), s.put(1, 1), s.put(1, 0), s.put(9, 190 - 20),
+                s.put(1, 1);
         }
         s.put(4, 3), s.put(3, 0), s.put(3, 0), s.put(3, 0);  // position code: no lengths
         s.put(1, 0), s.put(1, 1);                            // 'A', then 'B' (or the match)
@@ -199,7 +200,8 @@ TEST(Decoder, ReadsNoByteBeyondThePackedSize) {
 }
 
 TEST(Decoder, OnlyMethodFiveHasADecodeSet) {
-    for (int method = 0; method <= 8; ++method) EXPECT_EQ(decode_set(method) != nullptr, method == 5) << method;
+    for (int method = 0; method <= 8; ++method)
+        EXPECT_EQ(decode_set(method) != nullptr, method == 5) << method;
 }
 
 }  // namespace

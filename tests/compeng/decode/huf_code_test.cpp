@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "compeng/lh5_job.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5_job.h"
 
 namespace {
 
@@ -105,7 +105,9 @@ TEST_F(Tables, LengthSetsThatAreNotOneCompleteCodeAreRefused) {
     } cases[] = {
         {"two codes of length 1", {1, 1}, true},
         {"lengths 1, 2, 3, 3", {1, 2, 3, 3}, true},
-        {"codes of 16 bits below an 8-bit table", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16}, true},
+        {"codes of 16 bits below an 8-bit table",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16},
+         true},
         {"a single code of length 1", {1}, false},
         {"space left unused", {1, 2, 3}, false},
         {"over-full by one code", {1, 1, 1}, false},

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "compeng/lh5_job.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5_job.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -65,7 +65,8 @@ TEST_F(Progress, LargeJobsUseWiderStepsAndAtMostSixtyFourMarks) {
         console.progress.clear();
         progress_start("", c.size, "Compressing");
         EXPECT_EQ(progress_step, c.step) << c.size;
-        EXPECT_EQ(console.progress, "\r\t- Compressing :  " + std::string(c.dots, '.') + "\r\t- Compressing :  ")
+        EXPECT_EQ(console.progress,
+                  "\r\t- Compressing :  " + std::string(c.dots, '.') + "\r\t- Compressing :  ")
             << c.size;
     }
 }

@@ -9,8 +9,8 @@
 
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
-#include "compeng/lh5.h"
 #include "compeng/decode/decode_support.h"
+#include "compeng/lh5.h"
 #include "core/engine.h"
 #include "support/recording_host.h"
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "compeng/encoder.h"
 #include "compeng/encode/encode_support.h"
+#include "compeng/encoder.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST(BlockWriter, AllPositionSymbolsAndLengths) {
     std::vector<Sym> symbols;
     for (int i = 0; i < 300; ++i) symbols.push_back(lit(static_cast<uint8_t>(i * 7)));
     int length = 3;
-    for (int distance : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 100, 255, 256, 257, 1000, 2048, 4095, 4096, 4097, 8000, 8191, 8192}) {
+    for (int distance : {1,   2,   3,   4,    5,    7,    8,    9,    16,   17,   100,
+                         255, 256, 257, 1000, 2048, 4095, 4096, 4097, 8000, 8191, 8192}) {
         for (int k = 0; k < 12; ++k) {
             symbols.push_back(match(length, distance));
             symbols.push_back(lit(static_cast<uint8_t>(k)));

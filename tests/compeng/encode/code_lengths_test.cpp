@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "compeng/encoder.h"
 #include "compeng/encode/encode_support.h"
+#include "compeng/encoder.h"
 
 namespace {
 
@@ -17,16 +17,91 @@ struct PtLenCase {
 };
 
 const PtLenCase kPtLen[] = {
-    {"length_7_is_1110", {7}, 14, 4, -1, "0001" "1110"},
-    {"length_16_is_twelve_ones_and_a_zero", {16}, 14, 4, -1, "0001" "1111111111110"},
-    {"lengths_up_to_6_take_3_bits", {0, 1, 6}, 14, 4, -1, "0011" "000" "001" "110"},
-    {"trailing_zeros_are_not_sent", {3, 0, 0, 0}, 14, 4, -1, "0001" "011"},
-    {"no_zeros_after_the_third", {2, 2, 2, 2}, 19, 5, 3, "00100" "010" "010" "010" "00" "010"},
-    {"two_zeros_after_the_third", {1, 2, 3, 0, 0, 4}, 19, 5, 3, "00110" "001" "010" "011" "10" "100"},
-    {"three_zeros_after_the_third", {2, 2, 2, 0, 0, 0, 2}, 19, 5, 3, "00111" "010" "010" "010" "11" "010"},
-    {"fourth_zero_is_sent_as_a_length", {2, 2, 2, 0, 0, 0, 0, 2}, 19, 5, 3,
-     "01000" "010" "010" "010" "11" "000" "010"},
-    {"only_three_lengths", {1, 2, 2}, 19, 5, 3, "00011" "001" "010" "010" "11"},
+    {"length_7_is_1110",
+     {7},
+     14,
+     4,
+     -1,
+     "0001"
+     "1110"},
+    {"length_16_is_twelve_ones_and_a_zero",
+     {16},
+     14,
+     4,
+     -1,
+     "0001"
+     "1111111111110"},
+    {"lengths_up_to_6_take_3_bits",
+     {0, 1, 6},
+     14,
+     4,
+     -1,
+     "0011"
+     "000"
+     "001"
+     "110"},
+    {"trailing_zeros_are_not_sent",
+     {3, 0, 0, 0},
+     14,
+     4,
+     -1,
+     "0001"
+     "011"},
+    {"no_zeros_after_the_third",
+     {2, 2, 2, 2},
+     19,
+     5,
+     3,
+     "00100"
+     "010"
+     "010"
+     "010"
+     "00"
+     "010"},
+    {"two_zeros_after_the_third",
+     {1, 2, 3, 0, 0, 4},
+     19,
+     5,
+     3,
+     "00110"
+     "001"
+     "010"
+     "011"
+     "10"
+     "100"},
+    {"three_zeros_after_the_third",
+     {2, 2, 2, 0, 0, 0, 2},
+     19,
+     5,
+     3,
+     "00111"
+     "010"
+     "010"
+     "010"
+     "11"
+     "010"},
+    {"fourth_zero_is_sent_as_a_length",
+     {2, 2, 2, 0, 0, 0, 0, 2},
+     19,
+     5,
+     3,
+     "01000"
+     "010"
+     "010"
+     "010"
+     "11"
+     "000"
+     "010"},
+    {"only_three_lengths",
+     {1, 2, 2},
+     19,
+     5,
+     3,
+     "00011"
+     "001"
+     "010"
+     "010"
+     "11"},
 };
 
 class PtLen : public ::testing::TestWithParam<PtLenCase>, public TestJob {};
@@ -42,23 +117,38 @@ TEST_P(PtLen, WritesTheLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PtLen, ::testing::ValuesIn(kPtLen),
-                         [](const ::testing::TestParamInfo<PtLenCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<PtLenCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // Literal/length lengths 5, then a run of zeros, then 5 again.
 struct RunCase {
     int run;
-    int t0, t1, t2;     // expected counts of the run symbols
-    const char* bits;   // the run as written, with code-length code word = symbol in 5 bits
+    int t0, t1, t2;    // expected counts of the run symbols
+    const char* bits;  // the run as written, with code-length code word = symbol in 5 bits
 };
 
 const RunCase kRuns[] = {
     {1, 1, 0, 0, "00000"},
-    {2, 2, 0, 0, "00000" "00000"},
-    {3, 0, 1, 0, "00001" "0000"},
-    {18, 0, 1, 0, "00001" "1111"},
-    {19, 1, 1, 0, "00000" "00001" "1111"},
-    {20, 0, 0, 1, "00010" "000000000"},
-    {300, 0, 0, 1, "00010" "100011000"},
+    {2, 2, 0, 0,
+     "00000"
+     "00000"},
+    {3, 0, 1, 0,
+     "00001"
+     "0000"},
+    {18, 0, 1, 0,
+     "00001"
+     "1111"},
+    {19, 1, 1, 0,
+     "00000"
+     "00001"
+     "1111"},
+    {20, 0, 0, 1,
+     "00010"
+     "000000000"},
+    {300, 0, 0, 1,
+     "00010"
+     "100011000"},
 };
 
 struct CodeLengths : ::testing::Test, TestJob {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "compeng/compeng.h"
-#include "compeng/encoder.h"
-#include "core/engine_state.h"
-#include "compeng/method_table.h"
 #include "compeng/encode/encode_support.h"
+#include "compeng/encoder.h"
+#include "compeng/method_table.h"
+#include "core/engine_state.h"
 #include "support/recording_host.h"
 
 namespace {

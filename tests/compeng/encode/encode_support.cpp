@@ -16,9 +16,10 @@ EncodeRun encode(const Bytes& data, int64_t size) {
     TempStream in(data);
     TempStream out;
     EncodeRun run;
-    run.result = compeng_encode_member(in.get(), out.get(),
-                                       static_cast<int32_t>(size == WHOLE_SIZE ? static_cast<int64_t>(data.size()) : size),
-                                       run_coder_settings());
+    run.result = compeng_encode_member(
+        in.get(), out.get(),
+        static_cast<int32_t>(size == WHOLE_SIZE ? static_cast<int64_t>(data.size()) : size),
+        run_coder_settings());
     run.packed = out.contents();
     return run;
 }
@@ -43,7 +44,8 @@ DecodeResult decode(const Bytes& packed, int32_t plain) {
     TempStream in(packed);
     TempStream out;
     DecodeResult r;
-    r.result = compeng_decode_member(in.get(), out.get(), static_cast<int32_t>(packed.size()), plain, run_coder_settings());
+    r.result = compeng_decode_member(in.get(), out.get(), static_cast<int32_t>(packed.size()), plain,
+                                     run_coder_settings());
     r.out = out.contents();
     return r;
 }
@@ -135,9 +137,9 @@ Bytes random_bytes(size_t n, uint32_t seed) {
 }
 
 Bytes text_bytes(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ", "archive ", "member ", "of ", "setup ", "window ",
-                                        "match ", "block ", "huffman ", "code\n", "length ", "a ",
-                                        "position ", "tree, ", "VEXLOR ", "byte. "};
+    static const char* const words[] = {"the ",      "archive ", "member ",  "of ",    "setup ",  "window ",
+                                        "match ",    "block ",   "huffman ", "code\n", "length ", "a ",
+                                        "position ", "tree, ",   "VEXLOR ",  "byte. "};
     std::mt19937 gen(seed);
     Bytes out;
     while (out.size() < n) {
@@ -148,4 +150,3 @@ Bytes text_bytes(size_t n, uint32_t seed) {
 }
 
 Bytes run_bytes(size_t n, uint8_t b) { return Bytes(n, b); }
-

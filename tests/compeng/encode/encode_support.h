@@ -55,7 +55,6 @@ std::vector<Sym> parse_stream(const Bytes& packed, int32_t plain);
 // The bytes the symbols stand for (the window starts as spaces).
 Bytes expand(const std::vector<Sym>& symbols);
 
-
 // Deterministic data.
 Bytes random_bytes(size_t n, uint32_t seed);
 Bytes text_bytes(size_t n, uint32_t seed);  // words from a small vocabulary

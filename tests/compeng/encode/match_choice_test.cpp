@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "compeng/encoder.h"
 #include "compeng/encode/encode_support.h"
+#include "compeng/encoder.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST(MatchChoice, TrieSendsTheLongestMatch) {
                 pos += static_cast<size_t>(here.length);
             } else {
                 // A literal: no match here, or a longer one a byte on.
-                ASSERT_TRUE(here.length < MIN_MATCH || longest_at(data, pos + 1, DICT_SIZE).length > here.length)
+                ASSERT_TRUE(here.length < MIN_MATCH ||
+                            longest_at(data, pos + 1, DICT_SIZE).length > here.length)
                     << "at " << pos;
                 ++pos;
             }

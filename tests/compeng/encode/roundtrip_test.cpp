@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "compeng/encoder.h"
 #include "compeng/encode/encode_support.h"
+#include "compeng/encoder.h"
 
 namespace {
 
@@ -39,8 +39,16 @@ Bytes far_copies() {
 const Case kCases[] = {
     {"empty", [] { return Bytes{}; }, false},
     {"one_byte", [] { return Bytes{'x'}; }, false},
-    {"two_same", [] { return Bytes{'x', 'x'}; }, false},
-    {"three_bytes", [] { return Bytes{'a', 'b', 'c'}; }, false},
+    {"two_same",
+     [] {
+         return Bytes{'x', 'x'};
+     },
+     false},
+    {"three_bytes",
+     [] {
+         return Bytes{'a', 'b', 'c'};
+     },
+     false},
     {"short_text", [] { return text_bytes(100, 1); }, true},
     {"text", [] { return text_bytes(100000, 2); }, true},
     {"random", [] { return random_bytes(20000, 3); }, false},
@@ -56,14 +64,28 @@ const Case kCases[] = {
     {"size_65489", [] { return text_bytes(65489, 8); }, true},
     {"nineteen_zero_lengths", [] { return spaced_values(30000); }, true},
     {"copies_far_apart", far_copies, true},
-    {"random_then_its_copy", [] { Bytes r = random_bytes(8000, 9); return concat(r, r); }, true},
-    {"matches_at_window_edge", [] { Bytes r = random_bytes(8191, 10); return concat(concat(r, r), r); }, true},
-    {"mixed_many_windows", [] {
+    {"random_then_its_copy",
+     [] {
+         Bytes r = random_bytes(8000, 9);
+         return concat(r, r);
+     },
+     true},
+    {"matches_at_window_edge",
+     [] {
+         Bytes r = random_bytes(8191, 10);
+         return concat(concat(r, r), r);
+     },
+     true},
+    {"mixed_many_windows",
+     [] {
          Bytes out;
          for (uint32_t i = 0; i < 12; ++i)
-             out = concat(out, i % 3 == 0 ? random_bytes(3000 + i * 997, i) : i % 3 == 1 ? text_bytes(9000, i) : run_bytes(700 * i, static_cast<uint8_t>(i)));
+             out = concat(out, i % 3 == 0   ? random_bytes(3000 + i * 997, i)
+                               : i % 3 == 1 ? text_bytes(9000, i)
+                                            : run_bytes(700 * i, static_cast<uint8_t>(i)));
          return out;
-     }, true},
+     },
+     true},
     {"binary_of_this_test", [] { return read_file_bytes(QX_BIN_DIR "/test_compeng_encode"); }, true},
 };
 
@@ -76,7 +98,8 @@ void check_round_trip(const Bytes& data, bool shrinks) {
     if (run.result == ENCODE_OK) {
         const DecodeResult back = decode(run.packed, static_cast<int32_t>(data.size()));
         EXPECT_EQ(back.result, 0);
-        EXPECT_TRUE(back.out == data) << "decoded " << back.out.size() << " of " << data.size() << " bytes differ";
+        EXPECT_TRUE(back.out == data)
+            << "decoded " << back.out.size() << " of " << data.size() << " bytes differ";
     } else {
         // Not smaller: the stream is cut at the input's own size.
         EXPECT_EQ(run.result, ENCODE_NOT_SMALLER);

@@ -19,8 +19,9 @@ using Bytes = std::vector<uint8_t>;
 
 // Words with long-range repeats, like text.
 Bytes text_like(size_t n, uint32_t seed) {
-    static const char* const words[] = {"archive ", "member ", "the ", "of ", "window ", "VEXLOR ", "setup\n",
-                                        "directory ", "a ", "compressed, ", "file ", "size. ", "block "};
+    static const char* const words[] = {"archive ", "member ", "the ",       "of ", "window ",
+                                        "VEXLOR ",  "setup\n", "directory ", "a ",  "compressed, ",
+                                        "file ",    "size. ",  "block "};
     std::mt19937 gen(seed);
     Bytes out;
     while (out.size() < n) {
@@ -66,13 +67,20 @@ struct Task {
 
     void run() {
         if (encode) {
-            output = run_job(input, [this](FILE* in, FILE* out) {
-                return compeng_encode_member(in, out, static_cast<int32_t>(input.size()), settings);
-            }, &result);
+            output = run_job(
+                input,
+                [this](FILE* in, FILE* out) {
+                    return compeng_encode_member(in, out, static_cast<int32_t>(input.size()), settings);
+                },
+                &result);
         } else {
-            output = run_job(input, [this](FILE* in, FILE* out) {
-                return compeng_decode_member(in, out, static_cast<int32_t>(input.size()), plain, settings);
-            }, &result);
+            output = run_job(
+                input,
+                [this](FILE* in, FILE* out) {
+                    return compeng_decode_member(in, out, static_cast<int32_t>(input.size()), plain,
+                                                 settings);
+                },
+                &result);
         }
     }
 };
@@ -114,7 +122,8 @@ TEST(CoderThreads, SixteenJobsAtOnceGiveTheSingleThreadedBytes) {
         SCOPED_TRACE((tasks[i].encode ? "encode " : "decode ") + std::to_string(i));
         EXPECT_EQ(alone_results[i], 0);
         EXPECT_EQ(tasks[i].result, alone_results[i]);
-        EXPECT_TRUE(tasks[i].output == alone[i]) << tasks[i].output.size() << " bytes against " << alone[i].size();
+        EXPECT_TRUE(tasks[i].output == alone[i])
+            << tasks[i].output.size() << " bytes against " << alone[i].size();
         if (!tasks[i].encode) {
             EXPECT_EQ(alone[i].size(), static_cast<size_t>(tasks[i].plain));
         }

@@ -67,8 +67,7 @@ TEST_F(TarWriterInterop, GnuTarReadsNamesAndContents) {
 
 TEST_F(TarWriterInterop, BsdtarReadsNames) {
     if (!have("bsdtar")) GTEST_SKIP() << "bsdtar missing (libarchive-tools)";
-    EXPECT_EQ(run("bsdtar -tf '" + path_ + "' 2>&1"),
-              readme_ + "\nsub/block.bin\n" + long_name_ + "\n");
+    EXPECT_EQ(run("bsdtar -tf '" + path_ + "' 2>&1"), readme_ + "\nsub/block.bin\n" + long_name_ + "\n");
     EXPECT_EQ(run("bsdtar -xOf '" + path_ + "' '" + long_name_ + "'"), "long\n");
 }
 

@@ -82,8 +82,7 @@ TEST_F(DirSearch, RecordDescribesTheEntry) {
 TEST_F(DirSearch, NestedListingKeepsTheOuterOne) {
     char name[PATH_BUF];
     std::set<std::string> outer, inner;
-    for (int more = find_first((d / "*.txt").c_str(), name, nullptr); more;
-         more = find_next(name, nullptr)) {
+    for (int more = find_first((d / "*.txt").c_str(), name, nullptr); more; more = find_next(name, nullptr)) {
         outer.insert(name);
         if (current_dta()->attr & FA_DIREC) {
             dta saved = save_search();

@@ -26,8 +26,7 @@ TEST(DiskSpace, FreeBytesOfADirectory) {
     uint32_t c3 = 0;
     uint32_t small = disk_free((d / "archive.tar").c_str(), &c3);
     EXPECT_EQ(c3, cluster);
-    EXPECT_EQ(small, free_file > DISK_FREE_LIMIT ? DISK_FREE_LIMIT : free_file)
-        << "cut, never wrapped";
+    EXPECT_EQ(small, free_file > DISK_FREE_LIMIT ? DISK_FREE_LIMIT : free_file) << "cut, never wrapped";
 }
 
 TEST(DiskSpace, UnknownPlaceReportsNothingFree) {

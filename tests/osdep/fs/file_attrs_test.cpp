@@ -59,9 +59,8 @@ TEST(FileAttributes, DirectoryTests) {
         int stat_dir;
         int dir_path;
     } cases[] = {
-        {d / "dir", 1, 1},     {d / "dir/", 1, 1},    {d / "file", 0, 0},
-        {d / "missing/", 0, 1}, {d / "missing/.", 0, 1}, {d / "missing/..", 0, 1},
-        {d / "missing", 0, 0},  {"", 0, 0},
+        {d / "dir", 1, 1},       {d / "dir/", 1, 1},       {d / "file", 0, 0},    {d / "missing/", 0, 1},
+        {d / "missing/.", 0, 1}, {d / "missing/..", 0, 1}, {d / "missing", 0, 0}, {"", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stat_is_dir(c.path.c_str()) != 0, c.stat_dir != 0) << c.path;

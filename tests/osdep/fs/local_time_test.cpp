@@ -35,7 +35,7 @@ int64_t seconds_of(const std::tm& t) {
 TEST(LocalTime, BothWaysAgreeWithTheCLibrary) {
     const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
                            "<+1345>-13:45<+1245>,M4.1.0/3,M9.5.0/2:45"};
-    const int64_t times[] = {0, 315532800, 840115846, 946684799, 951782400, 1616893199,
+    const int64_t times[] = {0,          315532800,  840115846,  946684799,  951782400, 1616893199,
                              1616896800, 1635645600, 1700000000, 4102444800, 4354819198};
     for (const char* zone : zones) {
         InZone in(zone);

@@ -11,7 +11,9 @@
 class AddScratch : public EngineScratch {
 protected:
     static void set_mtime(const std::string& name, time_t t) {
-        struct utimbuf times{t, t};
+        struct utimbuf times {
+            t, t
+        };
         ASSERT_EQ(::utime(name.c_str(), &times), 0);
     }
 };

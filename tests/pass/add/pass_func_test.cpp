@@ -1,8 +1,8 @@
 // The per-file routine of moving and copying: what the member routine
 // receives for each file, the lent stream, the removal of emptied source
 // directories, and the destination that a move does not walk into.
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -16,8 +16,8 @@
 namespace {
 
 struct Seen {
-    std::vector<std::string> files;   // prefix|name
-    std::vector<int32_t> root_lens;   // the root length when each file arrived
+    std::vector<std::string> files;  // prefix|name
+    std::vector<int32_t> root_lens;  // the root length when each file arrived
     int32_t* root = nullptr;
 };
 

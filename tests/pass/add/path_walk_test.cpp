@@ -15,7 +15,7 @@
 namespace {
 
 struct Recorder {
-    std::vector<std::string> events;  // "F prefix|name", "D0 path", "D1 path"
+    std::vector<std::string> events;     // "F prefix|name", "D0 path", "D1 path"
     std::map<std::string, int> answers;  // event -> answer (default 1)
 };
 
@@ -49,7 +49,8 @@ void expect_nested(const std::vector<std::string>& events, const std::string& d)
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string& e = events[i];
         std::string path = e.substr(e.find(' ') + 1);
-        bool below = path.compare(0, d.size() + 1, d + "/") == 0 || path.compare(0, d.size() + 1, d + "|") == 0;
+        bool below =
+            path.compare(0, d.size() + 1, d + "/") == 0 || path.compare(0, d.size() + 1, d + "|") == 0;
         if (below) {
             EXPECT_GT(i, first) << e;
             EXPECT_LT(i, second) << e;
@@ -74,11 +75,23 @@ protected:
 
 TEST_F(PathWalk, DirectoryIsReportedBeforeAndAfterItsContents) {
     EXPECT_EQ(path_walk("top", DEPTH_UNLIMITED, record, &r), 1);
-    std::set<std::string> expected = {
-        "D0 top", "F top|a.txt", "F top|B.TXT", "F top|c.bin",
-        "D0 top/sub", "F top/sub|d.txt", "D0 top/sub/deeper", "F top/sub/deeper|e.txt",
-        "D1 top/sub/deeper", "D1 top/sub", "D0 top/x.txt", "F top/x.txt|g.bin", "D1 top/x.txt",
-        "D0 top/.hidden", "F top/.hidden|f.txt", "D1 top/.hidden", "D1 top"};
+    std::set<std::string> expected = {"D0 top",
+                                      "F top|a.txt",
+                                      "F top|B.TXT",
+                                      "F top|c.bin",
+                                      "D0 top/sub",
+                                      "F top/sub|d.txt",
+                                      "D0 top/sub/deeper",
+                                      "F top/sub/deeper|e.txt",
+                                      "D1 top/sub/deeper",
+                                      "D1 top/sub",
+                                      "D0 top/x.txt",
+                                      "F top/x.txt|g.bin",
+                                      "D1 top/x.txt",
+                                      "D0 top/.hidden",
+                                      "F top/.hidden|f.txt",
+                                      "D1 top/.hidden",
+                                      "D1 top"};
     EXPECT_EQ(as_set(r.events), expected) << "a directory whose name begins with a dot is walked too";
     EXPECT_EQ(r.events.size(), expected.size());
     EXPECT_EQ(r.events.front(), "D0 top");
@@ -111,8 +124,8 @@ TEST_F(PathWalk, StopInsideANestedListingEndsEveryListing) {
 
 TEST_F(PathWalk, PatternMatchesFilesAndWholeDirectories) {
     EXPECT_EQ(path_walk("top/*.txt", DEPTH_UNLIMITED, record, &r), 1);
-    std::set<std::string> expected = {"F top|a.txt", "F top|B.TXT", "D0 top/x.txt",
-                                      "F top/x.txt|g.bin", "D1 top/x.txt"};
+    std::set<std::string> expected = {"F top|a.txt", "F top|B.TXT", "D0 top/x.txt", "F top/x.txt|g.bin",
+                                      "D1 top/x.txt"};
     EXPECT_EQ(as_set(r.events), expected) << "case-blind pattern; sub does not match and is not entered";
 }
 
@@ -126,10 +139,13 @@ TEST_F(PathWalk, WhatEachKindOfPathStandsFor) {
         {"top/a.txt", DEPTH_UNLIMITED, {"F top|a.txt"}},
         {"top/?.bin", DEPTH_UNLIMITED, {"F top|c.bin"}},
         // A path ending in a separator stands for the contents alone.
-        {"top/sub/", DEPTH_UNLIMITED,
+        {"top/sub/",
+         DEPTH_UNLIMITED,
          {"F top/sub|d.txt", "D0 top/sub/deeper", "F top/sub/deeper|e.txt", "D1 top/sub/deeper"}},
         // Depth 1: the directory and what lies directly in it.
-        {"top/sub", 1, {"D0 top/sub", "F top/sub|d.txt", "D0 top/sub/deeper", "D1 top/sub/deeper", "D1 top/sub"}},
+        {"top/sub",
+         1,
+         {"D0 top/sub", "F top/sub|d.txt", "D0 top/sub/deeper", "D1 top/sub/deeper", "D1 top/sub"}},
         {"top/sub", 0, {"D0 top/sub", "D1 top/sub"}},
     };
     for (const Case& c : cases) {

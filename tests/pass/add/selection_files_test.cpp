@@ -50,7 +50,7 @@ TEST_F(SelectionFiles, PatternsMatchTheFoundNameOnly) {
     };
     const Case cases[] = {
         {{}, "anything.bin", 0x20, 1},
-        {{}, "label", 0x08, 0},           // volume labels never
+        {{}, "label", 0x08, 0},               // volume labels never
         {{"*.TXT"}, "read.me.txt", 0x20, 1},  // case-blind, last dot counts
         {{"*.txt"}, "notes.doc", 0x20, 0},
         {{"", "*.doc"}, "notes.doc", 0x20, 1},  // empty patterns are passed by
@@ -75,11 +75,9 @@ TEST_F(SelectionFiles, NewerThanIsStrictlyNewer) {
         int selected;
     };
     const Case cases[] = {
-        {0, 1},                 // off
-        {when - 1, 1},
-        {when, 0},              // its own time: not newer
-        {when + 3600, 0},
-        {local(1999, 1, 1, 0, 0, 0), 1},
+        {0, 1},                       // off
+        {when - 1, 1},    {when, 0},  // its own time: not newer
+        {when + 3600, 0}, {local(1999, 1, 1, 0, 0, 0), 1},
     };
     for (const Case& c : cases) {
         newer_than = static_cast<int32_t>(c.newer_than);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
 #include "add_scratch.h"
 #include "archive/archive_ops.h"
 #include "archive/read_buffer.h"
@@ -19,6 +18,7 @@
 #include "pass/pass_ctx.h"
 #include "pass/write_member.h"
 #include "stream/member_records.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST_F(VolumeChange, MemberThatFitsNoFreshVolumeAsksAndFails) {
     EXPECT_EQ(engine_state->error, 6);
     bool asked = false;
     for (const HostCall& c : host.calls)
-        asked = asked || (c.op == "ask" && c.text.find("Unable to write to tar.tar, retry ? [y/N]") != std::string::npos);
+        asked = asked || (c.op == "ask" &&
+                          c.text.find("Unable to write to tar.tar, retry ? [y/N]") != std::string::npos);
     EXPECT_TRUE(asked);
     tar_close(gtar_tp);
     gtar_tp = nullptr;
@@ -155,7 +156,8 @@ TEST_F(VolumeChange, RetryReopensTheVolumeWithoutAskingToOverwrite) {
     for (const HostCall& c : host.calls)
         if (c.op == "ask" && c.flags != ASK_NOTICE) asks.push_back(c.text);
     ASSERT_EQ(asks.size(), 2u) << "retry, then refuse; no overwrite question between";
-    for (const std::string& a : asks) EXPECT_NE(a.find("Unable to write to retry.rz"), std::string::npos) << a;
+    for (const std::string& a : asks)
+        EXPECT_NE(a.find("Unable to write to retry.rz"), std::string::npos) << a;
     ASSERT_NE(gtar_tp, nullptr) << "the reopened volume is the current archive";
     tar_close(gtar_tp);
     gtar_tp = nullptr;

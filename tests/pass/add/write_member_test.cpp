@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
 #include "add_scratch.h"
 #include "archive/archive_ops.h"
 #include "archive/read_buffer.h"
@@ -20,6 +19,7 @@
 #include "osdep/file_io.h"
 #include "pass/pass_ctx.h"
 #include "pass/write_member.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -66,8 +66,11 @@ TEST_F(WriteMember, FitPartCutsAMemberToTheRoomLeft) {
         int32_t remaining;
         bool whole;
     };
-    const Case cases[] = {{400000, 1000000, false}, {1500, 1000000, false}, {99, 1000000, false},
-                          {1000100, 1000000, true}, {2000000, 1000000, true}};
+    const Case cases[] = {{400000, 1000000, false},
+                          {1500, 1000000, false},
+                          {99, 1000000, false},
+                          {1000100, 1000000, true},
+                          {2000000, 1000000, true}};
     for (const Case& c : cases) {
         m->room = c.room;
         member->nm1 = 0x100 | NM1_WHOLE;

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <random>
 
-#include "stream/lz_member.h"
 #include "extract_fixture.h"
+#include "stream/lz_member.h"
 
 namespace {
 
@@ -17,12 +17,8 @@ struct Sample {
     int32_t plain;
 };
 
-Sample hello_sample() {
-    return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\EAS\\hello.txt"), 420};
-}
-Sample cmd_sample() {
-    return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\Apply-Ea.Cmd"), 505};
-}
+Sample hello_sample() { return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\EAS\\hello.txt"), 420}; }
+Sample cmd_sample() { return {fixture_member_data("lh2_222.tar", "lh2_222_eas\\Apply-Ea.Cmd"), 505}; }
 
 FixtureMember compressed(const std::string& name, const Sample& s) {
     return FixtureMember{name, s.packed, NM1_WHOLE | NM1_COMPRESSED, s.plain};
@@ -116,7 +112,7 @@ TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
     const size_t cut = a.packed.size() / 3;
     FixtureMember first{"split", a.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, a.plain, 0};
     FixtureMember last{"split", a.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, a.plain,
-                    static_cast<uint32_t>(cut)};
+                       static_cast<uint32_t>(cut)};
     extract(rirazo_archive({first, last}));
     EXPECT_EQ(read_file(dest / "split"), whole);
     EXPECT_TRUE(temp_files().empty());
@@ -152,8 +148,8 @@ std::vector<std::string> corrupt_streams() {
     const std::string good = cmd_sample().packed;
     std::vector<std::string> out;
     out.push_back(good.substr(0, good.size() / 2));  // cut short
-    out.push_back(std::string(40, '\xff'));           // tables that form no code
-    out.push_back(std::string());                     // nothing at all
+    out.push_back(std::string(40, '\xff'));          // tables that form no code
+    out.push_back(std::string());                    // nothing at all
     std::mt19937 rng(7);
     for (int i = 0; i < 6; ++i) {
         std::string junk(200 + 50 * i, '\0');
@@ -179,8 +175,7 @@ TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
         // Nothing half-decoded is left where the member would have gone.
         EXPECT_FALSE(fs::exists(dest / "bad"));
         EXPECT_FALSE(notices().empty());  // the decoder's report reached the host
-        EXPECT_NE(host.printed.find("Unable to extract " + (dest / "bad").string()),
-                  std::string::npos);
+        EXPECT_NE(host.printed.find("Unable to extract " + (dest / "bad").string()), std::string::npos);
         EXPECT_EQ(engine_state->error, ERR_EOF);
         EXPECT_TRUE(temp_files().empty());
     }

@@ -80,10 +80,8 @@ TEST_P(UnopenableTarget, AsksWhetherToSkip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extraction, UnopenableTarget,
-                         ::testing::Values(UnopenedCase{false, "-", true},
-                                           UnopenedCase{false, "n", false},
-                                           UnopenedCase{true, "-", true},
-                                           UnopenedCase{true, "n", false}));
+                         ::testing::Values(UnopenedCase{false, "-", true}, UnopenedCase{false, "n", false},
+                                           UnopenedCase{true, "-", true}, UnopenedCase{true, "n", false}));
 
 // A target that exists but whose status cannot be read: a dangling link.
 struct CannotStatCase {
@@ -113,10 +111,9 @@ TEST_P(CannotStat, AProceedsForEveryLaterMember) {
     EXPECT_EQ(read_file(dest / "c"), "3");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Extraction, CannotStat,
-    ::testing::Values(CannotStatCase{"a--", {"stat"}},
-                      CannotStatCase{"yy", {"stat", "stat"}}));
+INSTANTIATE_TEST_SUITE_P(Extraction, CannotStat,
+                         ::testing::Values(CannotStatCase{"a--", {"stat"}},
+                                           CannotStatCase{"yy", {"stat", "stat"}}));
 
 TEST_F(ExtractTest, CannotStatAnsweredNoEndsTheProcessWithStatusZero) {
     fs::create_directories(dest);

@@ -4,15 +4,16 @@
 
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
+#include "extract_fixture.h"
 #include "stream/copy_member.h"
 #include "stream/lz_member.h"
-#include "extract_fixture.h"
 
 namespace {
 
 std::string text_of(size_t n) {
     std::string s;
-    while (s.size() < n) s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size() % 97) + "\n";
+    while (s.size() < n)
+        s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size() % 97) + "\n";
     return s.substr(0, n);
 }
 

@@ -14,37 +14,83 @@ constexpr const char* OVERWRITE = " exists, overwrite ? [(y)/n/Y/N]";
 
 struct PolicyCase {
     const char* label;
-    const char* existing;          // content of the target before; null: none
-    int64_t target_offset;         // target mtime minus the member's time
-    const char* member;            // stored data of the member
+    const char* existing;   // content of the target before; null: none
+    int64_t target_offset;  // target mtime minus the member's time
+    const char* member;     // stored data of the member
     int32_t nm1;
     uint32_t start_from;
-    int32_t size_of_file;          // -1: the member's length
-    const char* answers;           // one per question; '-' is an empty answer
+    int32_t size_of_file;  // -1: the member's length
+    const char* answers;   // one per question; '-' is an empty answer
     std::vector<const char*> asked;
-    const char* expected;          // target content afterwards
+    const char* expected;  // target content afterwards
 };
 
 const PolicyCase CASES[] = {
     {"missing target: created without a question", nullptr, 0, "new", NM1_WHOLE, 0, -1, "", {}, "new"},
     {"equivalent: Enter writes again", "abcd", 2, "wxyz", NM1_WHOLE, 0, -1, "-", {EQUIVALENT}, "wxyz"},
-    {"equivalent two seconds the other way: y skips", "abcd", -2, "wxyz", NM1_WHOLE, 0, -1, "y",
-     {EQUIVALENT}, "abcd"},
-    {"three seconds newer is newer: skipped by default", "abcd", 3, "wxyz", NM1_WHOLE, 0, -1, "-",
-     {NEWER}, "abcd"},
-    {"newer, n: written in place, no overwrite question", "abcd", 10, "wxyz", NM1_WHOLE, 0, -1, "n",
-     {NEWER}, "wxyz"},
-    {"empty newer target: only the overwrite question", "", 3, "wxyz", NM1_WHOLE, 0, -1, "-",
-     {OVERWRITE}, "wxyz"},
-    {"shorter member, n: updated in place, tail kept", "0123456789", -100, "ab", NM1_WHOLE, 0, -1,
-     "n", {SHORTER}, "ab23456789"},
-    {"shorter member, y: truncated", "0123456789", -100, "ab", NM1_WHOLE, 0, -1, "y", {SHORTER},
-     "ab"},
+    {"equivalent two seconds the other way: y skips",
+     "abcd",
+     -2,
+     "wxyz",
+     NM1_WHOLE,
+     0,
+     -1,
+     "y",
+     {EQUIVALENT},
+     "abcd"},
+    {"three seconds newer is newer: skipped by default",
+     "abcd",
+     3,
+     "wxyz",
+     NM1_WHOLE,
+     0,
+     -1,
+     "-",
+     {NEWER},
+     "abcd"},
+    {"newer, n: written in place, no overwrite question",
+     "abcd",
+     10,
+     "wxyz",
+     NM1_WHOLE,
+     0,
+     -1,
+     "n",
+     {NEWER},
+     "wxyz"},
+    {"empty newer target: only the overwrite question",
+     "",
+     3,
+     "wxyz",
+     NM1_WHOLE,
+     0,
+     -1,
+     "-",
+     {OVERWRITE},
+     "wxyz"},
+    {"shorter member, n: updated in place, tail kept",
+     "0123456789",
+     -100,
+     "ab",
+     NM1_WHOLE,
+     0,
+     -1,
+     "n",
+     {SHORTER},
+     "ab23456789"},
+    {"shorter member, y: truncated", "0123456789", -100, "ab", NM1_WHOLE, 0, -1, "y", {SHORTER}, "ab"},
     {"older target, overwrite n: kept", "zz", -100, "abc", NM1_WHOLE, 0, -1, "n", {OVERWRITE}, "zz"},
-    {"older target, overwrite Enter: written", "zz", -100, "abc", NM1_WHOLE, 0, -1, "-", {OVERWRITE},
-     "abc"},
-    {"final part goes in place at its offset, no question", "0123456789", -100, "AB",
-     NM1_FINAL_PART, 4, 10, "", {}, "0123AB6789"},
+    {"older target, overwrite Enter: written", "zz", -100, "abc", NM1_WHOLE, 0, -1, "-", {OVERWRITE}, "abc"},
+    {"final part goes in place at its offset, no question",
+     "0123456789",
+     -100,
+     "AB",
+     NM1_FINAL_PART,
+     4,
+     10,
+     "",
+     {},
+     "0123AB6789"},
 };
 
 class PolicyQuestions : public ExtractTest, public ::testing::WithParamInterface<PolicyCase> {};

@@ -8,9 +8,9 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
-#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
 #include "support/recording_host.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +56,8 @@ TEST_F(BuildDirs, AFileInTheWayIsReported) {
     std::string target = d / "blocker/inner/f.txt";
     EXPECT_EQ(build_path_dirs(target.c_str()), 1);
     // The engine's text, then the system's reason.
-    EXPECT_EQ(host.printed, "Error constructing ==> " + (d / "blocker") + ": " + std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(host.printed,
+              "Error constructing ==> " + (d / "blocker") + ": " + std::strerror(ENOTDIR) + "\n");
     EXPECT_TRUE(fs::is_regular_file(d / "blocker")) << "the file is left alone";
     EXPECT_NE(build_dir((d / "blocker").c_str()), 0);
     EXPECT_EQ(build_dir(d.path().c_str()), 0);

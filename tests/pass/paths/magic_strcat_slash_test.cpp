@@ -5,9 +5,9 @@
 
 #include "archive/engine_init.h"
 #include "core/engine.h"
-#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
 #include "support/recording_host.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -94,12 +94,12 @@ TEST_F(MagicStrcat, FilesFoundUnderAPathArgument) {
         int prefix;
         const char* expected;
     } cases[] = {
-        {"src/sub/f.txt", 3, "/dst/src/sub/f.txt"},      // the argument's own name is kept
+        {"src/sub/f.txt", 3, "/dst/src/sub/f.txt"},  // the argument's own name is kept
         {"src\\sub\\f.txt", 3, "/dst/src/sub/f.txt"},
-        {"./sub2/f.txt", 1, "/dst/sub2/f.txt"},          // "." adds nothing
+        {"./sub2/f.txt", 1, "/dst/sub2/f.txt"},  // "." adds nothing
         {"../work/src/f.txt", 7, "/dst/work/src/f.txt"},
-        {"single.txt", 10, "/dst/single.txt"},           // the argument is the file itself
-        {"src/sub/f.txt", 5, "/dst/sub/f.txt"},          // an argument "src/s*" reaching into sub
+        {"single.txt", 10, "/dst/single.txt"},   // the argument is the file itself
+        {"src/sub/f.txt", 5, "/dst/sub/f.txt"},  // an argument "src/s*" reaching into sub
     };
     for (const Case& c : cases) {
         char dest[PATH_BUF];

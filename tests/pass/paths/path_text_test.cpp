@@ -12,8 +12,13 @@ TEST(PathText, PathOnly) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"a\\b\\c.txt", "a\\b"}, {"a/b/c.txt", "a/b"}, {"\\x", ""}, {"/x", ""},
-        {"name", ""},           {"a/b/", "a/b"},      {"", ""},
+        {"a\\b\\c.txt", "a\\b"},
+        {"a/b/c.txt", "a/b"},
+        {"\\x", ""},
+        {"/x", ""},
+        {"name", ""},
+        {"a/b/", "a/b"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         char buf[64];
@@ -28,8 +33,8 @@ TEST(PathText, PathNameIsDir) {
         const char* path;
         int expected;
     } cases[] = {
-        {"a\\b\\", 1}, {"a/b/", 1}, {"a/.", 1}, {"a/..", 1}, {".", 1}, {"..", 1},
-        {"a\\b", 0},   {"a/.b", 0}, {"a/b.", 0}, {"x", 0},   {"", 0},
+        {"a\\b\\", 1}, {"a/b/", 1}, {"a/.", 1},  {"a/..", 1}, {".", 1}, {"..", 1},
+        {"a\\b", 0},   {"a/.b", 0}, {"a/b.", 0}, {"x", 0},    {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pathnameisdir(c.path), c.expected) << c.path;
 }
@@ -56,7 +61,7 @@ TEST(PathText, HasExtension) {
         int expected;
         const char* upper;
     } cases[] = {
-        {"setup.EXE", "exe", 1, "EXE"}, {"a.tar.gz", "gz", 1, "GZ"}, {"a.tar.gz", "tar", 0, "GZ"},
+        {"setup.EXE", "exe", 1, "EXE"}, {"a.tar.gz", "gz", 1, "GZ"},     {"a.tar.gz", "tar", 0, "GZ"},
         {"noext", "", 0, ""},           {"dir.d/file", "d/file", 0, ""}, {"trailing.", "", 1, ""},
     };
     for (const Case& c : cases) {

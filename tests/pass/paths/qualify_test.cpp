@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST_F(Qualify, TestPathFillsTheRecord) {
         EXPECT_EQ(std::string(record.fullspec), c.fullspec) << c.path;
         EXPECT_EQ(std::string(record.location), c.location) << c.path;
         EXPECT_EQ(record.drive, 0) << "no drives here";
-        EXPECT_EQ(std::filesystem::current_path().string(), d / "top") << c.path << " left the directory changed";
+        EXPECT_EQ(std::filesystem::current_path().string(), d / "top")
+            << c.path << " left the directory changed";
     }
     PATHSPEC record;
     test_path(&record, "sub");
@@ -94,9 +95,9 @@ TEST_F(Qualify, QualifyDirectory) {
         int result;
         std::string expected;  // "=" stands for untouched
     } cases[] = {
-        {"top", 0, d / "top"},      {"top/", 0, d / "top"},   {"./top/./sub", 0, d / "top/sub"},
-        {"top/sub/..", 0, d / "top"}, {"/", 0, "/"},           {"missing", -1, "="},
-        {"top/file.txt", -1, "="},   {"", 0, "="},            {"./", 0, d.path()},
+        {"top", 0, d / "top"},        {"top/", 0, d / "top"}, {"./top/./sub", 0, d / "top/sub"},
+        {"top/sub/..", 0, d / "top"}, {"/", 0, "/"},          {"missing", -1, "="},
+        {"top/file.txt", -1, "="},    {"", 0, "="},           {"./", 0, d.path()},
     };
     for (const Case& c : cases) {
         char dest[PATH_BUF] = "=";

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "support/scratch_dir.h"
 #include "pass/path_qualify.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

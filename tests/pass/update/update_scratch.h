@@ -16,7 +16,8 @@ protected:
         EngineScratch::SetUp();
         tmp_ = root() + "/tmp";
         std::filesystem::create_directories(tmp_);
-        for (const char* name : {"TEMP", "TMP", "TMPDIR"}) env_.push_back(std::make_unique<EnvScope>(name, tmp_.c_str()));
+        for (const char* name : {"TEMP", "TMP", "TMPDIR"})
+            env_.push_back(std::make_unique<EnvScope>(name, tmp_.c_str()));
         // Member temporary files are named once per run, in the temporary
         // directory of that moment: each test has a directory of its own.
         engine_reset();
@@ -30,7 +31,8 @@ protected:
     // Files in the private temporary directory.
     std::vector<std::string> temp_files() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(tmp_)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(tmp_))
+            names.push_back(e.path().filename().string());
         return names;
     }
 

@@ -51,9 +51,8 @@ TEST_F(FitPart, PartFillsTheRoomWithoutOverrunningIt) {
         uint32_t start_from;  // 0: the member's first part, else a later one
         int32_t flags;        // the compression bit must stay
     } cases[] = {
-        {1, 0, 0},       {9, 0, 0x100},   {10, 5000, 0},     {99, 0, 0},
-        {100, 0, 0x100}, {101, 7, 0},     {999, 0, 0},       {1000, 0x10000, 0x100},
-        {1001, 0, 0},    {10000, 3, 0},   {1000000, 0, 0x100},
+        {1, 0, 0},   {9, 0, 0x100},          {10, 5000, 0}, {99, 0, 0},    {100, 0, 0x100},     {101, 7, 0},
+        {999, 0, 0}, {1000, 0x10000, 0x100}, {1001, 0, 0},  {10000, 3, 0}, {1000000, 0, 0x100},
     };
     int checked = 0;
     for (const Case& c : cases) {
@@ -75,7 +74,8 @@ TEST_F(FitPart, PartFillsTheRoomWithoutOverrunningIt) {
             member->nm1 = c.flags | last_kind;
             const int32_t fit = fit_part(&format, member.get(), c.remaining);
             const int32_t kind = member->nm1 & NM1_KIND_MASK;
-            const std::string where = "remaining " + std::to_string(c.remaining) + ", room " + std::to_string(room);
+            const std::string where =
+                "remaining " + std::to_string(c.remaining) + ", room " + std::to_string(room);
             ++checked;
             ASSERT_EQ(member->fit, fit) << where;
             ASSERT_EQ(member->nm1 & ~NM1_KIND_MASK, c.flags) << where;
@@ -108,7 +108,8 @@ TEST_F(FitPart, MillionBytesIntoFourHundredThousandOfRoom) {
     EXPECT_EQ(member->nm1, NM1_CONTINUED);
     // The part holds the room less its header and trailer, exactly.
     EXPECT_EQ(member_part_size(member.get(), fit), 400000);
-    EXPECT_EQ(fit, 400000 - (40 + 12 + static_cast<int32_t>(std::strlen("1 0 7 399930 1000000 0 0 0 0"))) - 14);
+    EXPECT_EQ(fit,
+              400000 - (40 + 12 + static_cast<int32_t>(std::strlen("1 0 7 399930 1000000 0 0 0 0"))) - 14);
 }
 
 TEST_F(FitPart, LastPartOneDigitTooLongLeavesOneByteForTheNextVolume) {

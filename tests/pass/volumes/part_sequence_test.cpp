@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
 #include "archive/tar_member.h"
 #include "pass/part_sequence.h"
+#include "support/recording_host.h"
 #include "volume_scratch.h"
 
 namespace {

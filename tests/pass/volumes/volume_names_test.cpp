@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
 #include "archive/tar_file.h"
 #include "archive/volume_names.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "osdep/paths.h"
+#include "support/recording_host.h"
 #include "volume_scratch.h"
 
 namespace {
@@ -36,12 +36,12 @@ TEST(VolumeFileName, NameNumberedInThePlatformsSpelling) {
         {"backup.tar", 2, "backup02.tar"},
         {"backup.tar", 12, "backup12.tar"},
         {"backup.tar", 100, "backup100.tar"},
-        {"archive", 3, spelled("archiv03", "archive03")},  // no extension
-        {"ab.rz", 2, "ab02.rz"},             // short names are not padded
-        {"my.set.tar", 4, "my.set04.tar"},   // the last dot splits
+        {"archive", 3, spelled("archiv03", "archive03")},    // no extension
+        {"ab.rz", 2, "ab02.rz"},                             // short names are not padded
+        {"my.set.tar", 4, "my.set04.tar"},                   // the last dot splits
         {".profile", 2, spelled(".profi02", ".profile02")},  // a leading dot is no extension
         {"backup_monday.rz", 2, spelled("backup02.rz", "backup_monday02.rz")},
-        {"a", 5, "a05"},                     // one character is not split
+        {"a", 5, "a05"},  // one character is not split
         {"x.", 2, "x02."},
     };
     for (const Case& c : cases) EXPECT_EQ(renamed(c.name, c.number), c.expected) << c.name << " " << c.number;
@@ -183,7 +183,8 @@ TEST(VolumeNumberOf, RecognisesOnlyTheSetsOwnVolumeNames) {
         {"backup.tar", "other02.tar", 0},
         {"backup.tar", "backup02.tar.bak", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(volume_number_of(c.base, c.name), c.expected) << c.base << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(volume_number_of(c.base, c.name), c.expected) << c.base << " " << c.name;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_host.h"
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
@@ -14,6 +13,7 @@
 #include "pass/pass_ctx.h"
 #include "pass/write_member.h"
 #include "stream/member_records.h"
+#include "support/recording_host.h"
 #include "volume_scratch.h"
 
 namespace {
@@ -44,8 +44,7 @@ protected:
     }
     int disk_questions() const {
         int n = 0;
-        for (const HostCall& c : host.calls)
-            n += c.op == "ask" && c.text.rfind("Insert disk for ", 0) == 0;
+        for (const HostCall& c : host.calls) n += c.op == "ask" && c.text.rfind("Insert disk for ", 0) == 0;
         return n;
     }
 
@@ -82,7 +81,8 @@ TEST_F(WriteVolumes, VolumeOfTheSetIsNotAddedToIt) {
     EXPECT_EQ(write_member(old.get(), "set.rz", FLAGS, nullptr), 1);
     EXPECT_EQ(engine_state->error, ERR_NONE);
     EXPECT_TRUE(gtar_tp->members.empty()) << "nothing was written";
-    EXPECT_NE(host.printed.find("./set02.rz is a volume of the archive itself, not added."), std::string::npos)
+    EXPECT_NE(host.printed.find("./set02.rz is a volume of the archive itself, not added."),
+              std::string::npos)
         << host.printed;
 }
 
