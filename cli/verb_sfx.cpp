@@ -15,6 +15,7 @@
 
 #include "archive/archive_ops.h"
 #include "archive/archive_start.h"
+#include "archive/product_description.h"
 #include "commands/option_parser.h"
 #include "common_options.h"
 #include "core/engine_state.h"
@@ -109,42 +110,9 @@ std::string engine_reason() {
     return text && *text ? text : "not recognised";
 }
 
-// The product an installer is built for. The setup program reads the
-// description member (its name and format are the setup program's, see
-// setup/product_info.h) and never installs it.
-constexpr const char* PRODUCT_MEMBER = ".setup-product";
-
-struct Product {
-    std::string name, shortcut, library, default_dir, icon;
-    bool given() const { return !name.empty(); }
-    std::string description() const {
-        std::string text = "name=" + name + "\n" + "shortcut=" + shortcut + "\n";
-        if (!library.empty()) text += "register=" + library + "\n";
-        if (!default_dir.empty()) text += "dir=" + default_dir + "\n";
-        if (!icon.empty()) text += "icon=" + icon + "\n";
-        return text;
-    }
-};
-
-// Relative, without "..": a file the installation itself holds.
-bool is_inner_path(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
-    if (path.size() >= 2 && path[1] == ':') return false;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (part == "..") return false;
-            part.clear();
-        } else {
-            part += path[i];
-        }
-    }
-    return true;
-}
-
 // Takes the long options (--name NAME or --name=NAME, ...) out of argv;
 // what is left goes to the usual parser. An empty string, or the usage error.
-std::string take_product_options(int& argc, char** argv, Product& p) {
+std::string take_product_options(int& argc, char** argv, ProductInfo& p) {
     struct Option {
         const char* name;
         std::string* value;
@@ -181,7 +149,7 @@ std::string take_product_options(int& argc, char** argv, Product& p) {
     argv[argc] = nullptr;
     const bool any = !p.shortcut.empty() || !p.library.empty() || !p.default_dir.empty() || !p.icon.empty();
     if (any && p.name.empty()) return "--shortcut, --register, --dir and --icon go with --name";
-    if (p.given() && p.shortcut.empty()) return "--name needs --shortcut";
+    if (!p.name.empty() && p.shortcut.empty()) return "--name needs --shortcut";
     for (const std::string* path : {&p.shortcut, &p.library, &p.icon})
         if (!path->empty() && !is_inner_path(*path))
             return "'" + *path + "' must be a relative path inside the installation";
@@ -210,7 +178,7 @@ public:
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     // An empty string, or what went wrong.
-    std::string make(const char* archive, const Product& product) {
+    std::string make(const char* archive, const ProductInfo& product) {
         char name[PATH_BUF];
         // The name is reserved as a file, then made a directory in its place.
         const int fd = make_temp_file(name);
@@ -223,7 +191,8 @@ public:
         path_ = (std::filesystem::path(dir_) / "payload").string();
         if (!copy_file(archive, path_)) return std::string("cannot copy ") + archive;
         const std::string member = (std::filesystem::path(dir_) / PRODUCT_MEMBER).string();
-        if (!write_text(member, product.description())) return "cannot write the product's description";
+        if (!write_text(member, product_description(product)))
+            return "cannot write the product's description";
         // The member is stored under its bare name: added from its directory.
         const std::filesystem::path back = std::filesystem::current_path(ec);
         std::filesystem::current_path(dir_, ec);
@@ -242,7 +211,7 @@ private:
 };
 
 int run_sfx(int argc, char** argv) {
-    Product product;
+    ProductInfo product;
     CommonOptions options{"sfx"};
     const std::string product_error = take_product_options(argc, argv, product);
     if (!product_error.empty()) return verb_usage_error(options, product_error.c_str());
@@ -265,7 +234,7 @@ int run_sfx(int argc, char** argv) {
         return fail(std::string(archive) + " is not an archive: " + engine_reason());
 
     DescribedArchive described;
-    if (product.given()) {
+    if (!product.name.empty()) {
         const std::string why = described.make(archive, product);
         if (!why.empty()) return fail(why);
         archive = described.path().c_str();

@@ -7,24 +7,7 @@
 
 #include <string>
 
-// The description member's name inside the payload.
-constexpr const char* PRODUCT_MEMBER = ".setup-product";
-
-struct ProductInfo {
-    std::string name;      // empty: the VEXLOR product
-    std::string shortcut;  // the shortcut's target, relative to the installation
-    std::string library;   // the library to register, relative; may be empty
-    std::string default_dir;
-    std::string icon;  // relative path of the desktop entry's icon; may be empty
-};
-
-// The description's text: one "key=value" a line.
-std::string product_description(const ProductInfo& info);
-// Parses a description. False (with why) when it is not one: a value that
-// names a file outside the installation directory is refused.
-bool parse_product_description(const std::string& text, ProductInfo& info, std::string& why);
-// A path inside the installation directory: relative, without "..".
-bool is_inner_path(const std::string& path);
+#include "archive/product_description.h"
 
 // Everything the flow and the dialogs say or name for the product.
 struct ProductTexts {

@@ -179,39 +179,29 @@ void settle(DecodeJob& job) {
         engine_state->error = ERR_UNEXPECTED_EOF;
         return;
     }
+    // The member fails alone: the old file stays as it was, the archive is
+    // past its data and the later members are still tried.
+    const auto fail = [&](bool unable_line) {
+        if (unable_line) eng_printf("Unable to extract %s\n", path);
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
+    };
     if (job.has_part_crc && job.stored_crc != job.part_crc) {
         // The stored bytes are not what was written: not decoded at all.
         report_check_mismatch(path, "stored data");
-        eng_printf("Unable to extract %s\n", path);
-        abandon_target_write(w);
-        ++failed_members;
-        engine_state->error = 0;
-        return;
+        return fail(true);
     }
     if (job.outcome.sink_failed) {
-        // A full disk or a failing device: this member is lost and the old
-        // file stays as it was, but a later, smaller member may still fit.
+        // A full disk or a failing device; a later, smaller member may fit.
         report_write_failure(path, job.write_errno ? job.write_errno : EIO);
-        abandon_target_write(w);
-        ++failed_members;
-        engine_state->error = 0;
-        return;
+        return fail(false);
     }
-    if (compeng_report_outcome(job.outcome) != 0) {
-        // The data did not decode; the compression engine has said why.
-        eng_printf("Unable to extract %s\n", path);
-        abandon_target_write(w);
-        ++failed_members;
-        engine_state->error = 0;
-        return;
-    }
+    // The data did not decode; the compression engine has said why.
+    if (compeng_report_outcome(job.outcome) != 0) return fail(true);
     if (job.has_file_crc && job.plain_crc != job.file_crc) {
         report_check_mismatch(path, "file");
-        eng_printf("Unable to extract %s\n", path);
-        abandon_target_write(w);
-        ++failed_members;
-        engine_state->error = 0;
-        return;
+        return fail(true);
     }
     if (commit_target_write(w) != 0) {
         ++failed_members;
