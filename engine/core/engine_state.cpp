@@ -6,6 +6,7 @@
 #include "core/engine_host.h"
 #include "core/errors.h"
 #include "core/tmsg.h"
+#include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
 
 namespace {
@@ -98,6 +99,7 @@ int engine_reset() {
     newer_than = 0;
     member_selector = 0;
     lz_search_kind = 0;
+    search_keeps_links = false;  // the directory search's setting, below the core
 
     current_volume = 1;
     first_volume_flag = 1;

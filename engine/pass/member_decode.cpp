@@ -190,9 +190,9 @@ void settle(DecodeJob& job) {
     }
     if (job.outcome.sink_failed) {
         // A full disk or a failing device: this member is lost and the old
-        // file stays as it was; a later, smaller member may still fit.
-        abandon_target_write(w);
+        // file stays as it was, but a later, smaller member may still fit.
         report_write_failure(path, job.write_errno ? job.write_errno : EIO);
+        abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
         return;
