@@ -1,7 +1,5 @@
-#include <cerrno>
-
+#include "compeng/lh5.h"
 #include "compeng/lh5_job.h"
-#include "core/process_exit.h"
 #include "osdep/file_io.h"
 
 void Lh5Job::bits_start_output() {
@@ -22,11 +20,7 @@ void Lh5Job::bits_put_code(int n, uint16_t x) {
         x = static_cast<uint16_t>(x << bit_count);
         if (packed_size < plain_size) {
             // The job's stream is the job's alone: no lock per byte.
-            if (qx_putc_unlocked(bit_byte, out_file) == EOF) {
-                // A status of 0 would pass the failure off as success.
-                int status = errno;
-                eng_exit(status ? status : 1);
-            }
+            if (qx_putc_unlocked(bit_byte, out_file) == EOF) compeng_output_failed();
             ++packed_size;
         } else {
             // Compressed output may not grow past the plain size: the

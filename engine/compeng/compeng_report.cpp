@@ -48,3 +48,14 @@ void compeng_fatal(const char* message) {
     if (cause != 0) reason += std::string(": ") + std::strerror(cause);
     eng_exit(1, reason.c_str());
 }
+
+void compeng_output_failed() {
+    abandon_if_ahead();
+    const int cause = errno;
+    report("Fatal error:", "", "File write error");
+    std::string reason = "File write error";
+    if (cause != 0) reason += std::string(": ") + std::strerror(cause);
+    // The system's error number is the status, as the coder has always
+    // ended on a failed output byte; never 0, which would read as success.
+    eng_exit(cause ? cause : 1, reason.c_str());
+}

@@ -47,6 +47,9 @@ struct COMPJOB {
 // The engine's reports on the standard error stream.
 void compeng_error(const char* subject, const char* message);
 [[noreturn]] void compeng_fatal(const char* message);
+// A compressed byte that could not be written: "File write error" with the
+// system's reason, and the run ends with the error number as its status.
+[[noreturn]] void compeng_output_failed();
 // While set (per thread), compeng_error appends its line to *into instead of
 // printing it. Returns the previous setting.
 std::string* compeng_capture_reports(std::string* into);

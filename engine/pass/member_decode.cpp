@@ -39,7 +39,7 @@ namespace {
 // Members handed out ahead of the one being settled, per worker: enough to
 // keep every worker busy while the pass reads on, few enough that the open
 // files and buffers stay small.
-constexpr size_t JOBS_PER_WORKER = 4;
+constexpr size_t JOBS_PER_WORKER = 16;
 
 // Everything about one member that its settling needs; nothing points into
 // the pass's member record, which moves on to the next member meanwhile.

@@ -132,6 +132,9 @@ def writes_that_fail(work):
     status, out, err, archive, _ = same_across_threads(work, "temporary write", ["noisy"], env, 200000, temp)
     if status == 0 or archive is not None:
         t.fail("temporary write: exit status %d, archive left %s:\n%s%s" % (status, archive is not None, out, err))
+    # The run never ends without a word of why.
+    if "File write error" not in err:
+        t.fail("temporary write: the failure is not reported:\n%s" % err)
     print("ok: a write that fails ends the run alike at every -j, leaving no archive and no temporary file")
 
 
