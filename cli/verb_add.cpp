@@ -12,7 +12,6 @@
 #include "commands/option_parser.h"
 #include "compeng/coder_settings.h"
 #include "compeng/compeng.h"
-#include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "pass/add_paths.h"
@@ -21,6 +20,7 @@
 #include "stream/compress_ahead.h"
 #include "common_options.h"
 #include "osdep/dir_search.h"
+#include "osdep/paths.h"
 #include "verbs.h"
 
 namespace {
@@ -164,7 +164,7 @@ int run_add(int argc, char** argv) {
     volumes_side_by_side = volume_size ? 1 : 0;
     {
         // The sizes are only worth a walk of their own when the meter shows.
-        const bool metered = !options.quiet && !options.verbose && console_progress_shown();
+        const bool metered = !options.quiet && !options.verbose && stderr_is_terminal();
         RunProgress progress(options, metered ? size_of_paths(names.data()) : 0);
         AheadWorkers workers(member_selector == 1 ? threads : 1);
         tar_start_pass(archive, names.data(), PASS_ADD | PASS_CREATE, nullptr, volume_size != 0);

@@ -1,5 +1,6 @@
 #include "stream/compress_ahead.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "archive/check_values.h"
 #include "compeng/compeng.h"
 #include "core/process_exit.h"
+#include "core/progress_meter.h"
 #include "osdep/file_io.h"
 #include "stream/temp_names.h"
 
@@ -153,9 +155,17 @@ void discard(AheadJob& job) {
     job.stream.memory = nullptr;
 }
 
-// Waits until the job is finished or will never start.
+// Waits until the job is finished or will never start. The workers count
+// what they code on the run's meter, which only this thread draws: it does
+// so while it waits.
 void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
-    pool->finished.wait(hold, [&job] { return job.done || !job.started; });
+    const auto settled = [&job] { return job.done || !job.started; };
+    while (!pool->finished.wait_for(hold, std::chrono::milliseconds(100), settled)) {
+        hold.unlock();
+        progress_meter_tick();
+        hold.lock();
+    }
+    progress_meter_tick();
 }
 
 }  // namespace
