@@ -70,6 +70,27 @@ int take_common(int c, CommonOptions& options) {
 
 int parse_verb_options(int argc, char** argv, const char* letters, CommonOptions& options,
                        const std::function<int(int, const char*)>& own) {
+    // The verbs have no long options (main takes --help and the like): a
+    // "--word" is reported as it was written, not as the letters in it.
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (std::strcmp(word, "--") == 0) break;
+        if (word[0] != '-' || word[1] == '\0') {
+            if (*letters == '+') break;  // options end at the first operand
+            continue;
+        }
+        if (word[1] == '-') {
+            const std::string text = "unknown option '" + printable_name(word) + "'";
+            return verb_usage_error(options, text.c_str());
+        }
+        // The value of an option that takes one may be anything: the rest of
+        // the word, or the next word when the letter ends it.
+        for (const char* p = word + 1; *p; ++p) {
+            if (!takes_argument(letters, static_cast<unsigned char>(*p))) continue;
+            if (p[1] == '\0') ++i;
+            break;
+        }
+    }
     opt_reset();
     opt_state.opterr = 0;  // reported here, as one line naming the verb
     if (*letters == '+') {

@@ -50,10 +50,11 @@ constexpr UsageText USAGE[] = {
      "      -y, -n   replace an existing ARCHIVE without asking / never\n"
      "      PATH: file, directory, pattern, @LISTFILE (\"@\" alone: the standard input),\n"
      "      @@VARIABLE; ARCHIVE \"-\" is the standard output\n"},
-    {"x", "qxeng x [-v|-q] [-p] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
+    {"x", "qxeng x [-v|-q] [-p] [-y|-n] [-j N] [-s PATTERN] [-N DATE] ARCHIVE [DEST]",
      "      extract ARCHIVE into DEST (default \".\"), asking before existing files are\n"
      "      replaced; quiet unless -v. ARCHIVE \"-\" is the standard input\n"
-     "      -p  keep set-user-id, set-group-id and sticky bits, and ignore the umask\n"},
+     "      -p  keep set-user-id, set-group-id and sticky bits, and ignore the umask\n"
+     "      -j N  decode members on N threads (default: the processors, at most 8)\n"},
     {"l", "qxeng l [-v] [-y|-n] [-s PATTERN] [-N DATE] ARCHIVE",
      "      list members: kind, stored size, file size, time, name\n"
      "      -v  long listing: kind in words, attributes or mode, sizes, ratio, date,\n"

@@ -1,7 +1,10 @@
 // qxeng x: extracts an archive into a directory, asking on the terminal
-// before existing files are replaced. Quiet unless -v, as tar is.
+// before existing files are replaced. Quiet unless -v, as tar is. -j sets
+// the threads that decode members while the pass writes earlier ones.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
@@ -15,15 +18,36 @@
 
 namespace {
 
+// Most threads -j sets, and the default's ceiling: past a few the disk,
+// not the decoder, sets the pace.
+constexpr long MOST_THREADS = 64;
+constexpr unsigned DEFAULT_THREADS_CEILING = 8;
+
+int default_threads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores == 0) return 1;
+    return static_cast<int>(cores < DEFAULT_THREADS_CEILING ? cores : DEFAULT_THREADS_CEILING);
+}
+
 int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
-    const auto own = [&](int c, const char*) {
-        if (c != 'p') return verb_usage_error(options, "unknown option");
-        // Set-id and sticky bits come back only when asked for, as tar's -p.
-        keep_special_mode_bits = true;
+    int threads = default_threads();
+    const auto own = [&](int c, const char* arg) {
+        if (c == 'p') {
+            // Set-id and sticky bits come back only when asked for, as tar's -p.
+            keep_special_mode_bits = true;
+            return 0;
+        }
+        if (c != 'j') return verb_usage_error(options, "unknown option");
+        char* end = nullptr;
+        const long n = std::strtol(arg ? arg : "", &end, 10);
+        if (!arg || !*arg || *end || n < 1 || n > MOST_THREADS)
+            return verb_usage_error(options, "-j takes a number of threads from 1 to 64");
+        threads = static_cast<int>(n);
         return 0;
     };
-    if (int status = parse_verb_options(argc, argv, "vqpyns:N:", options, own)) return status;
+    if (int status = parse_verb_options(argc, argv, "vqpyns:N:j:", options, own)) return status;
+    decode_threads = threads;
     const int first = opt_state.optind;
     const int operands = argc - first;
     if (operands < 1) return verb_usage_error(options, "no archive given");

@@ -239,14 +239,13 @@ private:
 
 int run_sfx(int argc, char** argv) {
     Product product;
+    CommonOptions options{"sfx"};
     const std::string product_error = take_product_options(argc, argv, product);
-    if (!product_error.empty()) return usage_error(("sfx: " + product_error).c_str());
-    opt_reset();
-    if (opt_parse(argc, argv, "") != -1) return usage_error("sfx: unknown option");
+    if (!product_error.empty()) return verb_usage_error(options, product_error.c_str());
+    // No letters of its own: any other option is reported by name.
+    if (int status = parse_verb_options(argc, argv, "", options)) return status;
     const int operands = argc - opt_state.optind;
-    if (operands != 3)
-        return usage_error("sfx: needs [--name NAME --shortcut RELPATH [--register RELPATH] "
-                           "[--dir DEFAULT] [--icon RELPATH]] PROGRAM ARCHIVE OUT");
+    if (operands != 3) return verb_usage_error(options, "needs PROGRAM ARCHIVE OUT (the setup program, the archive, the installer to write)");
     const char* program_path = argv[opt_state.optind];
     const char* archive = argv[opt_state.optind + 1];
     const char* out = argv[opt_state.optind + 2];

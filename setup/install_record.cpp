@@ -83,6 +83,7 @@ std::string InstallRecord::text() const {
     if (!shortcut.empty()) t += "shortcut\t" + escaped(shortcut) + "\n";
     if (!library.empty()) t += "register\t" + escaped(library) + "\n";
     if (!uninstall_key.empty()) t += "uninstall-key\t" + escaped(uninstall_key) + "\n";
+    if (!product.empty()) t += "product\t" + escaped(product) + "\n";
     return t;
 }
 
@@ -100,6 +101,7 @@ InstallRecord InstallRecord::parse(const std::string& text) {
         else if (f.size() == 2 && f[0] == "shortcut") r.shortcut = unescaped(f[1]);
         else if (f.size() == 2 && f[0] == "register") r.library = unescaped(f[1]);
         else if (f.size() == 2 && f[0] == "uninstall-key") r.uninstall_key = unescaped(f[1]);
+        else if (f.size() == 2 && f[0] == "product") r.product = unescaped(f[1]);
     }
     return r;
 }

@@ -25,6 +25,7 @@ public:
     std::string shortcut;        // absolute path of the shortcut file
     std::string library;         // relative path of the registered library
     std::string uninstall_key;   // Windows: the key under the user's Uninstall key
+    std::string product;         // the product's name when it is not VEXLOR
 
     bool has_file(const std::string& path) const;
     void add_file(const RecordedFile& file);

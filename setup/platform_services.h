@@ -20,6 +20,7 @@ int unregister_server(const char* directory, const char* library);
 std::string add_uninstall_entry(const std::string& directory, const std::string& product,
                                 const std::string& executable_path);
 void remove_uninstall_entry(const std::string& key);
+bool remove_at_restart(const std::string& path);
 
 class PlatformServices : public SetupServices {
 public:
@@ -42,6 +43,7 @@ public:
         return ::add_uninstall_entry(directory, product, executable_path);
     }
     void remove_uninstall_entry(const std::string& key) override { ::remove_uninstall_entry(key); }
+    bool remove_at_restart(const std::string& path) override { return ::remove_at_restart(path); }
 };
 
 inline SetupServices& platform_services() {

@@ -11,6 +11,11 @@ ProductTexts& current() {
     return texts;
 }
 
+bool& named() {
+    static bool is_named = false;
+    return is_named;
+}
+
 // A name shown in a file name: the characters no file system takes go.
 std::string file_safe(const std::string& name) {
     std::string out;
@@ -116,4 +121,9 @@ ProductTexts texts_for(const ProductInfo& info) {
 }
 
 const ProductTexts& product_texts() { return current(); }
-void use_product(const ProductInfo& info) { current() = texts_for(info); }
+void use_product(const ProductInfo& info) {
+    current() = texts_for(info);
+    named() = !info.name.empty();
+}
+
+bool product_is_named() { return named(); }

@@ -46,3 +46,5 @@ ProductTexts texts_for(const ProductInfo& info);
 // The texts of the product of this run; the VEXLOR ones until set.
 const ProductTexts& product_texts();
 void use_product(const ProductInfo& info);
+// Whether the product of this run has a name of its own (not VEXLOR).
+bool product_is_named();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/process_exit.h"
+#include "osdep/disk_space.h"
 #include "payload.h"
 #include "product_info.h"
 #include "setup_flow.h"
@@ -48,6 +49,18 @@ int check_payload(const std::string& executable_path, FILE* out) {
     fs::path scratch;
     if (!make_scratch_directory(scratch)) {
         std::fprintf(out, "setup: no temporary directory for the check\n");
+        return SETUP_NOT_COMPLETE;
+    }
+    // The files pass through the temporary directory one after another and
+    // stay until the end: a check must not fill its file system.
+    const uint64_t free_bytes = disk_free_bytes((scratch / "x").string().c_str(), nullptr);
+    if (free_bytes < payload.total_bytes) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        std::fprintf(out, "setup: the check needs %llu bytes in %s, %llu are free\n",
+                     static_cast<unsigned long long>(payload.total_bytes),
+                     scratch.parent_path().string().c_str(),
+                     static_cast<unsigned long long>(free_bytes));
         return SETUP_NOT_COMPLETE;
     }
     // Every member is decoded (and its check values compared) as an

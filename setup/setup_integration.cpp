@@ -68,6 +68,28 @@ bool is_shortcut_file(SetupServices& services, const std::string& path) {
     return shortcut.parent_path() == folder && !fs::is_directory(fs::symlink_status(shortcut, ec));
 }
 
+// Whether file lies below directory (both as the record made them).
+bool is_within(const fs::path& file, const fs::path& directory) {
+    const fs::path f = file.lexically_normal(), d = directory.lexically_normal();
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty()) continue;
+        if (fi == f.end() || *fi != *di) return false;
+    }
+    return true;
+}
+
+// Whether nothing but file (and directories on its way) is left in directory.
+bool only_holds(const fs::path& directory, const fs::path& file) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(directory, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && is_within(file, it->path())) continue;
+        if (!fs::equivalent(it->path(), file, ec)) return false;
+    }
+    return !ec;
+}
+
 }  // namespace
 
 void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
@@ -86,6 +108,9 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
         record.library = t.library;
     }
     if (!key.empty()) record.uninstall_key = key;
+    // The uninstaller left in the directory carries no payload: the record
+    // tells it whose product it removes.
+    if (product_is_named()) record.product = t.product;
     save_record(directory, record);
 }
 
@@ -96,9 +121,15 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
         note(log, "No installation is recorded in " + directory + ".");
         return 1;
     }
+    if (!product_is_named() && !record.product.empty()) {
+        ProductInfo named;
+        named.name = record.product;
+        use_product(named);
+    }
     const ProductTexts& t = product_texts();
     int failures = 0;
     const fs::path dir(directory);
+    fs::path running;  // the uninstaller itself, removed at the next start
     std::error_code ec;
     // The library goes while it is still there to be asked.
     if (!record.library.empty() && !inside(dir, record.library).empty() &&
@@ -128,7 +159,12 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
         // The uninstaller that runs cannot remove itself (on Windows): it
         // stays, and with it the directory.
         if (fs::equivalent(file, executable_path, ec)) {
-            note(log, "Kept " + file.string() + " (it is running)");
+            if (services.remove_at_restart(file.string())) {
+                running = file;
+                note(log, "Removing " + file.string() + " at the next start (it is running)");
+            } else {
+                note(log, "Kept " + file.string() + " (it is running)");
+            }
             continue;
         }
         // A size below 0 marks a file of the installer's own making: no
@@ -163,10 +199,15 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
     for (const std::string& d : dirs) {
         const fs::path p = inside(dir, d);
         if (p.empty()) continue;
-        if (fs::is_directory(p, ec) && fs::is_empty(p, ec) && fs::remove(p, ec))
+        if (fs::is_directory(p, ec) && fs::is_empty(p, ec) && fs::remove(p, ec)) {
             note(log, "Removed " + p.string());
-        else if (fs::exists(p, ec))
+        } else if (!running.empty() && is_within(running, p) && only_holds(p, running) &&
+                   services.remove_at_restart(p.string())) {
+            // Empty but for the uninstaller: it goes after it.
+            note(log, "Removing " + p.string() + " at the next start");
+        } else if (fs::exists(p, ec)) {
             note(log, "Kept " + p.string() + " (not empty)");
+        }
     }
     return failures == 0 ? 0 : 1;
 }

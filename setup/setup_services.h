@@ -30,4 +30,11 @@ public:
     virtual std::string add_uninstall_entry(const std::string& directory, const std::string& product,
                                             const std::string& executable_path) = 0;
     virtual void remove_uninstall_entry(const std::string& key) = 0;
+    // Has path (a file in use, or a directory still holding it) removed when
+    // the system next starts. False where the system offers no such thing or
+    // refused (Windows asks for an administrator).
+    virtual bool remove_at_restart(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };

@@ -23,9 +23,12 @@ long checked_archive_reader(void* dest, size_t size, size_t count, void* source,
 void report_check_mismatch(const TARMEMBER& m, const char* which) {
     // While extracting, the record's name is the file being written beside
     // the target: the report names the member's own target.
-    const char* name = m.meta.shown_name.empty() ? m.name : m.meta.shown_name.c_str();
+    report_check_mismatch(m.meta.shown_name.empty() ? m.name : m.meta.shown_name.c_str(), which);
+}
+
+void report_check_mismatch(const char* path, const char* which) {
     eng_printf("qxeng: %s: the %s check value does not match: the data is damaged.\n",
-               printable_name(name).c_str(), which);
+               printable_name(path).c_str(), which);
     engine_state->error = ERR_BAD_TAR;
 }
 

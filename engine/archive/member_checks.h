@@ -24,6 +24,8 @@ long checked_archive_reader(void* dest, size_t size, size_t count, void* source,
 // Says by name why the member's bytes are not what its header promised, and
 // sets the engine error so that the member counts as failed.
 void report_check_mismatch(const TARMEMBER& m, const char* which);
+// The same for a member whose target is path.
+void report_check_mismatch(const char* path, const char* which);
 // A plain member's target before it is closed: the part's stored bytes
 // (part_crc, running holds the CRC of the bytes read) and, at its last part,
 // the whole file's bytes. False, reported, on a mismatch.

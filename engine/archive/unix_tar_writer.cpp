@@ -107,7 +107,34 @@ struct HeaderPlan {
     uint32_t mode = 0;
     std::string uname, gname;
     std::string pax;  // the records; empty when the plain header holds it all
+    // Names that are not UTF-8 go into GNU long-name records instead, which
+    // every reader takes as bytes (pax texts would be read as UTF-8).
+    std::string gnu_name, gnu_link;
 };
+
+// Whether text is well-formed UTF-8.
+bool utf8_text(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t extra;
+        if (c < 0x80) extra = 0;
+        else if ((c >> 5) == 6) extra = 1;
+        else if ((c >> 4) == 14) extra = 2;
+        else if ((c >> 3) == 30) extra = 3;
+        else return false;
+        if (i + extra >= text.size() && extra > 0) return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string pax_record_text(const std::string& key, const std::string& value) {
+    std::string out;
+    pax_record(&out, key, value);
+    return out;
+}
 
 bool plan_header(TARMEMBER* m, HeaderPlan* p) {
     p->name = clean_name(m->name);
@@ -135,14 +162,24 @@ bool plan_header(TARMEMBER* m, HeaderPlan* p) {
     // What the plain fields cannot hold goes into pax records; the plain
     // field then holds what it can, for readers that know no pax.
     char probe[TAR_BLOCK] = {};
-    if (!put_name(probe, p->name)) pax_record(&p->pax, "path", p->name);
-    if (p->linkname.size() > static_cast<size_t>(TAR_NAME_LEN)) pax_record(&p->pax, "linkpath", p->linkname);
+    if (!put_name(probe, p->name)) {
+        if (utf8_text(p->name)) pax_record(&p->pax, "path", p->name);
+        else p->gnu_name = p->name;
+    }
+    if (p->linkname.size() > static_cast<size_t>(TAR_NAME_LEN)) {
+        if (utf8_text(p->linkname)) pax_record(&p->pax, "linkpath", p->linkname);
+        else p->gnu_link = p->linkname;
+    }
     if (p->uid < 0 || p->uid > OCTAL7_MAX) pax_record(&p->pax, "uid", std::to_string(p->uid));
     if (p->gid < 0 || p->gid > OCTAL7_MAX) pax_record(&p->pax, "gid", std::to_string(p->gid));
     if (p->uname.size() > OWNER_NAME_MAX) pax_record(&p->pax, "uname", p->uname);
     if (p->gname.size() > OWNER_NAME_MAX) pax_record(&p->pax, "gname", p->gname);
     if (p->mtime < 0 || p->mtime > OCTAL11_MAX) pax_record(&p->pax, "mtime", std::to_string(p->mtime));
     if (p->size > OCTAL11_MAX) pax_record(&p->pax, "size", std::to_string(p->size));
+    // Owner names that are not UTF-8 and too long for their fields: the
+    // records say that their texts are bytes.
+    if (!p->pax.empty() && !utf8_text(p->uname + p->gname))
+        p->pax = pax_record_text("hdrcharset", "BINARY") + p->pax;
     return true;
 }
 
@@ -191,6 +228,25 @@ std::string pax_blocks(const HeaderPlan& p) {
     return out;
 }
 
+// A GNU long-name record: a header named ././@LongLink, then the text and
+// its NUL padded to whole blocks.
+std::string gnu_long_blocks(char type, const std::string& text) {
+    std::string out(TAR_BLOCK, '\0');
+    char* b = &out[0];
+    std::memcpy(b, "././@LongLink", 13);
+    put_octal(b + TAR_MODE_OFF, 0, 8);
+    put_octal(b + TAR_UID_OFF, 0, 8);
+    put_octal(b + TAR_GID_OFF, 0, 8);
+    put_octal(b + TAR_SIZE_OFF, static_cast<int64_t>(text.size() + 1), 12);
+    put_octal(b + TAR_MTIME_OFF, 0, 12);
+    b[TAR_TYPE_OFF] = type;
+    finish_block(b);
+    out += text;
+    out += '\0';
+    out.resize((out.size() + TAR_BLOCK - 1) / TAR_BLOCK * TAR_BLOCK, '\0');
+    return out;
+}
+
 }  // namespace
 
 int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
@@ -208,7 +264,9 @@ int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
             if (out) out->reset();
             return 0;
         }
-        if (!plan.pax.empty()) blocks = pax_blocks(plan);
+        if (!plan.gnu_name.empty()) blocks += gnu_long_blocks(TAR_TYPE_GNU_LONG_NAME, plan.gnu_name);
+        if (!plan.gnu_link.empty()) blocks += gnu_long_blocks(TAR_TYPE_GNU_LONG_LINK, plan.gnu_link);
+        if (!plan.pax.empty()) blocks += pax_blocks(plan);
         std::string head(TAR_BLOCK, '\0');
         put_plain_header(&head[0], plan);
         blocks += head;

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "compeng/decode_stream.h"
 #include "compeng/lh5_job.h"
 
 namespace {
@@ -8,9 +9,15 @@ namespace {
 // byte is left.
 bool load_chunk(Lh5Job& job) {
     BitInput& in = job.bit_input;
-    if (job.packed_size == 0 || !job.in_file) return false;
+    if (job.packed_size == 0 || (!job.in_file && !job.byte_source)) return false;
     const size_t want = job.packed_size < BIT_CHUNK ? job.packed_size : BIT_CHUNK;
-    const size_t got = std::fread(in.chunk, 1, want, job.in_file);
+    size_t got = 0;
+    if (job.byte_source) {
+        const long n = job.byte_source->read(in.chunk, want);
+        got = n > 0 ? static_cast<size_t>(n) : 0;
+    } else {
+        got = std::fread(in.chunk, 1, want, job.in_file);
+    }
     job.packed_size -= static_cast<uint32_t>(got);
     if (job.coded_bytes && got > 0) job.coded_bytes(got);
     if (got < want) {

@@ -8,7 +8,18 @@
 
 namespace {
 
+thread_local std::string* captured = nullptr;
+
 void report(const char* kind, const char* subject, const char* message) {
+    if (captured) {
+        // The same line as below, kept for the caller to print.
+        *captured += std::string("compeng") + ": " + kind + subject + " ";
+        if (errno == 0)
+            *captured += std::string(message) + "\n";
+        else
+            *captured += (*message ? std::string(message) + ": " : std::string()) + std::strerror(errno) + "\n";
+        return;
+    }
     std::fprintf(stderr, "%s: %s%s ", "compeng", kind, subject);
     std::fflush(stderr);
     if (errno == 0)
@@ -18,6 +29,12 @@ void report(const char* kind, const char* subject, const char* message) {
 }
 
 }  // namespace
+
+std::string* compeng_capture_reports(std::string* into) {
+    std::string* previous = captured;
+    captured = into;
+    return previous;
+}
 
 void compeng_error(const char* subject, const char* message) { report("Error: ", subject, message); }
 

@@ -239,9 +239,13 @@ int Lh5Job::lz_decode(COMPJOB* job) {
             left -= length;
         }
         if (out >= write_limit) {
-            job_write(pending, static_cast<int>(out - pending), out_file);
+            if (!job_write(pending, static_cast<int>(out - pending), out_file)) {
+                out = pending;  // nothing more goes to a target that takes nothing
+                break;
+            }
             std::memcpy(buffer.get(), out - HISTORY, HISTORY);
             out = pending = start;
+            if (sink_failed) break;  // nowhere for the rest to go
         }
     }
     save();

@@ -12,6 +12,7 @@ enum DecodeFault : int {
     DECODE_BAD_TABLE = 1,  // code lengths that do not form a code, or out of range
     DECODE_SHORT = 2,      // the data ended before the plain bytes were all produced
     DECODE_NO_METHOD = 3,  // no decode set for the job's method
+    DECODE_WRITE = 4,      // the target took fewer bytes than were decoded (a full disk)
 };
 
 // Returned by lz_decode_char instead of a symbol when a block header is bad.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Alphabets and stream constants; fixed by the stream format.
 constexpr int DICT_BITS = 13;                  // 8192-byte window
@@ -46,3 +47,6 @@ struct COMPJOB {
 // The engine's reports on the standard error stream.
 void compeng_error(const char* subject, const char* message);
 [[noreturn]] void compeng_fatal(const char* message);
+// While set (per thread), compeng_error appends its line to *into instead of
+// printing it. Returns the previous setting.
+std::string* compeng_capture_reports(std::string* into);

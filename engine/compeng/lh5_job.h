@@ -22,6 +22,9 @@
 #include "compeng/enc_search.h"
 #include "compeng/lh5.h"
 
+struct DecodeSource;
+struct DecodeSink;
+
 struct Lh5Job {
     explicit Lh5Job(const CoderSettings& settings = CoderSettings());
     // Releases whatever the job still holds, also when it was left by an
@@ -76,6 +79,11 @@ struct Lh5Job {
     // input size, which the output may not reach past.
     FILE* in_file = nullptr;
     FILE* out_file = nullptr;
+    // In place of the two files when set (decode_stream.h): the packed bytes
+    // come from byte_source, the plain bytes go to byte_sink.
+    DecodeSource* byte_source = nullptr;
+    DecodeSink* byte_sink = nullptr;
+    int sink_failed = 0;  // the sink refused bytes: the job stops there
     uint32_t packed_size = 0;
     uint32_t plain_size = 0;
     int output_full = 0;  // set when the writer dropped a byte at plain_size
@@ -154,9 +162,12 @@ struct Lh5Job {
     // Reads up to n bytes with one buffered read, counts them for progress
     // and returns the count read.
     int job_read(void* buf, int n, FILE* file);
-    // Counts n bytes for progress, then writes them when file is present; a
-    // stream that takes fewer bytes ends the process ("File write error").
-    void job_write(const void* buf, int n, FILE* file);
+    // Counts n bytes for progress, then writes them when file is present.
+    // False when the stream took fewer bytes (a full disk): decode_fault is
+    // then DECODE_WRITE and write_errno says why. The member fails, not the
+    // run: a later, smaller member may still fit.
+    bool job_write(const void* buf, int n, FILE* file);
+    int write_errno = 0;
     void progress_start(const char* name, int32_t size, const char* verb);
     // Prints the marks that have come due since the last call.
     void progress_tick();

@@ -54,6 +54,8 @@ InTransit in_transit;
 int32_t failed_members = 0;
 int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
+int32_t decode_threads = 1;
+std::vector<std::string> known_directories;
 std::vector<HeldVolume> held_volumes;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
@@ -108,6 +110,8 @@ int engine_reset() {
     failed_members = 0;
     passed_over_members = 0;
     links_made.clear();
+    decode_threads = 1;
+    known_directories.clear();
     held_volumes.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;

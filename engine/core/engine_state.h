@@ -105,6 +105,12 @@ extern int32_t cannot_stat_all;  // "a" was the answer to "Cannot stat ..."
 // member whose way leads through one of them would land wherever the
 // archive pointed it.
 extern std::vector<FileIdentity> links_made;
+// Threads that decode the compressed members of an extraction while the
+// pass writes earlier ones; 1: the pass decodes each member itself.
+extern int32_t decode_threads;
+// The directories this extraction last made or found on the way to a
+// target, most recent first: the next target in one needs no look.
+extern std::vector<std::string> known_directories;
 
 // Writing volumes side by side: each full volume, complete under a name of
 // its own beside its real one, waits here until the whole set is written,

@@ -47,6 +47,8 @@ const char* error_text(int code) {
 }
 
 int report_error(const char* text) {
+    if (engine_state->error == ERR_NONE) return 0;
+    output_barrier();
     int code = engine_state->error;
     if (code == ERR_NONE) return 0;
     ++errors_reported;

@@ -28,14 +28,27 @@ std::string format_text(const char* format, std::va_list args) {
     va_end(again);
     return text;
 }
+OutputBarrier barrier_set = nullptr;
 }  // namespace
 
+OutputBarrier set_output_barrier(OutputBarrier barrier) {
+    OutputBarrier previous = barrier_set;
+    barrier_set = barrier;
+    return previous;
+}
+
+void output_barrier() {
+    if (barrier_set) barrier_set();
+}
+
 int eng_message(const char* caption, const char* text) {
+    output_barrier();
     if (EngineHost* host = current_host()) return host->error_box(caption, text);
     return con_printf("%s", text);
 }
 
 int eng_printf(const char* format, ...) {
+    output_barrier();
     std::va_list args;
     va_start(args, format);
     const std::string text = format_text(format, args);
@@ -45,6 +58,7 @@ int eng_printf(const char* format, ...) {
 }
 
 int eng_list(const char* format, ...) {
+    output_barrier();
     std::va_list args;
     va_start(args, format);
     const std::string text = format_text(format, args);

@@ -17,3 +17,11 @@ int eng_printf(const char* format, ...) QX_PRINTF(1, 2);
 int eng_list(const char* format, ...) QX_PRINTF(1, 2);
 // Host: error_box(caption, text). Console: the text alone.
 int eng_message(const char* caption, const char* text);
+
+// Runs first whenever the engine is about to print or ask anything, while
+// set: members decoded on other threads have their lines put out before any
+// later line, so that what a run says comes in member order. Returns the
+// previous setting; null removes it.
+using OutputBarrier = void (*)();
+OutputBarrier set_output_barrier(OutputBarrier barrier);
+void output_barrier();

@@ -55,8 +55,10 @@ void ProgressMeter::start(uint64_t total) {
 }
 
 void ProgressMeter::advance(uint64_t bytes) {
-    if (!running() || held_) return;
-    done_.fetch_add(bytes, std::memory_order_relaxed);
+    if (!running()) return;
+    // A held copy moves bytes counted already; the line is still redrawn
+    // with what the coders have counted meanwhile.
+    if (!held_) done_.fetch_add(bytes, std::memory_order_relaxed);
     draw_when_due();
 }
 

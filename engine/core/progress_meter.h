@@ -25,7 +25,7 @@ public:
 
     void start(uint64_t total);
     void hold(bool on) { held_ = on; }
-    // Copies by the owner; nothing while held.
+    // Copies by the owner; counted only while not held, drawn either way.
     void advance(uint64_t bytes);
     // Bytes a coding job worked on; from any thread, held or not.
     void coded(uint64_t bytes);

@@ -34,6 +34,7 @@ struct ShownQuestion {
 // Host questions: the answer buffer is the host's to fill.
 void host_or_console(const char* question, int flags, char* answer) {
     answer[0] = answer[1] = answer[2] = '\0';
+    output_barrier();
     const ShownQuestion shown(question);
     if (EngineHost* host = current_host())
         host->ask("QXENG", shown.c_str(), flags, answer);
@@ -73,6 +74,7 @@ int ask_policy(const char* question, int32_t* policy, int default_yes) {
 int ask_cancel(const char* question) {
     char answer[ANSWER_SIZE];
     answer[0] = answer[1] = answer[2] = '\0';
+    output_barrier();
     // The host gets the question too (an "Insert disk" request names the
     // disk); with none it shows its own default question.
     const ShownQuestion shown(question);

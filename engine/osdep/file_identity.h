@@ -25,6 +25,9 @@ int link_identity(const char* path, FileIdentity* id);
 int fd_identity(int fd, FileIdentity* id);
 // 1 when the name itself is a symbolic link (or a Windows reparse point).
 int is_symbolic_link(const char* path);
+// What holds the name itself (a link not followed), in one look.
+enum class Presence { None, Entry, Link };
+Presence path_presence(const char* path);
 // The status of the name itself, a link not followed. 0 or an errno.
 int link_status(const char* path, FileStatus* st);
 // Puts from in the place of to in one step, replacing a file (or a link:

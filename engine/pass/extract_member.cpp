@@ -2,6 +2,7 @@
 // target, writing through the member record and stamping the member's time.
 #include "pass/extract_member.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@
 #include "pass/sparse_expand.h"
 #include "archive/copy_loop.h"
 #include "stream/temp_names.h"
+#include "pass/member_decode.h"
 #include "pass/target_write.h"
 #include "osdep/file_identity.h"
 
@@ -117,6 +119,29 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
     return Decision::Write;
 }
 
+// The directories on the way to path. A target in the directory the one
+// before it went to needs no look: an extraction removes no directory, and
+// one removed by someone else is made again when the new file cannot be.
+// An archive walks into subdirectories and back: a few are remembered.
+constexpr size_t KNOWN_DIRECTORIES = 8;
+
+void build_target_dirs(const char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && !is_path_separator(path[n - 1])) --n;
+    if (n == 0) return;  // the current directory
+    for (size_t i = 0; i < known_directories.size(); ++i) {
+        const std::string& d = known_directories[i];
+        if (d.size() == n && d.compare(0, n, path, n) == 0) {
+            if (i != 0) std::swap(known_directories[0], known_directories[i]);
+            return;
+        }
+    }
+    if (build_path_dirs(path) != 0) return;
+    if (known_directories.size() < KNOWN_DIRECTORIES) known_directories.emplace_back();
+    std::move_backward(known_directories.begin(), known_directories.end() - 1, known_directories.end());
+    known_directories[0].assign(path, n);
+}
+
 int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     if (engine_state->verbose) eng_printf("Skipping %s ...\n", path);
     tar_skip_member(archive, member);
@@ -176,6 +201,15 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
     }
 }
 
+// A member whose bytes found no room (a full disk, a file size limit):
+// named with the system's reason (err, or the one noted for the write
+// error when err is 0), in an error box where there is a host.
+void report_write_failure(const char* path, int err) {
+    const std::string text = std::string("qxeng: ") + path + ": " +
+                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; not extracted.\n";
+    eng_message(ERROR_CAPTION, text.c_str());
+}
+
 // Writes the member's data into the open member record; the member is then
 // finished. Returns the routine's result.
 int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
@@ -197,13 +231,21 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     if (copy_error == ERR_WRITE) {
         // A full disk or a failing device: this member is lost, but the
         // archive stands past its data and a later, smaller member may fit.
-        eng_printf("qxeng: %s: %s; not extracted.\n", path,
-                   std::strerror(copy_errno ? copy_errno : EIO));
+        report_write_failure(path, copy_errno ? copy_errno : EIO);
         abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
     } else if (copy_error != 0) {
         abandon_target_write(w);
+    } else if (engine_state->error == ERR_WRITE) {
+        // The decoded bytes found no room: as for a plain member, this one
+        // is lost and the later ones are still tried.
+        const char* reason = system_reason(ERR_WRITE);
+        report_write_failure(path, *reason ? 0 : ENOSPC);
+        note_system_reason(ERR_WRITE, 0);
+        abandon_target_write(w);
+        ++failed_members;
+        engine_state->error = 0;
     } else if (engine_state->error != 0) {
         // The data did not decode; the compression engine has said why.
         // The member fails, the archive is already past its data.
@@ -258,6 +300,11 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     remove_dot_segments(path);
     if (path[0] == '\0') return 0;
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    // What a member still being decoded will put in place must be there
+    // before anything at or under its name is looked at; a link (or a way
+    // through one) may lead anywhere, so nothing is left out before it.
+    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK || !links_made.empty() || decoding_towards(path))
+        settle_decoded_members();
     if ((kind == NM1_SYMLINK || kind == NM1_HARD_LINK) && path_exists(path) && !stat_is_dir(path) &&
         !is_link_path(path)) {
         // A link takes the place of what is there only as a file would.
@@ -294,17 +341,19 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return skip_member(archive, member, path);
     }
 
-    if (target_refused(path, archive)) {
+    // One look at the target's name serves every question about it.
+    const Presence presence = path_presence(path);
+    const bool existed = presence != Presence::None;
+    const bool link_at_target = presence == Presence::Link;
+    if (target_refused(path, archive, existed)) {
         note_part(member, path, false);
         return pass_over_failed(archive, member);
     }
 
-    build_path_dirs(path);
+    build_target_dirs(path);
     // The questions about an existing target are the first part's; the
     // later parts go on writing into what it began.
     const char* mode = member->start_from != 0 ? MODE_UPDATE : MODE_NEW;
-    const bool existed = path_exists(path) != 0;
-    const bool link_at_target = existed && is_symbolic_link(path);
     int64_t old_size = 0;
     if (member->start_from == 0 && existed &&
         decide_existing(path, member, &mode, &old_size) == Decision::Skip) {
@@ -328,14 +377,32 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     TargetWrite w;
     char write_name[PATH_BUF];
     bool ready = false;
+    // A whole compressed member is decoded into the new file as it is
+    // made; the rest open it by name.
+    const bool direct = decodes_directly(member);
+    int fd = -1;
     if (member->start_from != 0 && resume_split_write(&w, path, write_name)) {
         ready = true;
         mode = MODE_UPDATE;
     } else {
         const bool in_place = !link_at_target && writes_in_place(member, mode, existed);
         const bool keep_tail = !link_at_target && keeps_old_tail(member, mode, existed, old_size);
-        ready = begin_target_write(&w, path, in_place, keep_tail, write_name);
+        ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed, direct ? &fd : nullptr);
+        if (!ready && errno == ENOENT && !known_directories.empty()) {
+            // A directory this run found was removed meanwhile: made again.
+            known_directories.clear();
+            build_target_dirs(path);
+            ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
+                                       direct ? &fd : nullptr);
+        }
     }
+    if (ready && fd >= 0) {
+        note_part(member, path, true);
+        decode_into_target(archive, member, &w, fd);
+        return finish_member(archive, member);
+    }
+    // The member temporary file is decoded on close, with reports of its own.
+    if (member->nm1 & NM1_COMPRESSED) settle_decoded_members();
     if (ready) {
         const std::string stored_name = member->name;
         member->meta.shown_name = path;
@@ -366,33 +433,47 @@ int set_member_time(const char* path, TARMEMBER* member) {
     return apply_member_meta(path, member);
 }
 
-void print_range(long offset, long expected, long length) {
+namespace {
+
+std::string range_text(long offset, long expected, long length) {
+    char text[64];
     if (offset == 0 && expected == length)
-        eng_list("%ld bytes\n", length);
+        std::snprintf(text, sizeof text, "%ld bytes\n", length);
     else if (expected == length)
-        eng_list("%ld..%ld (end)\n", offset, offset + length - 1);
+        std::snprintf(text, sizeof text, "%ld..%ld (end)\n", offset, offset + length - 1);
     else
-        eng_list("%ld..%ld\n", offset, offset + length - 1);
+        std::snprintf(text, sizeof text, "%ld..%ld\n", offset, offset + length - 1);
+    return text;
 }
 
-void print_member_range(const TARMEMBER* member) {
+std::string member_range_text(const TARMEMBER* member) {
     const long offset = static_cast<long>(member->start_from);
     switch (member->nm1 & NM1_KIND_MASK) {
     case NM1_HARD_LINK:
-        eng_list("linked to %s\n", printable_name(member->linkname).c_str());
-        break;
+        return "linked to " + printable_name(member->linkname) + "\n";
     case NM1_SYMLINK:
-        eng_list("symbolic link to %s\n", printable_name(member->linkname).c_str());
-        break;
+        return "symbolic link to " + printable_name(member->linkname) + "\n";
     case NM1_WHOLE:
     case NM1_FINAL_PART:
     case NM1_NO_DATA:
-        print_range(offset, member->size, member->size);
-        break;
+        return range_text(offset, member->size, member->size);
     default:
-        print_range(offset, 2147483647L, member->size);
-        break;
+        return range_text(offset, 2147483647L, member->size);
     }
+}
+
+}  // namespace
+
+void print_range(long offset, long expected, long length) {
+    eng_list("%s", range_text(offset, expected, length).c_str());
+}
+
+void print_member_range(const TARMEMBER* member) {
+    eng_list("%s", member_range_text(member).c_str());
+}
+
+std::string member_line(const char* path, const TARMEMBER* member) {
+    return " x " + printable_name(path) + "\tWriting " + member_range_text(member);
 }
 
 int ask_skip_unopened(const char* path) {
@@ -410,6 +491,7 @@ int ask_skip_unopened(const char* path) {
 int32_t extract_failures() { return failed_members; }
 
 void finish_extract_pass() {
+    settle_decoded_members();
     if (part_left_in_transit()) ++failed_members;
     // What the member's parts left is of no use without the rest.
     drop_split_write();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pass/member_routines.h"
 
@@ -14,6 +15,8 @@ class TARMEMBER;
 int set_member_time(const char* path, TARMEMBER* member);
 // The size or range part of the " x %s\tWriting " line, by the part kind.
 void print_member_range(const TARMEMBER* member);
+// The whole " x %s\tWriting ..." line of a member written to path.
+std::string member_line(const char* path, const TARMEMBER* member);
 // "%ld bytes", "%ld..%ld (end)" or "%ld..%ld", then a new line.
 void print_range(long offset, long expected, long length);
 // 1 when the member whose target cannot be opened is to be skipped and the

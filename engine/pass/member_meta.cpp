@@ -144,6 +144,30 @@ int apply_member_meta(const char* path, const TARMEMBER* m) {
     return -1;
 }
 
+FileMeta member_file_meta(const TARMEMBER* m) {
+    FileMeta f;
+    if (m->meta.has_owner && running_as_root()) {
+        f.owner = true;
+        f.uid = m->meta.uid;
+        f.gid = m->meta.gid;
+        user_id(m->meta.uname, &f.uid);
+        group_id(m->meta.gname, &f.gid);
+    }
+    if (m->meta.has_mode && platform_has_posix_meta()) {
+        f.mode = true;
+        f.bits = permission_bits(m);
+    }
+    f.seconds = member_seconds(m);
+    return f;
+}
+
+int apply_file_meta(int fd, const FileMeta& f) {
+    if (f.owner) set_descriptor_owner(fd, f.uid, f.gid);
+    // After the owner: chown takes the set-id bits away.
+    if (f.mode) set_descriptor_mode(fd, f.bits);
+    return set_descriptor_times(fd, f.seconds, f.seconds);
+}
+
 void note_extracted(const char* stored_name, const char* path) { extracted_members[key_of(stored_name)] = path; }
 
 void finish_extracted_directories() {

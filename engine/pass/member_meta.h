@@ -19,6 +19,18 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
 // After a file's data is complete: mode, owner, exact time. 0, or -1 with
 // errno saying why the time could not be set.
 int apply_member_meta(const char* path, const TARMEMBER* m);
+// What apply_member_meta sets, worked out beforehand (names to numbers), so
+// that it can go onto a file by its descriptor on any thread.
+struct FileMeta {
+    bool owner = false;
+    int64_t uid = 0, gid = 0;
+    bool mode = false;
+    uint32_t bits = 0;
+    int64_t seconds = 0;
+};
+FileMeta member_file_meta(const TARMEMBER* m);
+// Sets it on the file open on fd. 0, or the errno of the time's failure.
+int apply_file_meta(int fd, const FileMeta& meta);
 // The member, stored under stored_name, now exists at path: hard links of
 // later members may point to it.
 void note_extracted(const char* stored_name, const char* path);

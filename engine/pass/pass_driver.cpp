@@ -22,6 +22,7 @@
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/member_decode.h"
 #include "pass/member_meta.h"
 #include "pass/member_routines.h"
 #include "pass/selection.h"
@@ -270,6 +271,7 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
     // Directories made by an extraction get their times once nothing more
     // is written into them.
+    settle_decoded_members();
     finish_extracted_directories();
     return 0;
 }
@@ -331,6 +333,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
 }
 
 int tar_end_pass(uint32_t flags) {
+    // The members still being decoded read this archive.
+    settle_decoded_members();
     if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;

@@ -64,6 +64,8 @@ int selection_hits(size_t pattern) { return pattern < hits.size() ? hits[pattern
 
 int name_selected(const char* name, uint32_t attr) { return pattern_selected(name, nullptr, attr); }
 
+int path_selected(const char* name, const char* full, uint32_t attr) { return pattern_selected(name, full, attr); }
+
 int selected_found_file_peek(const char* prefix, const dta* found) {
     peeking = true;
     const int selected = selected_found_file(prefix, found);

@@ -14,6 +14,9 @@ int selected_file(const char* prefix, const dta* found, TARMEMBER* member);
 // The name and attribute rules alone: volume labels are never selected; with
 // a non-empty select_list the name must match one of its patterns.
 int name_selected(const char* name, uint32_t attr);
+// The same with the whole name known as well: a pattern with a separator is
+// matched against full, one without against name (the last part).
+int path_selected(const char* name, const char* full, uint32_t attr);
 // The found-file half of selected_file (name rules and newer_than).
 int selected_found_file(const char* prefix, const dta* found);
 // The same answer without counting it as a hit of its pattern: a look ahead

@@ -17,6 +17,7 @@
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
+#include "osdep/unnamed_file.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ int append_old_tail(const char* old_path, const char* new_path) {
 
 }  // namespace
 
-bool target_refused(const char* path, const TARFILE* archive) {
-    if (is_archive_being_read(path, archive)) {
+bool target_refused(const char* path, const TARFILE* archive, bool existed) {
+    if (existed && is_archive_being_read(path, archive)) {
         // A copy reads its source through the same archive object.
         if ((archive->mode & OPEN_KIND_MASK) == OPEN_NO_STREAM)
             eng_printf("qxeng: %s is the file being copied; not copied.\n", path);
@@ -112,25 +113,40 @@ bool target_refused(const char* path, const TARFILE* archive) {
     return false;
 }
 
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name) {
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name,
+                        bool existed, int* fd_out) {
     std::snprintf(w->final_path, sizeof w->final_path, "%s", path);
     w->temp_path[0] = '\0';
     w->keep_tail = keep_tail && !in_place;
-    w->target_was_new = path_exists(path) == 0;
+    w->target_was_new = !existed;
+    w->unnamed_fd = -1;
+    if (fd_out) *fd_out = -1;
     if (in_place) {
         std::snprintf(write_name, PATH_BUF, "%s", path);
         return true;
+    }
+    if (fd_out && !existed) {
+        const int unnamed = create_unnamed_file(path, NEW_FILE_MODE);
+        if (unnamed >= 0) {
+            w->unnamed_fd = unnamed;
+            *fd_out = unnamed;
+            std::snprintf(write_name, PATH_BUF, "%s", path);
+            return true;
+        }
     }
     char name[PATH_BUF];
     const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
     const int err = errno;
     if (fd >= 0) {
-        qx_close(fd);
+        if (fd_out)
+            *fd_out = fd;
+        else
+            qx_close(fd);
         temp_register(name);
         std::memcpy(w->temp_path, name, sizeof name);
         std::memcpy(write_name, name, sizeof name);
         // A file that is replaced keeps its permissions.
-        keep_permissions(path, name);
+        if (existed) keep_permissions(path, name);
         return true;
     }
     // The caller reports the target as not opened, with this reason.
@@ -139,6 +155,20 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool ke
 }
 
 int commit_target_write(TargetWrite* w) {
+    if (w->unnamed_fd >= 0) {
+        // The name was free when the member was begun; should someone have
+        // taken it since, theirs stays.
+        int err = name_unnamed_file(w->unnamed_fd, w->final_path);
+        const int closed = qx_close(w->unnamed_fd);
+        w->unnamed_fd = -1;
+        if (err == 0 && closed != 0) {
+            err = errno ? errno : EIO;
+            remove_file(w->final_path);
+        }
+        if (err != 0)
+            eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
+        return err;
+    }
     if (!w->temp_path[0]) return 0;
     int err = w->keep_tail ? append_old_tail(w->final_path, w->temp_path) : 0;
     if (err == 0) err = replace_file(w->temp_path, w->final_path);
@@ -153,6 +183,10 @@ int commit_target_write(TargetWrite* w) {
 }
 
 void abandon_target_write(TargetWrite* w) {
+    if (w->unnamed_fd >= 0) {
+        qx_close(w->unnamed_fd);  // and the file is gone
+        w->unnamed_fd = -1;
+    }
     if (!w->temp_path[0]) return;
     remove_file(w->temp_path);
     temp_unregister(w->temp_path);

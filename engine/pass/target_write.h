@@ -15,6 +15,9 @@ struct TargetWrite {
     char final_path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};  // empty: the target itself is written
     bool target_was_new = false;    // nothing held the target's name before
+    // A new target written into a file that has no name yet, open here; it
+    // takes the target's name when complete.
+    int unnamed_fd = -1;
     bool keep_tail = false;         // the old file's bytes past the new ones stay
 };
 
@@ -22,13 +25,20 @@ struct TargetWrite {
 // reported by name. True when the member must not be written at path:
 // the path is the archive being read (any name of it), or a directory on
 // the way is a symbolic link that this run made.
-bool target_refused(const char* path, const TARFILE* archive);
+// existed says whether anything holds the name (a look at it is spared
+// when nothing does).
+bool target_refused(const char* path, const TARFILE* archive, bool existed = true);
 // Chooses the file to write: the target itself when in_place, else a fresh
 // file in the target's directory; keep_tail asks that what the old file
-// holds past the new bytes be kept. The chosen name is left in write_name
-// (PATH_BUF bytes). False, with errno saying why, when no such file can be
-// made.
-bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name);
+// holds past the new bytes be kept. existed says whether anything held the
+// target's name. The chosen name is left in write_name (PATH_BUF bytes).
+// With fd, a fresh file is left open there (read/write) for the caller to
+// write; else it is closed. A target that did not exist is then written
+// into an unnamed file where the system has them: its descriptor stays
+// w's (unnamed_fd) and the caller leaves it open. False, with errno saying
+// why, when no such file can be made.
+bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name,
+                        bool existed, int* fd = nullptr);
 // Puts the completed file in the target's place (the old tail copied first
 // when it is kept). 0, or the errno of the failure (reported; the new file
 // is removed, the old one stays).

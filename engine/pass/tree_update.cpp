@@ -224,6 +224,10 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     member->size = member->size_of_file = static_cast<int32_t>(status.size);
+    // A second name of a file this update adds goes in as a hard link to the
+    // first one (the tree is written with a link after its target).
+    if (!link && !make_hard_link_member(member.get(), found) && found->ffblk.nlink > 1)
+        stored_files.emplace(std::make_pair(found->ffblk.device, found->ffblk.inode), stored);
 
     TREENODE* existing = c.root.walk(path, false);
     if (existing && existing != &c.root) {

@@ -13,6 +13,7 @@
 #include "osdep/file_io.h"
 #include "archive/copy_loop.h"
 #include "pass/extract_member.h"
+#include "stream/copy_member.h"
 #include "pass/write_member.h"
 
 namespace {
@@ -59,6 +60,9 @@ bool reread_shorter(TARFILE* archive, TARMEMBER* member, int32_t offset, int32_t
     if (archive->holds_trailer || offset != 0 || length != member->size_of_file ||
         member->hdr_pos < 0 || !member->file)
         return false;
+    // A member copied from another archive reads that archive's stream:
+    // there is no file of its own to read again.
+    if (dynamic_cast<COPYTARMEMBER*>(member)) return false;
     std::fflush(archive->file);
     const int64_t got = position(archive->file) - data_start;
     const int fd = stream_fd(archive->file);

@@ -155,9 +155,8 @@ void discard(AheadJob& job) {
     job.stream.memory = nullptr;
 }
 
-// Waits until the job is finished or will never start. The workers count
-// what they code on the run's meter, which only this thread draws: it does
-// so while it waits.
+// Waits until the job is finished or will never start. The progress display
+// goes on meanwhile: the worker counts what it codes, this thread shows it.
 void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
     const auto settled = [&job] { return job.done || !job.started; };
     while (!pool->finished.wait_for(hold, std::chrono::milliseconds(100), settled)) {
@@ -165,7 +164,6 @@ void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
         progress_meter_tick();
         hold.lock();
     }
-    progress_meter_tick();
 }
 
 }  // namespace

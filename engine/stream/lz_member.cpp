@@ -2,6 +2,7 @@
 // collecting a member's compressed parts before decoding them on close.
 #include "stream/lz_member.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "stream/compress_ahead.h"
 #include "stream/temp_names.h"
 #include "core/engine_state.h"
+#include "core/errors.h"
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
 
@@ -184,7 +186,13 @@ int LZTARMEMBER::close() {
     qx_fseek(collected, 0, SEEK_SET);
     const int decoded = decode_into(*this, collected, target, stored, size_of_file);
     const bool checked = decoded != 0 || engine_state->error != 0 || decoded_target_checks_out(*this, target);
+    errno = 0;
     const int target_closed = std::fclose(target);
+    if (target_closed != 0 && engine_state->error == 0) {
+        // The last bytes found no room on the disk.
+        engine_state->error = ERR_WRITE;
+        note_system_reason(ERR_WRITE, errno ? errno : ENOSPC);
+    }
     const int result = std::fclose(collected);
     temp_discard(lz_temp_path);
     if (decoded != 0 || target_closed != 0 || !checked) return EOF;

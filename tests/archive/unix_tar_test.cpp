@@ -372,3 +372,23 @@ TEST_F(UnixTarTest, MetadataAndSparseMaps) {
                               ustar + pad512("ab123") + std::string(1024, '\0'));
     EXPECT_EQ(r.error, ERR_BAD_TAR);
 }
+
+// A record's length counts its own digits: lengths across 9/10 and 99/100
+// come out right and parse back.
+TEST_F(UnixTarTest, PaxRecordLengthsCountThemselves) {
+    for (size_t value_len : {0u, 1u, 2u, 3u, 85u, 86u, 87u, 88u, 989u, 990u, 991u}) {
+        std::string out;
+        const std::string value(value_len, 'v');
+        pax_record(&out, "k", value);
+        const size_t space = out.find(' ');
+        ASSERT_NE(space, std::string::npos);
+        EXPECT_EQ(std::stoul(out.substr(0, space)), out.size()) << value_len;
+        PaxRecords records;
+        ASSERT_TRUE(pax_parse(out, &records)) << value_len;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].second, value);
+    }
+    PaxRecords records;
+    EXPECT_FALSE(pax_parse("5 k=v\n", &records));  // says 5, holds 6
+    EXPECT_FALSE(pax_parse("6 kv\n\n", &records));  // no "="
+}

@@ -70,6 +70,18 @@ TEST(ProgressMeter, HeldCopiesAreNotCountedCodedBytesAre) {
     meter.finish();
 }
 
+TEST(ProgressMeter, AHeldCopyStillShowsWhatCodersCounted) {
+    shown.clear();
+    ProgressMeter meter(record, milliseconds(0), milliseconds(0));
+    meter.start(100);
+    meter.hold(true);
+    std::thread coder([&] { meter.coded(60); });
+    coder.join();
+    meter.advance(60);
+    EXPECT_NE(shown.find("60 B of 100 B  60%"), std::string::npos) << shown;
+    meter.finish();
+}
+
 TEST(ProgressMeter, OnlyTheOwnerDraws) {
     shown.clear();
     ProgressMeter meter(record, milliseconds(0), milliseconds(0));

@@ -96,6 +96,7 @@ TEST(InstallRecord, RoundTripsAnyName) {
     r.add_file({"docs/a\tb%c.txt", 13, 1710498601});  // the same file again: replaced
     r.shortcut = "/home/u/.local/share/applications/Vexlor.desktop";
     r.library = "vexlor.dll";
+    r.product = "Acme\tTools";
     const InstallRecord back = InstallRecord::parse(r.text());
     ASSERT_EQ(back.files.size(), 1u);
     EXPECT_EQ(back.files[0].path, "docs/a\tb%c.txt");
@@ -104,6 +105,7 @@ TEST(InstallRecord, RoundTripsAnyName) {
     EXPECT_EQ(back.directories, r.directories);
     EXPECT_EQ(back.shortcut, r.shortcut);
     EXPECT_EQ(back.library, r.library);
+    EXPECT_EQ(back.product, r.product);
 }
 
 TEST(ProductDescription, RoundTripsAndRefusesPathsOutside) {

@@ -40,6 +40,12 @@ int is_symbolic_link(const char* path) {
     return ::lstat(path, &s) == 0 && S_ISLNK(s.st_mode) ? 1 : 0;
 }
 
+Presence path_presence(const char* path) {
+    struct stat s;
+    if (::lstat(path, &s) != 0) return Presence::None;
+    return S_ISLNK(s.st_mode) ? Presence::Link : Presence::Entry;
+}
+
 int link_status(const char* path, FileStatus* st) {
     std::memset(st, 0, sizeof *st);
     struct stat s;

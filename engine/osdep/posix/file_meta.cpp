@@ -22,6 +22,14 @@ int set_file_mode(const char* path, uint32_t permission_bits) {
     return ::chmod(path, static_cast<mode_t>(permission_bits & 07777)) == 0 ? 0 : errno;
 }
 
+int set_descriptor_mode(int fd, uint32_t permission_bits) {
+    return ::fchmod(fd, static_cast<mode_t>(permission_bits & 07777)) == 0 ? 0 : errno;
+}
+
+int set_descriptor_owner(int fd, int64_t uid, int64_t gid) {
+    return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0 ? 0 : errno;
+}
+
 int read_symlink(const char* path, std::string* target) {
     std::vector<char> buf(4096);
     for (;;) {

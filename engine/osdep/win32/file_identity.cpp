@@ -47,6 +47,12 @@ int is_symbolic_link(const char* path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
 }
 
+Presence path_presence(const char* path) {
+    const DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return Presence::None;
+    return (a & FILE_ATTRIBUTE_REPARSE_POINT) ? Presence::Link : Presence::Entry;
+}
+
 int link_status(const char* path, FileStatus* st) {
     // Windows reports a link's own size and times as the file's: the
     // portable status serves.

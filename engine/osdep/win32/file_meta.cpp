@@ -14,6 +14,8 @@ int make_symlink(const char*, const char*) { return ENOSYS; }
 int make_hard_link(const char*, const char*) { return ENOSYS; }
 int set_link_time(const char*, int64_t) { return ENOSYS; }
 int set_owner(const char*, int64_t, int64_t, bool) { return ENOSYS; }
+int set_descriptor_mode(int, uint32_t) { return ENOSYS; }
+int set_descriptor_owner(int, int64_t, int64_t) { return ENOSYS; }
 std::string user_name(int64_t) { return ""; }
 std::string group_name(int64_t) { return ""; }
 bool user_id(const std::string&, int64_t*) { return false; }

@@ -38,7 +38,10 @@ void throw_exit(int status) { throw ExitSeen{status}; }
 
 ssize_t refuse_write(void*, const char*, size_t) { return 0; }
 
-TEST(CoderReport, WriteShortfallEndsWithStatusOne) {
+// A target that takes fewer bytes than were decoded (a full disk) fails
+// the member, not the run: the caller names the file, and a later, smaller
+// member may still fit.
+TEST(CoderReport, WriteShortfallFailsTheMemberWithTheReason) {
     engine_init();
     ScriptedConsole console;
     ConsoleScope scope(&console);
@@ -49,19 +52,19 @@ TEST(CoderReport, WriteShortfallEndsWithStatusOne) {
     setvbuf(out, nullptr, _IONBF, 0);  // the shortfall shows at the write itself
     ExitHook previous = set_exit_hook(throw_exit);
     int status = -1;
-    errno = 0;
-    testing::internal::CaptureStderr();
+    int result = -1;
     try {
-        compeng_decode_member(in.get(), out, 1 << 20, static_cast<int32_t>(plain.size()));
+        result = compeng_decode_member(in.get(), out, 1 << 20, static_cast<int32_t>(plain.size()));
     } catch (const ExitSeen& e) {
         status = e.status;
     }
-    const std::string err = testing::internal::GetCapturedStderr();
     set_exit_hook(previous);
     std::fclose(out);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(err.find("compeng: Fatal error: "), std::string::npos) << err;
-    EXPECT_NE(err.find("File write error"), std::string::npos) << err;
+    EXPECT_EQ(status, -1) << "the run went on";
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(engine_state->error, ERR_WRITE);
+    EXPECT_STRNE(system_reason(ERR_WRITE), "");
+    EXPECT_EQ(console.output.find("Fatal"), std::string::npos) << console.output;
 }
 
 }  // namespace

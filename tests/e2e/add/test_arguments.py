@@ -29,6 +29,12 @@ def selections(work):
         (["src/*.txt"], "", ["src/a.txt", "src/b.txt"]),
         (["-s", "*.TXT", "src"], "", ["src/a.txt", "src/b.txt", "src/sub/d.TXT"]),
         (["-s", "*.doc", "-s", "a.*", "src"], "", ["src/a.txt", "src/c.doc"]),
+        # A pattern with a separator matches the whole name as stored, with
+        # either separator; "./" and "../" on the way are not part of it.
+        (["-s", "src/sub/*", "src"], "", ["src/sub/d.TXT"]),
+        (["-s", "src\\sub\\*", "./src"], "", ["./src/sub/d.TXT"]),
+        (["-s", "src/*.txt", "src"], "", ["src/a.txt", "src/b.txt", "src/sub/d.TXT"]),
+        (["-s", "sub/*", "src"], "", []),
         (["-N", "2021-01-01", "src"], "", ["src/b.txt", "src/c.doc", "src/sub/d.TXT"]),
         (["-N", "2023-05-06 07:08:10", "src"], "", []),  # strictly newer
         (["-N", "2023-05-06 07:08:08", "-s", "*.txt", "src"], "", ["src/b.txt", "src/sub/d.TXT"]),

@@ -80,10 +80,24 @@ class TemporaryFiles(unittest.TestCase):
             self.assertEqual(os.listdir(s.tmp), [])
 
     def test_unusable_temporary_directory_is_reported(self):
+        # A whole compressed member needs no temporary file; the parts of
+        # one split over volumes meet in one, so they cannot arrive.
         data_dir = os.path.join(rz.source_dir(), "tests", "interop", "data", "rirazo")
         with rz.Scratch() as s:
+            members = []
+            for e in rz.parse(os.path.join(data_dir, "lh2_222.tar")):
+                m = rz.member(e.raw_name, e.data, e.nm1, e.size_of_file, e.start_from,
+                              e.tartime, e.tardate, e.attr)
+                if e.kind == 13 and e.nm1 & 0x100 and len(e.data) > 2:
+                    cut = len(e.data) // 2
+                    members.append(dict(m, data=e.data[:cut], nm1=(e.nm1 & ~0xFF) | 7))
+                    members.append(dict(m, data=e.data[cut:], nm1=(e.nm1 & ~0xFF) | 15,
+                                        start_from=cut))
+                else:
+                    members.append(m)
+            a = s.write("split.rzo", rz.archive(members))
             env = dict(s.env, TEMP=s.path("no", "such", "dir"))
-            r = rz.run_x([os.path.join(data_dir, "lh2_222.tar"), s.path("out")], env=env)
+            r = rz.run_x([a, s.path("out")], env=env)
             err = r.stderr.decode("latin-1")
             self.assertIn("Error opening temporary file " + s.path("no", "such", "dir"), err)
             self.assertIn("Check TEMP or TMP environment variable.", err)

@@ -171,11 +171,12 @@ def main():
             if shutil.which("bsdtar"):
                 extract_and_compare("qxeng a -t / bsdtar", ["bsdtar", "-xpf", "../t.tar"])
         # u adds directories with their own entries (an empty one, one of
-        # mode 0700) and links as links.
-        added = ["d", "empty", "ln dir", "ln dangling"]
-        if make([QXENG, "a", "part.rz", "src/f600"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added]):
+        # mode 0700), links as links, and a second name of a file it adds as
+        # a hard link (named here before the file itself).
+        added = ["d", "empty", "ln dir", "ln dangling", "f444 read only", "hard to f600"]
+        if make([QXENG, "a", "part.rz", "src/x755"]) and make([QXENG, "u", "part.rz"] + ["src/" + n for n in added + ["f600"]]):
             part = {k: v for k, v in want.items()
-                    if k == "f600" or any(k == n or k.startswith(n + "/") for n in added)}
+                    if k in ("x755", "f600") or any(k == n or k.startswith(n + "/") for n in added)}
             extract_and_compare("qxeng u adding directories and links / x -p", [QXENG, "x", "-p", "../part.rz"],
                                 expected=part)
         without = {k: v for k, v in want.items() if k != "f444 read only"}
@@ -184,6 +185,29 @@ def main():
             if make([QXENG, "d", "d-" + archive, "src/f444 read only"]):
                 extract_and_compare("qxeng d %s / x -p" % archive, [QXENG, "x", "-p", "../d-" + archive],
                                     expected=without)
+        # Long names that only extension records can hold, UTF-8 and not,
+        # come out of GNU tar and bsdtar byte for byte.
+        longs = os.path.join(work, "longs")
+        os.makedirs(os.path.join(longs, "src"))
+        long_names = [b"\xc3\xbc" * 70 + b".txt", b"caf\xe9-" + b"x" * 150]
+        for n in long_names:
+            with open(os.path.join(longs.encode(), b"src", n), "wb") as f:
+                f.write(n)
+        if run([QXENG, "a", "-t", "long.tar", "src"], longs, MAKE_ZONE)[0] == 0:
+            for peer in ("tar", "bsdtar"):
+                if not shutil.which(peer):
+                    continue
+                dest = os.path.join(work, "out")
+                shutil.rmtree(dest, ignore_errors=True)
+                os.mkdir(dest)
+                status, out = run([peer, "-xf", os.path.join(longs, "long.tar")], dest, EXTRACT_ZONE)
+                got = sorted(os.listdir(os.path.join(dest.encode(), b"src"))) if status == 0 else []
+                if got != sorted(long_names):
+                    failures.append("long names through %s (%d): %r\n%s" % (peer, status, got, out))
+                print("checked: long names through " + peer)
+        else:
+            failures.append("qxeng a -t of long names failed")
+
         # A hard link stored before a directory that holds its target comes
         # back from u after the target (the rewritten archive groups members
         # by directory), so it is still made.

@@ -98,6 +98,26 @@ class InterruptsLeaveEverythingAsItWas(unittest.TestCase):
                         self.assertEqual(snapshot(s.path(archive)), before)
                         self.assertEqual(own_files(s), set())
 
+    def test_interrupted_volume_set_keeps_the_old_set(self):
+        with rz.Scratch() as s:
+            write(s.path("big.bin"), os.urandom(5000))
+            self.assertEqual(qx(["a", "-0", "-V", "1024", "set.rz", "big.bin"], s.dir, env=s.env).returncode, 0)
+            old = {n: snapshot(s.path(n)) for n in os.listdir(s.dir) if n.startswith("set")}
+            self.assertGreaterEqual(len(old), 5)
+            write(s.path("big.bin"), os.urandom(5000))
+            for sig in self.SIGNALS:
+                with self.subTest(signal=sig):
+                    # Its first volumes are full and wait for the rest of
+                    # the set, which waits for the next path.
+                    p = self.start(["a", "-y", "-0", "-V", "1024", "set.rz", "@"], s)
+                    p.stdin.write(b"big.bin\n")
+                    p.stdin.flush()
+                    wait_for(lambda: len(own_files(s)) >= 3, "the set's volumes to be written")
+                    self.end(p, sig)
+                    self.assertEqual({n: snapshot(s.path(n)) for n in os.listdir(s.dir) if n.startswith("set")},
+                                     old)
+                    self.assertEqual(own_files(s), set())
+
     def test_interrupted_extraction_keeps_the_old_file(self):
         with rz.Scratch() as s:
             write(s.path("src", "f"), os.urandom(3000))

@@ -159,5 +159,33 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
             self.assertEqual(tree(s.path("d")), {"big", "small"})
 
 
+class FullDiskFailsTheMemberOnly(unittest.TestCase):
+    def test_a_compressed_member_that_does_not_fit(self):
+        # Decoded bytes that find no room fail their member by name with the
+        # system's reason; the run goes on to the members after it.
+        import resource
+        import signal
+        with rz.Scratch() as s:
+            write(s.path("src", "big"), b"\0" * 400000)
+            write(s.path("src", "small"), b"small\n")
+            r = qx(["a", "c.rz", "src/big", "src/small"], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            old = write(s.path("d", "src", "big"), b"old big\n", OLD_TIME)
+            before = snapshot(old)
+
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (200000, 200000))
+
+            r = qx(["x", "-y", "c.rz", s.path("d")], s.dir, env=s.env, preexec_fn=limit)
+            self.assertEqual(r.returncode, 1, text(r))
+            self.assertIn("qxeng: %s: File too large; not extracted." % s.path("d", "src", "big"), text(r))
+            self.assertNotIn("Fatal", text(r))
+            self.assertEqual(snapshot(old), before)
+            self.assertEqual(read(s.path("d", "src", "small")), b"small\n")
+            self.assertEqual(tree(s.path("d")), {"src", "src/big", "src/small"})
+            self.assertEqual(os.listdir(s.tmp), [])
+
+
 if __name__ == "__main__":
     unittest.main()

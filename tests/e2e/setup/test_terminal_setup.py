@@ -314,13 +314,147 @@ def disk_full_during_extraction():
     status = term.wait()
     e2e.check(status not in (0, None) and status > 0,
               "%s: non-zero exit status, not a signal (%s)" % (case, status))
-    e2e.check(any("QXENG ERROR: qxeng: File write error" in q for q in questions),
-              "%s: the write error shown in a box (%s)" % (case, questions))
+    e2e.check(any(q.startswith("QXENG ERROR: qxeng: %s" % os.path.join(target, "big.dat")) and
+                  "not extracted" in q for q in questions),
+              "%s: the write error shown in a box, by name (%s)" % (case, questions))
+    # The member that did not fit leaves nothing behind: no cut file, no
+    # file of the engine's own.
+    left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
+    e2e.check(left == [], "%s: files left in the target: %s" % (case, left))
     e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
     e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
     e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
     e2e.check(home.registrations() == 0, "%s: no registration" % case)
     home.cleanup()
+
+
+def damaged_payload_keeps_installed_files():
+    # A product installed once, then an installer whose data is damaged: the
+    # file it would replace stays exactly as installed, and the run is not
+    # complete.
+    case = "damaged payload over an installation"
+    home = e2e.UserHome("tty-damaged")
+    try:
+        product = os.path.join(home.root, "product")
+        os.makedirs(product)
+        with open(os.path.join(product, "notes.txt"), "wb") as f:
+            f.write(b"the product's notes, version one\n" * 300)
+        archive = os.path.join(home.root, "good.rz")
+        made = subprocess.run([os.path.join(e2e.BIN, "qxeng"), "a", archive, "notes.txt"], cwd=product,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if not e2e.check(made.returncode == 0, "%s: archive made (%s)" % (case, made.stderr)):
+            return
+        target = os.path.join(home.root, "inst")
+        for label, data in (("first", None), ("damaged", "damage")):
+            with open(archive, "rb") as f:
+                good = f.read()
+            if data:
+                at = len(good) - 60  # inside the compressed data, clear of the header
+                damaged = good[:at] + bytes(b ^ 0x5A for b in good[at:at + 16]) + good[at + 16:]
+                archive = os.path.join(home.root, "bad.rz")
+                with open(archive, "wb") as f:
+                    f.write(damaged)
+                installed = os.path.join(target, "notes.txt")
+                os.utime(installed, (600000000, 600000000))  # older: no "newer" question
+                with open(installed, "rb") as f:
+                    before = f.read()
+                before_stat = os.stat(installed)
+            program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd-" + label))
+            term = Terminal(program, home.env())
+            term.expect(PATH)
+            term.send(target)
+            term.expect(WELCOME_BUTTONS)
+            term.send("")
+            answer_until_done(term)
+            status = term.wait()
+            if not data:
+                e2e.check(status == 0, "%s: first installation (%s)" % (case, status))
+                continue
+            e2e.check(status != 0, "%s: exit status %s" % (case, status))
+            e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+            with open(installed, "rb") as f:
+                e2e.check(f.read() == before, "%s: the installed file changed" % case)
+            e2e.check(os.stat(installed).st_mtime == before_stat.st_mtime, "%s: its time changed" % case)
+            left = [n for n in os.listdir(target) if n.startswith(".qx")]
+            e2e.check(left == [], "%s: temporary files left: %s" % (case, left))
+    finally:
+        home.cleanup()
+
+
+# What the installer notes of what it made, for an uninstall: its own file.
+RECORD = ".setup-record"
+
+
+class SmallDisk:
+    """A tmpfs of a few hundred KiB, or None where nothing can be mounted."""
+
+    def __init__(self, root, size="512k"):
+        self.path = os.path.join(root, "disk")
+        os.makedirs(self.path)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", self.path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.mounted = r.returncode == 0
+
+    def close(self):
+        if self.mounted:
+            subprocess.run(["umount", self.path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def disk_too_small():
+    # A product of 2 MB (compressed to a few KB) and a disk of 512 KiB: the
+    # installer says so before it writes anything, and asks.
+    home = e2e.UserHome("tty-small")
+    disk = SmallDisk(home.root)
+    try:
+        if not disk.mounted:
+            print("SKIPPED: disk too small: no tmpfs can be mounted here")
+            return
+        product = os.path.join(home.root, "product")
+        os.makedirs(product)
+        with open(os.path.join(product, "big.dat"), "wb") as f:
+            f.write(b"\0" * 2000000)
+        with open(os.path.join(product, "small.txt"), "wb") as f:
+            f.write(b"small\n")
+        archive = os.path.join(home.root, "big.rz")
+        made = subprocess.run([os.path.join(e2e.BIN, "qxeng"), "a", archive, "big.dat", "small.txt"],
+                              cwd=product, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if not e2e.check(made.returncode == 0, "disk too small: archive made (%s)" % made.stderr):
+            return
+        program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
+        for answer in ("c", "o"):
+            case = "disk too small, %s" % ("cancelled" if answer == "c" else "continued")
+            target = os.path.join(disk.path, "inst-" + answer)
+            env = home.env()
+            env["TMPDIR"] = env["TEMP"] = env["TMP"] = disk.path
+            term = Terminal(program, env)
+            term.expect(PATH)
+            term.send(target)
+            term.expect(WELCOME_BUTTONS)
+            term.send("")
+            term.expect(r"There is not enough free space to install in %s: 2,00\d,\d{3} bytes are needed, "
+                        r"[\d,]+ bytes are free\. Continue \?" % re.escape(target))
+            term.expect(r"\[O\]K  \[C\]ancel \? ")
+            term.send(answer)
+            questions = answer_until_done(term)
+            status = term.wait()
+            e2e.check(status == 1, "%s: exit status 1 (%s)" % (case, status))
+            e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
+            e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+            left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
+            if answer == "c":
+                e2e.check("Extracting" not in term.text, "%s: extraction started" % case)
+                e2e.check(left == [], "%s: files written: %s" % (case, left))
+            else:
+                e2e.check(any("big.dat: No space left on device; not extracted" in q for q in questions),
+                          "%s: the full disk shown in a box, by name (%s)" % (case, questions))
+                # The file that did not fit is not there, cut or whole; the
+                # small one after it still is.
+                e2e.check(left == ["small.txt"], "%s: the target holds %s" % (case, left))
+            e2e.check([n for n in os.listdir(disk.path) if n.startswith((".qx", "qx"))] == [],
+                      "%s: temporary files left" % case)
+    finally:
+        disk.close()
+        home.cleanup()
 
 
 def main():

@@ -364,6 +364,28 @@ def own_product(session):
         "reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Acme Tools")
     check(status == 0 and b"Acme Tools" in out, "%s: its uninstall entry (%r)" % (case, out[-200:]))
 
+    # What the entry runs: the uninstaller left in the directory, without a
+    # payload of its own, removes the product's files, link and registration.
+    uninstaller = ACME_DIR + "\\uninstall.exe"
+    check(b"QuietUninstallString" in out and uninstaller.encode().lower() in out.lower(),
+          "%s: the entry runs the uninstaller in the directory" % case)
+    proc = session.start(uninstaller, "--log", "C:\\acme-uninstall.log", "--uninstall", ACME_DIR,
+                         "--yes", env={"VEXLOR_REGISTER_LOG": "C:\\register-acme.log"})
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: uninstall exit status 0 (got %s)" % (case, status))
+    left = sorted(os.listdir(session.host_path(ACME_DIR)))
+    check(left == ["uninstall.exe"], "%s: only the running uninstaller is left (%s)" % (case, left))
+    with open(session.host_path("C:\\acme-uninstall.log"), errors="replace") as f:
+        text = f.read()
+    check("uninstall.exe at the next start" in text, "%s: its removal at the next start" % case)
+    # The next start of Windows removes it, and then the directory.
+    session.run("wineboot", "-r")
+    check(not os.path.exists(session.host_path(ACME_DIR)), "%s: the directory is gone after a restart" % case)
+    check(not os.path.exists(os.path.join(folder, "Acme Tools.lnk")), "%s: the link is removed" % case)
+    with open(log) as f:
+        unregistered = sum(1 for line in f if line.strip() == "DllUnregisterServer")
+    check(unregistered == 1, "%s: DllUnregisterServer called once (%d)" % (case, unregistered))
+
 
 def on_deadline(signum, frame):
     raise TimeoutError("the Wine test ran past its deadline")

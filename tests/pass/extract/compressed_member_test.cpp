@@ -1,5 +1,6 @@
-// Compressed members: their data is collected in a temporary file and
-// decoded into the target when the member is closed.
+// Compressed members: a whole member is decoded straight from the archive
+// into the new file beside its target; the parts of a member split over
+// volumes are collected in a temporary file and decoded when the last comes.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -27,11 +28,32 @@ FixtureMember compressed(const std::string& name, const Sample& s) {
     return FixtureMember{name, s.packed, NM1_WHOLE | NM1_COMPRESSED, s.plain};
 }
 
-TEST_F(ExtractTest, CompressedMembersShareOneTemporaryNameAndLeaveNoFile) {
+// The parts of a split member, cut from one whole member's stream.
+std::vector<FixtureMember> split_member(const std::string& name, const Sample& s) {
+    const size_t cut = s.packed.size() / 3;
+    return {FixtureMember{name, s.packed.substr(0, cut), NM1_CONTINUED | NM1_COMPRESSED, s.plain, 0},
+            FixtureMember{name, s.packed.substr(cut), NM1_FINAL_PART | NM1_COMPRESSED, s.plain,
+                          static_cast<uint32_t>(cut)}};
+}
+
+TEST_F(ExtractTest, WholeCompressedMembersGoStraightToTheirTargets) {
     const Sample a = hello_sample(), b = cmd_sample();
     ASSERT_FALSE(a.packed.empty());
     extract(rirazo_archive({compressed("a", a), compressed("b", b)}));
     EXPECT_EQ(engine_state->error, ERR_EOF);
+    EXPECT_EQ(read_file(dest / "a").size(), 420u);
+    EXPECT_EQ(read_file(dest / "b").size(), 505u);
+    EXPECT_FALSE(lz_temp_path.made) << "no member temporary file on the way";
+    EXPECT_TRUE(fs::is_empty(root / "tmp"));
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_EQ(extract_failures(), 0);
+}
+
+TEST_F(ExtractTest, SplitMembersShareOneTemporaryNameAndLeaveNoFile) {
+    const Sample a = hello_sample(), b = cmd_sample();
+    std::vector<FixtureMember> members = split_member("a", a);
+    for (const FixtureMember& m : split_member("b", b)) members.push_back(m);
+    extract(rirazo_archive(members));
     EXPECT_EQ(read_file(dest / "a").size(), 420u);
     EXPECT_EQ(read_file(dest / "b").size(), 505u);
     EXPECT_TRUE(lz_temp_path.made);
@@ -57,14 +79,14 @@ TEST_F(ExtractTest, TemporaryFileIsOwnerOnly) {
 
 TEST_F(ExtractTest, PlantedLinkUnderTheTemporaryNameIsNeverFollowed) {
     const Sample a = hello_sample();
-    extract(rirazo_archive({compressed("first", a)}));
+    extract(rirazo_archive(split_member("first", a)));
     ASSERT_TRUE(lz_temp_path.made);
     const std::string kept_name = lz_temp_path.path;
     const fs::path victim = root / "victim";
     write_file(victim, "precious");
     fs::create_symlink(victim, kept_name);
 
-    extract(rirazo_archive({compressed("second", a)}));
+    extract(rirazo_archive(split_member("second", a)));
     EXPECT_EQ(read_file(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(kept_name));
     EXPECT_NE(std::string(lz_temp_path.path), kept_name);

@@ -1,0 +1,142 @@
+"""qxeng x -j N decodes members on N threads and still does and says exactly
+what one thread does: the same files, bytes and times, the same lines in the
+same order, the same questions asked at the same points, the same status."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import rirazo_fixture as rz  # noqa: E402
+
+
+def interop(name):
+    return os.path.join(rz.source_dir(), "tests", "interop", "data", "rirazo", name)
+
+
+def samples():
+    """Compressed whole members of another program's archive: (stored, length)."""
+    out = []
+    for e in rz.parse(interop("lh2_222.tar")):
+        if e.kind == 13 and e.nm1 & 0x100 and e.size_of_file > 0:
+            out.append((e.data, e.size_of_file))
+    return out
+
+
+def compressed(name, sample, **kw):
+    data, length = sample
+    return rz.member(name, data, 13 | 0x100, length, **kw)
+
+
+def snapshot(top):
+    """Every entry under top: kind, bytes and modification time."""
+    out = {}
+    for d, dirs, files in os.walk(top):
+        for n in dirs + files:
+            p = os.path.join(d, n)
+            rel = os.path.relpath(p, top)
+            if os.path.isdir(p):
+                out[rel] = "dir"
+            else:
+                with open(p, "rb") as f:
+                    out[rel] = (f.read(), int(os.stat(p).st_mtime))
+    return out
+
+
+class SameAsOneThread(unittest.TestCase):
+    def run_both(self, members, options=(), answers="", existing=()):
+        results = []
+        for j in ("1", "4"):
+            with rz.Scratch() as s:
+                a = s.write("a.rzo", members if isinstance(members, bytes) else rz.archive(members))
+                dest = s.path("dest")
+                os.makedirs(dest)
+                for name, data in existing:
+                    s.write(os.path.join("dest", name), data)
+                    os.utime(s.path("dest", name), (0, 0))
+                r = rz.run_x(["-j", j] + list(options) + [a, dest], answers, env=s.env)
+                here = s.dir.encode()
+                results.append((r.returncode, r.stdout.replace(here, b"@"), r.stderr.replace(here, b"@"),
+                                snapshot(dest), os.listdir(s.tmp)))
+        one, four = results
+        self.assertEqual(four[0], one[0], "exit status")
+        self.assertEqual(four[1], one[1], "standard output")
+        self.assertEqual(four[2], one[2], "messages and questions, in order")
+        self.assertEqual(four[3], one[3], "the files left")
+        self.assertEqual(four[4], [], "temporary files")
+        return one
+
+    def test_many_members_with_bad_ones_between(self):
+        good = samples()
+        self.assertGreater(len(good), 1)
+        bad = (b"\xff" * 40, 500)
+        short = (good[0][0][: len(good[0][0]) // 2], good[0][1])
+        members = []
+        for i in range(60):
+            sample = good[i % len(good)]
+            if i in (7, 31):
+                sample = bad
+            elif i == 45:
+                sample = short
+            members.append(compressed("d%d/f%02d.txt" % (i % 5, i), sample))
+        members.insert(20, rz.member("plain/stored.txt", b"stored as it is"))
+        status, _, err, files, _ = self.run_both(members)
+        self.assertNotEqual(status, 0)
+        self.assertEqual(err.count(b"Unable to extract"), 3, err)
+        self.assertEqual(len([n for n, v in files.items() if v != "dir"]), 58)
+
+    def test_questions_come_in_member_order(self):
+        good = samples()
+        members = [compressed("a%02d" % i, good[i % len(good)]) for i in range(30)]
+        # A name a second time, and targets that exist: each asks as it comes.
+        members.append(compressed("a03", good[1 % len(good)]))
+        members.append(compressed("sub/x", good[0]))
+        existing = [("a10", b"older"), ("a20", b"older"), ("sub/x", b"older")]
+        _, _, err, files, _ = self.run_both(members, answers="y\nn\ny\ny\n", existing=existing)
+        self.assertEqual(err.count(b"? ["), 4, err)
+        self.assertEqual(files["a20"][0], b"older")
+
+    def test_a_member_under_a_name_still_being_decoded(self):
+        good = samples()
+        # "x" is a file when "x/y" comes: one thread cannot make the
+        # directory, and neither may four.
+        members = [compressed("x", good[0]), compressed("x/y", good[0]),
+                   compressed("z", good[0]), compressed("z", good[1 % len(good)])]
+        self.run_both(members, options=["-y"])
+
+    def test_check_values_fail_the_member_alike(self):
+        # An archive of our own carries check values: a byte flipped in one
+        # member's stored data fails that member, and its old file stays.
+        with rz.Scratch() as s:
+            src = s.path("src")
+            os.makedirs(src)
+            for i in range(8):
+                with open(os.path.join(src, "f%d.txt" % i), "wb") as f:
+                    f.write((b"line %d of a file that compresses\n" % i) * (200 + 50 * i))
+            made = subprocess.run([rz.qxeng(), "a", "-q", s.path("a.rz"), "src"], cwd=s.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            with open(s.path("a.rz"), "rb") as f:
+                data = bytearray(f.read())
+        entries = rz.parse(bytes(data))
+        victim = entries[len(entries) // 2]
+        self.assertTrue(victim.nm1 & 0x100)
+        data[victim.end - 40] ^= 0x10
+        _, _, err, files, _ = self.run_both(bytes(data), existing=[(victim.name, b"old bytes")],
+                                            options=["-y"])
+        self.assertIn(b"check value does not match", err)
+        self.assertEqual(files[victim.name][0], b"old bytes")
+
+    def test_verbose_lines_and_bad_thread_counts(self):
+        good = samples()
+        members = [compressed("v%02d" % i, good[i % len(good)]) for i in range(12)]
+        self.run_both(members, options=["-v"])
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive(members))
+            for bad in ("0", "x", "65", ""):
+                r = rz.run_x(["-j", bad, a, s.path("d")], env=s.env)
+                self.assertEqual(r.returncode, 2, bad)
+
+
+if __name__ == "__main__":
+    unittest.main()
