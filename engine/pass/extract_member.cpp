@@ -201,15 +201,6 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
     }
 }
 
-// A member whose bytes found no room (a full disk, a file size limit):
-// named with the system's reason (err, or the one noted for the write
-// error when err is 0), in an error box where there is a host.
-void report_write_failure(const char* path, int err) {
-    const std::string text = std::string("qxeng: ") + path + ": " +
-                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; not extracted.\n";
-    eng_message(ERROR_CAPTION, text.c_str());
-}
-
 // Writes the member's data into the open member record; the member is then
 // finished. Returns the routine's result.
 int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
@@ -283,6 +274,15 @@ bool keeps_old_tail(const TARMEMBER* member, const char* mode, bool existed, int
 }
 
 }  // namespace
+
+// A member whose bytes found no room (a full disk, a file size limit):
+// named with the system's reason (err, or the one noted for the write
+// error when err is 0), in an error box where there is a host.
+void report_write_failure(const char* path, int err) {
+    const std::string text = std::string("qxeng: ") + path + ": " +
+                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; not extracted.\n";
+    eng_message(ERROR_CAPTION, text.c_str());
+}
 
 int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
     const int name_prefix = op ? *static_cast<const int*>(op) : 0;

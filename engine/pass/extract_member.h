@@ -33,3 +33,7 @@ int32_t extract_failures();
 // The end of an extraction (after the last volume): a member split over
 // volumes whose last part never came counts as failed.
 void finish_extract_pass();
+// A member whose bytes found no room (a full disk, a file size limit):
+// named with the system's reason (err, or the one noted for the write error
+// when err is 0), in an error box where there is a host.
+void report_write_failure(const char* path, int err);

@@ -189,11 +189,13 @@ void settle(DecodeJob& job) {
         return;
     }
     if (job.outcome.sink_failed) {
-        // A full disk or a failing device ends the run, as the coder's own
-        // writes do; the old file stays as it was.
+        // A full disk or a failing device: this member is lost and the old
+        // file stays as it was, but a later, smaller member may still fit.
+        report_write_failure(path, job.write_errno ? job.write_errno : EIO);
         abandon_target_write(w);
-        errno = job.write_errno ? job.write_errno : EIO;
-        compeng_fatal("File write error\n");
+        ++failed_members;
+        engine_state->error = 0;
+        return;
     }
     if (compeng_report_outcome(job.outcome) != 0) {
         // The data did not decode; the compression engine has said why.
