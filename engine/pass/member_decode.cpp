@@ -212,6 +212,19 @@ void settle(DecodeJob& job) {
     note_extracted(job.stored_name.c_str(), path);
 }
 
+// Set while members are being settled: what one member's settling prints
+// must not set off the settling of the members after it (their lines would
+// come before its own last ones).
+bool settling = false;
+
+struct SettlingScope {
+    bool was = settling;
+    SettlingScope() { settling = true; }
+    ~SettlingScope() { settling = was; }
+    SettlingScope(const SettlingScope&) = delete;
+    SettlingScope& operator=(const SettlingScope&) = delete;
+};
+
 // The workers and the members in their hands, oldest first.
 // The size of the archive file the workers read, looked at once.
 int sized_archive_fd = -1;
@@ -346,6 +359,7 @@ private:
         const int32_t error = engine_state->error;
         const int32_t code = reason_code, reason = reason_errno;
         const int saved_errno = errno;
+        SettlingScope one_at_a_time;
         if (!job->line.empty()) eng_list("%s", job->line.c_str());
         engine_state->error = ERR_NONE;
         settle(*job);
@@ -364,7 +378,6 @@ private:
 };
 
 Pipeline pipeline;
-bool settling = false;
 
 // Before the pass says anything, the members ahead say theirs.
 void settle_before_output() {
