@@ -167,6 +167,18 @@ int check_archive_input(const CommonOptions& options, const char* archive) {
     return 0;
 }
 
+int take_read_archive(const CommonOptions& options, int argc, char** argv, const char** archive) {
+    const int operands = argc - opt_state.optind;
+    if (operands < 1) return verb_usage_error(options, "no archive given");
+    if (operands > 1) return verb_usage_error(options, "too many operands");
+    *archive = argv[opt_state.optind];
+    if (int status = check_archive_name(options, *archive)) return status;
+    if (int status = check_archive_input(options, *archive)) return status;
+    // A damaged archive asks whether to read on.
+    if (options.answer) answer_policy_questions(options.answer == 'y');
+    return 0;
+}
+
 RunProgress::RunProgress(const CommonOptions& options, uint64_t total) {
     // The member lines of -v are the run's progress then.
     if (options.quiet || options.verbose) return;

@@ -51,6 +51,10 @@ void note_archive_input(const char* archive);
 // The same, refusing "-" when the standard input is a terminal: an archive is
 // not typed. Returns 0, or the usage error's status.
 int check_archive_input(const CommonOptions& options, const char* archive);
+// The one operand of a verb that only reads an archive (l, t): checked as an
+// input, and -y/-n answering whether to read on past damage. Returns 0 with
+// *archive set, or the usage error's status.
+int take_read_archive(const CommonOptions& options, int argc, char** argv, const char** archive);
 
 // The progress display of a long run (shown only on a terminal, not with
 // -q or -v, whose member lines are the progress then): total is what the run

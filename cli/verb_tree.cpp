@@ -14,15 +14,8 @@ namespace {
 int run_tree(int argc, char** argv) {
     CommonOptions options{"t"};
     if (int status = parse_verb_options(argc, argv, "vqyns:N:", options)) return status;
-    const int first = opt_state.optind;
-    const int operands = argc - first;
-    if (operands < 1) return verb_usage_error(options, "no archive given");
-    if (operands > 1) return verb_usage_error(options, "too many operands");
-    const char* archive = argv[first];
-    if (int status = check_archive_name(options, archive)) return status;
-    if (int status = check_archive_input(options, archive)) return status;
-    // A damaged archive asks whether to read on.
-    if (options.answer) answer_policy_questions(options.answer == 'y');
+    const char* archive = nullptr;
+    if (int status = take_read_archive(options, argc, argv, &archive)) return status;
     engine_state->verbose = 0;  // the tree is the listing; no progress lines in it
     const int listed = tree_list_archive(archive);
     const int unmatched = report_unmatched_patterns("member");

@@ -22,6 +22,15 @@ namespace fuzz_archive {
 constexpr rlim_t FILE_SIZE_CAP = rlim_t{4} << 20;
 
 // Sets up the engine once and gives the path of the input file.
+// Entries of dir whose names do not begin with a dot: what a run left there.
+inline int entries(const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string()[0] != '.') ++n;
+    return n;
+}
+
 // Removes a directory tree (what a target extracted).
 inline void remove_tree(const std::string& path) {
     std::error_code ec;

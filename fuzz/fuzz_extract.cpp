@@ -5,7 +5,6 @@
 // the first byte chooses the form (a signature line put in front, recovery
 // taken or declined). Nothing may be written outside the destination, and
 // every temporary file must be gone afterwards.
-#include <dirent.h>
 
 #include <cstdlib>
 #include <string>
@@ -22,16 +21,6 @@ namespace {
 
 constexpr size_t INPUT_CAP = 1 << 16;
 
-int entries(const std::string& dir) {
-    int n = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_archive::write_file(names[i], text.data(), text.size());
     }
     const std::string dest = root + "/dest";
-    const int before = entries(root);
+    const int before = fuzz_archive::entries(root);
 
     engine_init();
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = POLICY_ALL | POLICY_YES;
@@ -59,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 4) tree_list_archive(names[0].c_str());
 
     // Only the volumes and the destination may be there now.
-    const int after = entries(root);
+    const int after = fuzz_archive::entries(root);
     if (after > before + 1) std::abort();
     fuzz_archive::remove_tree(dest);
     for (size_t i = 0; i < volumes.size(); ++i) std::remove(names[i].c_str());
-    if (entries(root) != 0) std::abort();
+    if (fuzz_archive::entries(root) != 0) std::abort();
     return 0;
 }

@@ -3,7 +3,6 @@
 // the name to remove follows up to a NUL). Removing a member and adding a
 // small file must either succeed or leave the archive byte for byte as it
 // was, and leave no temporary file behind.
-#include <dirent.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +15,6 @@
 namespace {
 
 constexpr size_t INPUT_CAP = 1 << 15;
-
-int entries(const std::string& dir) {
-    int n = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 }  // namespace
 
@@ -59,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::remove(path.c_str());
     std::remove(added.c_str());
-    if (entries(root) != 0) std::abort();
+    if (fuzz_archive::entries(root) != 0) std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 
 namespace {
@@ -17,10 +18,12 @@ const char* base_name(const char* path) {
 }
 }  // namespace
 
-int file_status(const char* path, FileStatus* st) {
+namespace {
+// The status through look (stat, or lstat for the link itself).
+int status_by(int (*look)(const char*, struct stat*), const char* path, FileStatus* st) {
     std::memset(st, 0, sizeof *st);
     struct stat s;
-    if (::stat(path, &s) != 0) return errno ? errno : ENOENT;
+    if (look(path, &s) != 0) return errno ? errno : ENOENT;
     st->size = static_cast<int64_t>(s.st_size);
     st->is_dir = S_ISDIR(s.st_mode) ? 1 : 0;
     st->is_regular = S_ISREG(s.st_mode) ? 1 : 0;
@@ -29,6 +32,11 @@ int file_status(const char* path, FileStatus* st) {
     st->ctime = static_cast<int64_t>(s.st_ctime);
     return 0;
 }
+}  // namespace
+
+int file_status(const char* path, FileStatus* st) { return status_by(::stat, path, st); }
+
+int link_status(const char* path, FileStatus* st) { return status_by(::lstat, path, st); }
 
 int descriptor_is_regular(int fd) {
     struct stat s;

@@ -46,19 +46,6 @@ Presence path_presence(const char* path) {
     return S_ISLNK(s.st_mode) ? Presence::Link : Presence::Entry;
 }
 
-int link_status(const char* path, FileStatus* st) {
-    std::memset(st, 0, sizeof *st);
-    struct stat s;
-    if (::lstat(path, &s) != 0) return errno ? errno : ENOENT;
-    st->size = static_cast<int64_t>(s.st_size);
-    st->is_dir = S_ISDIR(s.st_mode) ? 1 : 0;
-    st->is_regular = S_ISREG(s.st_mode) ? 1 : 0;
-    st->atime = static_cast<int64_t>(s.st_atime);
-    st->mtime = static_cast<int64_t>(s.st_mtime);
-    st->ctime = static_cast<int64_t>(s.st_ctime);
-    return 0;
-}
-
 int replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) return errno ? errno : EIO;
     temp_unregister(from);
