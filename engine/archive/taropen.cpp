@@ -98,9 +98,13 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
         // Another run writes it and the turn could not be waited for.
         errno = EBUSY;
     } else {
-        const int fd = create_sibling_temp(path, a->write_temp, sizeof a->write_temp);
+        int fd = -1;
+        {
+            InterruptsHeld held;  // made and registered as one step
+            fd = create_sibling_temp(path, a->write_temp, sizeof a->write_temp);
+            if (fd >= 0) temp_register(a->write_temp);
+        }
         if (fd >= 0) {
-            temp_register(a->write_temp);
             keep_permissions(path, a->write_temp);
             a->file = qx_fdopen(fd, "wb+");
             if (!a->file) {

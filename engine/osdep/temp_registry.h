@@ -16,3 +16,15 @@ void remove_registered_temps();
 // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C and console close on
 // Windows) and then end the process as the signal would have. Once per run.
 void install_interrupt_cleanup();
+// Holds off the interrupts above while it lives, so that a file created and
+// then registered cannot be left behind by a signal that falls in between.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    unsigned char saved_[128];  // the platform's saved signal mask
+};

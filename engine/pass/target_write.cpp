@@ -136,14 +136,19 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool ke
         }
     }
     char name[PATH_BUF];
-    const int fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
-    const int err = errno;
+    int fd = -1;
+    int err = 0;
+    {
+        InterruptsHeld held;  // made and registered as one step
+        fd = create_sibling_temp(path, name, sizeof name, NEW_FILE_MODE);
+        err = errno;
+        if (fd >= 0) temp_register(name);
+    }
     if (fd >= 0) {
         if (fd_out)
             *fd_out = fd;
         else
             qx_close(fd);
-        temp_register(name);
         std::memcpy(w->temp_path, name, sizeof name);
         std::memcpy(write_name, name, sizeof name);
         // A file that is replaced keeps its permissions.

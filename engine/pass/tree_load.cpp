@@ -60,8 +60,12 @@ int TREELOAD::op_begin() {
     std::error_code ec;
     std::string target = std::filesystem::canonical(tar_path, ec).string();
     if (ec) target = tar_path;
-    const int fd = create_sibling_temp(target.c_str(), context->temp_path, sizeof context->temp_path, 0600);
-    if (fd >= 0) temp_register(context->temp_path);
+    int fd = -1;
+    {
+        InterruptsHeld held;  // made and registered as one step
+        fd = create_sibling_temp(target.c_str(), context->temp_path, sizeof context->temp_path, 0600);
+        if (fd >= 0) temp_register(context->temp_path);
+    }
     if (fd < 0) {
         context->temp_path[0] = '\0';
         engine_state->error = ERR_OPEN;

@@ -23,3 +23,8 @@ void install_interrupt_cleanup() {
     installed = true;
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
+
+// The console handler runs on a thread of its own and ends the process from
+// there; there is nothing to hold on this side.
+InterruptsHeld::InterruptsHeld() : saved_{} {}
+InterruptsHeld::~InterruptsHeld() = default;
