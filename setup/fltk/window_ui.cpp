@@ -3,7 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "dialogs.h"
 #include "progress_window.h"
@@ -43,8 +45,15 @@ std::unique_ptr<SetupUi> open_window_ui() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return nullptr;
     // FLTK ends the program when it cannot open its display; it is tried
-    // here first so that the terminal can take over instead.
-    Display* display = XOpenDisplay(name);
+    // here first so that the terminal can take over instead. A server that
+    // is there now and then drops a connection while setting it up (seen
+    // with Xvfb about once in a hundred); a few more tries keep such a drop
+    // from turning the installer into its terminal form.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 5 && !display; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display = XOpenDisplay(name);
+    }
     if (!display) return nullptr;
     fl_open_display(display);
     Fl::scheme("gtk+");

@@ -44,8 +44,14 @@ class Display:
 
 
 def xdo(display, *args, check=False):
-    r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
-                       env=dict(os.environ, DISPLAY=display.name), timeout=DEADLINE)
+    # The server now and then drops a new connection (about once in a
+    # hundred); such a drop is tried again rather than taken for an answer.
+    for _ in range(5):
+        r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                           env=dict(os.environ, DISPLAY=display.name), timeout=DEADLINE)
+        if "open display" not in r.stderr:
+            break
+        time.sleep(0.05)
     if check and r.returncode != 0:
         raise RuntimeError("xdotool %s: %s" % (" ".join(args), r.stderr))
     return r.stdout
@@ -99,7 +105,7 @@ def type_text(display, wid, text):
 def start(display, home, program=e2e.INSTALLER):
     # The program's own output goes to a file, shown when a check fails.
     home.output = os.path.join(home.root, "setup-output.txt")
-    return subprocess.Popen([program], env=home.env(display.name),
+    return subprocess.Popen([program], env=home.env(display.name), stdin=subprocess.DEVNULL,
                             stdout=open(home.output, "wb"), stderr=subprocess.STDOUT)
 
 
@@ -109,8 +115,17 @@ def check_status(case, home, status, wanted):
             print(f.read()[-4000:])
 
 
-def welcome_and_continue(display, proc, target, screenshot=None):
+def wait_for_welcome(display, proc, home):
     _, wid = wait_for(display, proc, [(CAPTION, WELCOME_SIZE)])
+    if wid is None:
+        with open(home.output, errors="replace") as f:
+            raise RuntimeError("the program ended (status %s) before its first dialog:\n%s"
+                               % (proc.returncode, f.read()[-4000:]))
+    return wid
+
+
+def welcome_and_continue(display, proc, home, target, screenshot=None):
+    wid = wait_for_welcome(display, proc, home)
     if screenshot:
         shot(display, screenshot)
     type_text(display, wid, target)
@@ -152,7 +167,7 @@ def fresh_install(display):
     home = e2e.UserHome("win-fresh")
     target = os.path.join(home.root, "not", "yet", "there")
     proc = start(display, home)
-    _, wid = wait_for(display, proc, [(CAPTION, WELCOME_SIZE)])
+    wid = wait_for_welcome(display, proc, home)
     shot(display, "welcome")
     # Continue with the path still empty: the dialog stays.
     press(display, wid, "Return")
@@ -179,7 +194,7 @@ def install_again(display, home, target):
     with open(changed, "w") as f:
         f.write("my own notes\n")
     proc = start(display, home)
-    welcome_and_continue(display, proc, target)
+    welcome_and_continue(display, proc, home, target)
     # "n" to every question: nothing is skipped, the changed file is replaced.
     boxes, done = answer_boxes_until_done(display, proc, "n", screenshot="progress-question")
     e2e.check(boxes >= 9, "%s: a Yes/No box per existing file (%d)" % (case, boxes))
@@ -196,7 +211,7 @@ def install_again_yes_to_all(display, home, target):
     with open(changed, "w") as f:
         f.write("my own notes\n")
     proc = start(display, home)
-    welcome_and_continue(display, proc, target)
+    welcome_and_continue(display, proc, home, target)
     # "Yes to all" (skip) at each kind of question: one box a kind, not one a file.
     boxes, done = answer_boxes_until_done(display, proc, "a", screenshot="progress-yes-all")
     e2e.check(1 <= boxes <= 3, "%s: one box for each kind of question (%d)" % (case, boxes))
@@ -211,7 +226,7 @@ def exit_button(display):
     home = e2e.UserHome("win-exit")
     target = os.path.join(home.root, "never")
     proc = start(display, home)
-    _, wid = wait_for(display, proc, [(CAPTION, WELCOME_SIZE)])
+    wid = wait_for_welcome(display, proc, home)
     type_text(display, wid, target)
     # A click in the middle of E&xit (106,109 50x14 in dialog units).
     xdo(display, "mousemove", "--window", wid, "196", "188", "click", "1")
@@ -229,7 +244,7 @@ def uncreatable_directory(display):
         f.write("in the way\n")
     target = os.path.join(blocker, "vexlor")
     proc = start(display, home)
-    welcome_and_continue(display, proc, target)
+    welcome_and_continue(display, proc, home, target)
     boxes, done = answer_boxes_until_done(display, proc, "y", screenshot="error-question")
     e2e.check(boxes >= 1, "%s: the engine's report shown" % case)
     e2e.check(done is not None, "%s: completion dialog shown" % case)

@@ -136,8 +136,14 @@ class WineSession:
     # --- the screen ------------------------------------------------------
 
     def xdo(self, *args):
-        r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
-                           env=dict(os.environ, DISPLAY=self.display), timeout=STEP_DEADLINE)
+        # The server now and then drops a new connection (about once in a
+        # hundred); such a drop is tried again rather than taken for an answer.
+        for _ in range(5):
+            r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=self.display), timeout=STEP_DEADLINE)
+            if "open display" not in r.stderr:
+                break
+            time.sleep(0.05)
         return r.stdout
 
     def windows(self, name):
