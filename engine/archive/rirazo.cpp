@@ -89,10 +89,26 @@ const char* unstorable_name(const char* name) {
     return nullptr;
 }
 
-long find_signature(const char* buf, long n, const char* sig) {
-    if (!sig) return -1;
-    for (long i = 0; i + RIRAZO_SIG_LEN <= n; ++i)
-        if (std::memcmp(buf + i, sig, RIRAZO_SIG_LEN) == 0) return i;
+// Where the first signature of either version begins in buf, or -1. One
+// scan for both: a member of the older version before one of the current
+// must not be passed over. Only where the signatures' first byte occurs is
+// the rest compared.
+long find_signature(const char* buf, long n) {
+    const char* const end = buf + n;
+    const char* sigs[] = {sig_primary, sig_alternate};
+    const char* p = buf;
+    while (end - p >= RIRAZO_SIG_LEN) {
+        const char* next = end;
+        for (const char* sig : sigs) {
+            if (!sig) continue;
+            const void* hit = std::memchr(p, sig[0], static_cast<size_t>(next - p));
+            if (hit) next = static_cast<const char*>(hit);
+        }
+        if (end - next < RIRAZO_SIG_LEN) break;
+        for (const char* sig : sigs)
+            if (sig && std::memcmp(next, sig, RIRAZO_SIG_LEN) == 0) return next - buf;
+        p = next + 1;
+    }
     return -1;
 }
 
@@ -258,8 +274,7 @@ int RIRAZOFILE::resync() {
             engine_state->error = ERR_EOF;
             return 0;
         }
-        long i = find_signature(buf, n, sig_primary);
-        if (i < 0) i = find_signature(buf, n, sig_alternate);
+        const long i = find_signature(buf, n);
         if (i >= 0) {
             raw_seek(this, pos + i);
             return 1;

@@ -9,6 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "extract"))
 import rirazo_fixture as rz  # noqa: E402
+from rirazo_fixture import SIGNATURE  # noqa: E402
 
 MEMBERS = [("one.txt", b"first\n"), ("two.txt", b"second\n" * 20),
            ("three.txt", b"third\n"), ("four.txt", b"fourth\n" * 3)]
@@ -51,6 +52,32 @@ class ReadOn(unittest.TestCase):
                 # The damaged member is named (its name line is intact, or
                 # begins intact where it is too long).
                 self.assertRegex(out, r"qxeng: (n+)?two\.txt|qxeng: n{100}", out)
+
+    def test_recovery_stops_at_the_nearest_signature_of_either_version(self):
+        # A member written by the older version (its signature, and no level
+        # or system in its numbers line) between the damage and one of the
+        # current version: reading on must start at the older one, not pass
+        # over it to the next current signature.
+        old_signature = SIGNATURE.replace(b"VER 1.00", b"VER 0.99")
+        for old_members in ((2,), (2, 3)):
+            with self.subTest(old_members=old_members), rz.Scratch() as s:
+                data = bytearray(rz.archive([rz.member(n, d) for n, d in MEMBERS]))
+                starts = [i for i in range(len(data)) if data.startswith(rz.SIGNATURE, i)]
+                for k in sorted(old_members, reverse=True):
+                    numbers = data.index(b"\r\n", starts[k] + len(SIGNATURE) + 2) + 2
+                    end = data.index(b"\r\n", numbers)
+                    data[numbers:end] = b" ".join(data[numbers:end].split(b" ")[2:])
+                    data[starts[k]:starts[k] + len(old_signature)] = old_signature
+                data[starts[1] + 3] ^= 0x20
+                a = s.write("mixed.rz", bytes(data))
+                dest = s.path("out")
+                r = rz.run_x(["-y", a, dest], env=s.env)
+                out = (r.stdout + r.stderr).decode("latin-1")
+                self.assertEqual(r.returncode, 1, out)
+                for name, content in MEMBERS:
+                    if name != "two.txt":
+                        with open(os.path.join(dest, name), "rb") as f:
+                            self.assertEqual(f.read(), content, out)
 
     def test_without_an_answer_the_pass_ends_at_the_damage(self):
         with rz.Scratch() as s:
