@@ -187,6 +187,9 @@ void settle(DecodeJob& job) {
         ++failed_members;
         engine_state->error = 0;
     };
+    // Read where they lie, the bytes ended short all the same (the file was
+    // cut while the pass read it): what came of them is not the member.
+    if (job.ended_early) return fail(true);
     if (job.has_part_crc && job.stored_crc != job.part_crc) {
         // The stored bytes are not what was written: not decoded at all.
         report_check_mismatch(path, "stored data");
@@ -226,10 +229,6 @@ struct SettlingScope {
 };
 
 // The workers and the members in their hands, oldest first.
-// The size of the archive file the workers read, looked at once.
-int sized_archive_fd = -1;
-int64_t sized_archive_bytes = -1;
-
 class Pipeline {
 public:
     ~Pipeline() { stop(true); }
@@ -278,7 +277,6 @@ public:
         for (auto& t : threads_) t.join();
         threads_.clear();
         stopping_ = false;
-        sized_archive_fd = -1;
     }
 
     bool towards(const char* path) const {
@@ -400,13 +398,13 @@ void settle_before_output() {
 bool workers_can_read(TARFILE* archive, int64_t offset, int32_t packed) {
     if (decode_threads <= 1 || engine_state->verbose || !PREAD_KEEPS_POSITION) return false;
     if (!archive->file || (archive->mode & MODE_PLAIN_STREAM)) return false;
+    // The size of the file open now, every time: a descriptor number kept
+    // from an earlier archive or volume may name another file by now, and
+    // a file shorter than that one would hand a cut member to a worker.
     const int fd = stream_fd(archive->file);
-    if (fd != sized_archive_fd) {
-        sized_archive_bytes = descriptor_is_regular(fd) ? qx_fd_size(fd) : -1;
-        sized_archive_fd = fd;
-    }
+    const int64_t bytes = descriptor_is_regular(fd) ? qx_fd_size(fd) : -1;
     // Bytes the file does not hold end the pass, as they do read in order.
-    return offset >= 0 && sized_archive_bytes >= 0 && offset + packed <= sized_archive_bytes;
+    return offset >= 0 && bytes >= 0 && offset + packed <= bytes;
 }
 
 }  // namespace

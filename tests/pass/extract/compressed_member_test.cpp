@@ -181,4 +181,35 @@ TEST_F(ExtractTest, CorruptCompressedDataFailsTheMemberAndThePassGoesOn) {
     }
 }
 
+// The decode workers read a member's bytes where they lie only when the
+// archive file holds all of them. The size they go by is that of the file
+// being read now: an earlier, longer archive that was open under the same
+// descriptor (an earlier pass, or volume) must not let a member cut short
+// go to a worker, which would then decode what little there is.
+TEST_F(ExtractTest, WorkersGoByTheSizeOfTheArchiveReadNow) {
+    const Sample a = hello_sample();
+    ASSERT_FALSE(a.packed.empty());
+    // First a long archive whose one member claims more bytes than it has:
+    // it is read in order, and its size is looked at.
+    const std::string long_bytes =
+        rirazo_archive({FixtureMember{"long", std::string(20000, 'x'), NM1_WHOLE | NM1_COMPRESSED, 505}});
+    const std::string cut_bytes = long_bytes.substr(0, long_bytes.size() / 2);
+    // Then a short one whose member is cut inside its data.
+    const std::string whole = rirazo_archive({compressed("cut", a)});
+    const std::string cut = whole.substr(0, whole.size() - a.packed.size() / 2);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        for (const std::string* archive : {&cut_bytes, &cut}) {
+            fs::remove_all(dest);
+            engine_init();
+            decode_threads = threads;
+            extract(*archive);
+            finish_extract_pass();
+        }
+        EXPECT_EQ(engine_state->error, ERR_UNEXPECTED_EOF);
+        EXPECT_FALSE(fs::exists(dest / "cut"));
+        EXPECT_TRUE(temp_files().empty());
+    }
+}
+
 }  // namespace
