@@ -213,10 +213,10 @@ struct Chunk {
 
 }  // namespace
 
-bool optimal_search_alloc(OptimalSearch& os, int dict_bits) {
+bool optimal_search_alloc(OptimalSearch& os, int dict_bits, uint32_t plain_bound) {
     optimal_search_free(os);
     os.dict_size = 1 << dict_bits;
-    const size_t n = SPAN;
+    const size_t n = plain_bound < static_cast<uint32_t>(CHUNK) ? plain_bound + LOOKAHEAD : SPAN;
     os.text = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(os.dict_size) + n + TEXT_SLACK));
     os.head = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * HASH_SLOTS));
     os.prev = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * CHAIN_SLOTS));
@@ -226,6 +226,7 @@ bool optimal_search_alloc(OptimalSearch& os, int dict_bits) {
     os.step_len = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
     os.step_dist = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
     os.path = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * n));
+    os.span = static_cast<int>(n);
     if (os.text && os.head && os.prev && os.cand_start && os.cand && os.cost && os.step_len && os.step_dist &&
         os.path)
         return true;
@@ -246,7 +247,8 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
     OptimalSearch& os = job.os;
     const int d = os.dict_size;
     std::memset(os.head, 0, sizeof(uint32_t) * HASH_SLOTS);
-    std::memset(os.text, 0, static_cast<size_t>(d + SPAN + TEXT_SLACK));
+    const int span = os.span;
+    std::memset(os.text, 0, static_cast<size_t>(d + span + TEXT_SLACK));
     os.source = source;
     os.read_left = limit;
     os.source_ended = false;
@@ -259,7 +261,7 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
     Counts counts;
     MatchCandidate found[MAX_CANDIDATES];
     while (!job.output_full) {
-        filled += read_text(job, os.text + d + filled, SPAN - filled);
+        filled += read_text(job, os.text + d + filled, span - filled);
         if (filled == 0) break;
         // Without more input the lookahead is the end: every step is coded.
         Chunk chunk{os, d, filled, os.source_ended ? filled : (filled < CHUNK ? filled : CHUNK), base};

@@ -32,6 +32,7 @@ struct OptimalSearch {
     uint16_t* step_len = nullptr;    // [same] the step that reaches it: 1 literal, or a length
     uint16_t* step_dist = nullptr;   // [same] its distance
     uint16_t* path = nullptr;        // [chunk + lookahead] ends of the chosen steps, in order
+    int span = 0;                    // positions the arrays hold: chunk + lookahead, or fewer
     FILE* source = nullptr;
     uint32_t read_left = 0;
     bool source_ended = false;
@@ -40,8 +41,11 @@ struct OptimalSearch {
 
 struct Lh5Job;
 
-// Working memory for a window of 2^dict_bits bytes; false when short.
-bool optimal_search_alloc(OptimalSearch& os, int dict_bits);
+// Working memory for a window of 2^dict_bits bytes; false when short. An
+// input known to hold at most plain_bound bytes gets arrays for no more
+// than those and a lookahead (a small member then costs little to set up);
+// a longer one is still coded, in pieces of that size.
+bool optimal_search_alloc(OptimalSearch& os, int dict_bits, uint32_t plain_bound = UINT32_MAX);
 void optimal_search_free(OptimalSearch& os);
 // Codes at most limit bytes of source through the job's block writer until
 // the input ends or output_full is set; returns the bytes read.

@@ -34,7 +34,7 @@ int compeng_encode_member(FILE* in, FILE* out, int32_t size, const CoderSettings
         job.huf_alloc_tables();
         // The window obtained does not matter to the reader: a stream coded
         // with 4096 bytes decodes with the 8192-byte window of method 5.
-        job.lz_encode_alloc(LH5_METHOD);
+        job.lz_encode_alloc(LH5_METHOD, DICT_BITS, static_cast<uint32_t>(size));
         if (job.progress_on) job.progress_start("", size, "Compressing");
         job.lz_encode(&params);
         cut = job.output_full != 0;

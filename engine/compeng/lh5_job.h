@@ -217,8 +217,9 @@ struct Lh5Job {
     // 12 to start smaller). Without memory it retries with a window half the
     // size, down to 4096 bytes; below that the process ends with status 207.
     // Returns the method number of the window it got: 5 for 8192 bytes, 4
-    // for 4096 (both decode as method 5).
-    int lz_encode_alloc(int method, int first_dict_bits = DICT_BITS);
+    // for 4096 (both decode as method 5). plain_bound, when known, is the
+    // most the job will code: the strongest level sets up no more than that.
+    int lz_encode_alloc(int method, int first_dict_bits = DICT_BITS, uint32_t plain_bound = UINT32_MAX);
     // Releases everything lz_encode_alloc obtained; safe to call twice.
     void lz_encode_free();
     // log2 of the window that lz_encode_alloc obtained (0 when none).

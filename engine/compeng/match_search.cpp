@@ -44,12 +44,12 @@ void release_all(Lh5Job& job) {
     job.huf_free_buf();
 }
 
-bool obtain_all(Lh5Job& job) {
+bool obtain_all(Lh5Job& job, uint32_t plain_bound) {
     LzSearch& lz = job.lz;
     if (job.lz_search_allocated == LZ_SEARCH_CHAINS)
         return chain_search_alloc(job.cs, lz.dict_bits) && job.huf_alloc_buf() != nullptr;
     if (job.lz_search_allocated == LZ_SEARCH_OPTIMAL)
-        return optimal_search_alloc(job.os, lz.dict_bits) && job.huf_alloc_buf() != nullptr;
+        return optimal_search_alloc(job.os, lz.dict_bits, plain_bound) && job.huf_alloc_buf() != nullptr;
     const int d = lz.dict_size;
     // Every allocation is tried in turn, as the set-up always did; one
     // failure is enough to give up this window size.
@@ -266,7 +266,7 @@ void lz_delete(LzSearch& lz) {
 
 }  // namespace
 
-int Lh5Job::lz_encode_alloc(int method, int first_dict_bits) {
+int Lh5Job::lz_encode_alloc(int method, int first_dict_bits, uint32_t plain_bound) {
     (void)method;  // every method the engine asks for codes as lh5
     lz_encode_free();
     lz_search_allocated = lz_search_kind;
@@ -274,7 +274,7 @@ int Lh5Job::lz_encode_alloc(int method, int first_dict_bits) {
     int dict_bits = first_dict_bits > DICT_BITS ? DICT_BITS : first_dict_bits;
     for (; dict_bits >= SMALLEST_DICT_BITS; --dict_bits) {
         set_limits(lz, dict_bits);
-        if (obtain_all(*this)) return dict_bits - 8;
+        if (obtain_all(*this, plain_bound)) return dict_bits - 8;
         release_all(*this);
     }
     lz.dict_bits = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compeng/encode/encode_support.h"
+#include "compeng/compeng.h"
 #include "compeng/encoder.h"
 
 namespace {
@@ -152,6 +153,37 @@ TEST(RoundTripShape, SameInputSameStreamAfterOtherJobs) {
         }
         encode(text_bytes(70000, 13));
         EXPECT_TRUE(encode(a).packed == first);
+    }
+}
+
+// The strongest level sets up for the bytes a job is said to hold at most:
+// a short member gets the stream it got from a full set-up, and a job set up
+// for fewer bytes than it is then given still codes them all.
+TEST(RoundTripShape, OptimalSetUpForAKnownSizeCodesTheSame) {
+    SearchScope search(LZ_SEARCH_OPTIMAL);
+    const auto code = [](const Bytes& data, uint32_t bound) {
+        TempStream in(data);
+        TempStream out;
+        COMPJOB params{in.get(), out.get(), static_cast<int32_t>(data.size()), 0, DICT_BITS, LH5_METHOD};
+        Lh5Job job(run_coder_settings());
+        job.huf_alloc_tables();
+        job.lz_encode_alloc(LH5_METHOD, DICT_BITS, bound);
+        job.lz_encode(&params);
+        EXPECT_EQ(params.plain_size, static_cast<int32_t>(data.size()));
+        return out.contents();
+    };
+    for (size_t n : {size_t{0}, size_t{1}, size_t{300}, size_t{20000}}) {
+        SCOPED_TRACE(n);
+        const Bytes data = text_bytes(n, 21);
+        EXPECT_TRUE(code(data, static_cast<uint32_t>(n)) == code(data, UINT32_MAX));
+    }
+    for (uint32_t bound : {0u, 100u, 40000u}) {
+        SCOPED_TRACE(bound);
+        const Bytes data = concat(text_bytes(90000, 22), run_bytes(5000, 7));
+        const Bytes packed = code(data, bound);
+        const DecodeResult back = decode(packed, static_cast<int32_t>(data.size()));
+        EXPECT_EQ(back.result, 0);
+        EXPECT_TRUE(back.out == data);
     }
 }
 
