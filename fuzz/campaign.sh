@@ -72,10 +72,14 @@ python3 "$here/make_seeds.py" "$build/bin/qxeng" "$interop" "$seeds" || exit 1
 
 # The inputs each target reads are capped where it reads files or whole
 # passes: short inputs keep the executions per second high.
+# Measured on the grown corpora: the slow targets lose under 1% of their
+# coverage at these caps against twice them, and take about half the time.
 max_len() {
     case $1 in
-    fuzz_extract | fuzz_archive_start) echo 8192 ;;
-    fuzz_update) echo 4096 ;;
+    fuzz_archive_start) echo 8192 ;;
+    fuzz_extract | fuzz_extract_threads) echo 4096 ;;
+    fuzz_update | fuzz_encoder_roundtrip) echo 2048 ;;
+    fuzz_path_lists) echo 512 ;;
     fuzz_decoder | fuzz_packed) echo 16384 ;;
     fuzz_cli) echo 256 ;;
     fuzz_dates | fuzz_target_path) echo 255 ;;
@@ -85,7 +89,7 @@ max_len() {
 dict() {
     case $1 in
     fuzz_dates) echo "$here/dates.dict" ;;
-    fuzz_extract | fuzz_rirazo | fuzz_tar | fuzz_update | fuzz_archive_start | fuzz_packed | fuzz_cli)
+    fuzz_extract | fuzz_extract_threads | fuzz_rirazo | fuzz_tar | fuzz_update | fuzz_archive_start | fuzz_packed | fuzz_cli)
         echo "$here/rirazo.dict" ;;
     esac
 }

@@ -15,6 +15,7 @@
 
 #include <csignal>
 
+#include "core/engine_state.h"
 #include "fuzz_engine.h"
 
 namespace fuzz_archive {
@@ -66,6 +67,13 @@ inline const std::string& scratch_dir() {
     }();
     return dir;
 }
+
+// Ends a run: what the engine keeps from one pass to the next goes now,
+// so that a run frees what it took. libFuzzer runs an input a second time
+// (and then looks for leaks) whenever a run leaves more allocated than it
+// found, which the remains of a longer pass than the last one did on about
+// every other run.
+inline void end_run() { engine_reset(); }
 
 inline const std::string& input_path() {
     static const std::string path = scratch_dir() + "/input";

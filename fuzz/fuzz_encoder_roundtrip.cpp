@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr size_t OPTIMAL_CAP = 1024;
+
 // Codes plain with the chosen window; returns the stream and whether it was cut.
 std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, int kind, bool* cut) {
     FILE* in = fmemopen(const_cast<uint8_t*>(plain.data()), plain.empty() ? 1 : plain.size(), "rb");
@@ -32,7 +34,7 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, in
         settings.lz_search_kind = kind;
         Lh5Job coder(settings);
         coder.huf_alloc_tables();
-        coder.lz_encode_alloc(LH5_METHOD, dict_bits);
+        coder.lz_encode_alloc(LH5_METHOD, dict_bits, static_cast<uint32_t>(plain.size()));
         coder.lz_encode(&job);
         *cut = coder.output_full != 0;
     }
@@ -55,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = search == 1 ? LZ_SEARCH_TRIE : search == 2 ? LZ_SEARCH_OPTIMAL : LZ_SEARCH_CHAINS;
     std::vector<uint8_t> plain(data + 1, data + size);
     if (data[0] & 2) plain.insert(plain.end(), data + 1, data + size);
+    // The strongest level weighs every length of every match at every
+    // position, several times over: on a long input one run takes as long
+    // as hundreds of the others, and a shorter one reaches its branches too.
+    if (kind == LZ_SEARCH_OPTIMAL && plain.size() > OPTIMAL_CAP) plain.resize(OPTIMAL_CAP);
 
     bool cut = false;
     const std::vector<uint8_t> packed = encode(plain, dict_bits, kind, &cut);

@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove(path.c_str());
     std::remove(added.c_str());
     if (fuzz_archive::entries(root) != 0) std::abort();
+    fuzz_archive::end_run();
     return 0;
 }

@@ -20,11 +20,16 @@ SIG = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
 VOL = b"\n@VOL@\n"
 
 
+# The extraction with decode workers reads the same inputs.
+ALSO = {"fuzz_extract": ["fuzz_extract_threads"]}
+
+
 def put(target, data):
-    d = os.path.join(out, target)
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, hashlib.sha1(data).hexdigest()[:16]), "wb") as f:
-        f.write(data)
+    for t in [target] + ALSO.get(target, []):
+        d = os.path.join(out, t)
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, hashlib.sha1(data).hexdigest()[:16]), "wb") as f:
+            f.write(data)
 
 
 def own_archives(work):
