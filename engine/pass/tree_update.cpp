@@ -29,6 +29,7 @@
 #include "pass/selection.h"
 #include "pass/update_context.h"
 #include "stream/member_records.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
     if (existing && existing != &c.root && (existing->record || !existing->is_dir())) return;
     TREENODE* node = nullptr;
     c.root.add_path(member->name, member.get(), UPDATE_TREE_MARK, &node);
-    if (node && node != &c.root && node->is_dir() && !node->record) node->record = std::move(member);
+    if (node && node != &c.root && node->is_dir() && !node->record) node->record = NodeHeader::of(*member);
 }
 
 int TREEUPDATE::op_end() {
