@@ -8,6 +8,7 @@
 #include "core/tmsg.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/temp_registry.h"
 
 namespace {
 EngineState the_state{};
@@ -140,6 +141,7 @@ int engine_reset() {
         the_host = nullptr;
         host->release();
     }
+    forget_temp_history();
     for (void (*step)() : reset_steps()) step();
     return 0;
 }

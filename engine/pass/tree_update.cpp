@@ -23,6 +23,7 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/add_paths.h"
 #include "pass/file_meta_add.h"
 #include "pass/path_walk.h"
@@ -177,6 +178,8 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     const char* path = member->name;
+    // A file of this run's own in its temporary directory is never added.
+    if (made_by_this_run(path)) return WALK_GO_ON;
     if (same_file(path, c.path) || same_file(path, c.temp_path) || is_archive_stream(target, path)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", path);
         return WALK_GO_ON;
