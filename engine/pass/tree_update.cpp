@@ -23,12 +23,14 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/add_paths.h"
 #include "pass/file_meta_add.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/update_context.h"
 #include "stream/member_records.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -113,6 +115,34 @@ void remove_named(UPDATECONTEXT& c, const char** names) {
         update_failure(c, c.path, "holds no member that the patterns select");
 }
 
+// The hard links of the tree whose target is in it too, as (link, target).
+// A link member holds no data of its own: the target's member does.
+void linked_targets(TREEROOT& root, TREENODE* node, std::vector<std::pair<std::string, std::string>>* out) {
+    for (TREENODE* n = node->children; n; n = n->next) {
+        if (n->record && (n->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK) {
+            const TREENODE* target = root.walk(n->record->linkname(), false);
+            if (target && target != &root && target->record && !target->is_dir())
+                out->emplace_back(n->path_to(&root), n->record->linkname());
+        }
+        linked_targets(root, n, out);
+    }
+}
+
+// A removal that takes away the member whose data a remaining hard link
+// names would leave that link with nothing to extract: its file would be
+// lost. The user removes both, or neither.
+void refuse_orphaned_links(UPDATECONTEXT& c, const std::vector<std::pair<std::string, std::string>>& links) {
+    for (const auto& link : links) {
+        const TREENODE* still = c.root.walk(link.first.c_str(), false);
+        if (!still || !still->record || (still->record->nm1 & NM1_KIND_MASK) != NM1_HARD_LINK) continue;
+        const TREENODE* target = c.root.walk(link.second.c_str(), false);
+        if (target && target != &c.root && target->record && !target->is_dir()) continue;
+        const std::string why = "holds the data of the hard link " + printable_name(link.first) +
+                                ", which would be left with none: remove both, or neither";
+        update_failure(c, printable_name(link.second).c_str(), why.c_str());
+    }
+}
+
 }  // namespace
 
 uint32_t TREEUPDATE::op_kind() { return PASS_CREATE | PASS_NO_ASK; }
@@ -130,6 +160,8 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     if (passed_over_members > 0)
         update_failure(*context, context->path,
                        "holds members this engine cannot copy; it is left as it was");
+    std::vector<std::pair<std::string, std::string>> links;
+    linked_targets(context->root, &context->root, &links);
     switch (context->change) {
         case UPDATE_REMOVE_NAMED: remove_named(*context, ctx->names); break;
         case UPDATE_ADD:
@@ -140,6 +172,7 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
             break;
         default: update_failure(*context, context->path, "cannot be changed in this way"); break;
     }
+    if (!links.empty()) refuse_orphaned_links(*context, links);
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
     // removed, the file itself is what the user would remove.
@@ -176,6 +209,8 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     const char* path = member->name;
+    // A file of this run's own in its temporary directory is never added.
+    if (made_by_this_run(path)) return WALK_GO_ON;
     if (same_file(path, c.path) || same_file(path, c.temp_path) || is_archive_stream(target, path)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", path);
         return WALK_GO_ON;
@@ -256,7 +291,7 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
     if (existing && existing != &c.root && (existing->record || !existing->is_dir())) return;
     TREENODE* node = nullptr;
     c.root.add_path(member->name, member.get(), UPDATE_TREE_MARK, &node);
-    if (node && node != &c.root && node->is_dir() && !node->record) node->record = std::move(member);
+    if (node && node != &c.root && node->is_dir() && !node->record) node->record = NodeHeader::of(*member);
 }
 
 int TREEUPDATE::op_end() {
