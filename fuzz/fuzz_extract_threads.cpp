@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto* side : {&one, &many}) {
             std::fprintf(stderr, side == &one ? "without workers:\n" : "with %d workers:\n", threads);
             for (const auto& e : *side)
-                std::fprintf(stderr, "  %s %c %zu bytes\n", e.first.c_str(), e.second[0], e.second.size() - 1);
+                std::fprintf(stderr, "  %s %c %zu bytes\n", e.first.c_str(), e.second[0],
+                             e.second.size() - 1);
         }
         std::abort();
     }

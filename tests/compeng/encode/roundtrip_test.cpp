@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "compeng/encode/encode_support.h"
 #include "compeng/compeng.h"
+#include "compeng/encode/encode_support.h"
 #include "compeng/encoder.h"
 
 namespace {
