@@ -13,6 +13,7 @@
 
 #include "archive/archive_ops.h"
 #include "core/engine_state.h"
+#include "core/process_exit.h"
 #include "fuzz_archive_common.h"
 #include "pass/archive_tree.h"
 #include "pass/extract_member.h"
@@ -60,7 +61,13 @@ inline void extract(const std::string& dest, bool take_recovery, int threads) {
     recovery_policy = take_recovery ? (POLICY_ALL | POLICY_YES) : POLICY_ALL;
     decode_threads = threads;
     const char* pass_names[] = {dest.c_str(), nullptr};
-    tar_start_pass(volume_names()[0].c_str(), pass_names, PASS_EXTRACT_READ, nullptr);
+    try {
+        tar_start_pass(volume_names()[0].c_str(), pass_names, PASS_EXTRACT_READ, nullptr);
+    } catch (const ExitRequest&) {
+        // The engine gave up on the run (a question declined that it cannot
+        // go past), as the command line and the setup program see it: what
+        // was begun is settled and checked like any other end.
+    }
     finish_extract_pass();
 }
 

@@ -466,3 +466,5 @@ void settle_decoded_members() {
 }
 
 bool decoding_towards(const char* path) { return pipeline.busy() && pipeline.towards(path); }
+
+void abandon_decoded_members() { pipeline.stop(true); }

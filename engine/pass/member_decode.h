@@ -32,3 +32,6 @@ void settle_decoded_members();
 // True when a member still in the workers' hands goes to path, or to a
 // directory on the way to it.
 bool decoding_towards(const char* path);
+// Gives up the members still being decoded (the run ends): the workers stop
+// and each target stays as it was.
+void abandon_decoded_members();

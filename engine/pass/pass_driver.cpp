@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/fault.h"
 #include "core/output.h"
+#include "core/process_exit.h"
 #include "core/questions.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
@@ -169,6 +170,16 @@ void guarded_walk(const char* name, const char** names, member_routine routine, 
                 tar_end_pass(flags);
                 return;
             }
+        } catch (const ExitRequest&) {
+            // The run ends here (a question declined that it cannot go past).
+            // A program that goes on after it, as the setup program does,
+            // must not keep the archive open, nor workers reading it.
+            abandon_decoded_members();
+            if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
+                tar_close(gtar_tp);
+                gtar_tp = nullptr;
+            }
+            throw;
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <random>
 
+#include "core/process_exit.h"
 #include "extract_fixture.h"
+#include "pass/member_decode.h"
 #include "stream/lz_member.h"
 
 namespace {
@@ -209,6 +211,37 @@ TEST_F(ExtractTest, WorkersGoByTheSizeOfTheArchiveReadNow) {
         EXPECT_EQ(engine_state->error, ERR_UNEXPECTED_EOF);
         EXPECT_FALSE(fs::exists(dest / "cut"));
         EXPECT_TRUE(temp_files().empty());
+    }
+}
+
+// A run that ends inside the walk (a question it cannot go past, declined)
+// leaves no archive open and no worker reading it: the setup program goes
+// on after such an end, and a later run in the same process would meet
+// them.
+TEST_F(ExtractTest, ARunEndingInsideTheWalkClosesTheArchive) {
+    const Sample a = hello_sample(), b = cmd_sample();
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(dest);
+        fs::create_directories(dest);
+        // A link to itself at the second member's name: its status cannot
+        // be had, and the question whether to proceed is answered no.
+        fs::create_symlink("loop", dest / "loop");
+        engine_init();
+        set_host(&host);
+        decode_threads = threads;
+        answer("n");
+        bool ended = false;
+        try {
+            extract(rirazo_archive({compressed("first", a), compressed("loop", b), compressed("after", a)}));
+        } catch (const ExitRequest&) {
+            ended = true;
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(gtar_tp, nullptr);
+        EXPECT_FALSE(decoding_towards((dest / "first").c_str()));
+        finish_extract_pass();
+        EXPECT_FALSE(fs::exists(dest / "after"));
     }
 }
 
