@@ -106,7 +106,7 @@ long find_signature(const char* buf, long n) {
         }
         if (end - next < RIRAZO_SIG_LEN) break;
         for (const char* sig : sigs)
-            if (sig && std::memcmp(next, sig, RIRAZO_SIG_LEN) == 0) return next - buf;
+            if (sig && std::memcmp(next, sig, RIRAZO_SIG_LEN) == 0) return static_cast<long>(next - buf);
         p = next + 1;
     }
     return -1;
