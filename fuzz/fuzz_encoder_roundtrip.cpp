@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t OPTIMAL_CAP = 1024;
+constexpr size_t OPTIMAL_CAP = 256;
 
 // Codes plain with the chosen window; returns the stream and whether it was cut.
 std::vector<uint8_t> encode(const std::vector<uint8_t>& plain, int dict_bits, int kind, bool* cut) {
