@@ -52,9 +52,21 @@ inline void remove_volumes(size_t count) {
     for (size_t i = 0; i < count; ++i) std::remove(volume_names()[i].c_str());
 }
 
+// How a pass ended: its error, the members it could not extract, and
+// whether the engine gave up on the run.
+struct Outcome {
+    int32_t error = 0;
+    int32_t failures = 0;
+    bool ended = false;
+    bool operator==(const Outcome& o) const {
+        return error == o.error && failures == o.failures && ended == o.ended;
+    }
+};
+
 // One extraction pass of the first volume into dest, every question
 // answered yes but recovery, which take_recovery decides; threads as x -j.
-inline void extract(const std::string& dest, bool take_recovery, int threads) {
+inline Outcome extract(const std::string& dest, bool take_recovery, int threads) {
+    Outcome outcome;
     engine_init();
     overwrite_policy = equivalent_policy = truncate_policy = newer_policy = POLICY_ALL | POLICY_YES;
     skip_error_policy = POLICY_ALL | POLICY_YES;
@@ -67,8 +79,12 @@ inline void extract(const std::string& dest, bool take_recovery, int threads) {
         // The engine gave up on the run (a question declined that it cannot
         // go past), as the command line and the setup program see it: what
         // was begun is settled and checked like any other end.
+        outcome.ended = true;
     }
     finish_extract_pass();
+    outcome.error = engine_state->error;
+    outcome.failures = extract_failures();
+    return outcome;
 }
 
 // Every entry below dir by its path there: "d" for a directory, "l" and

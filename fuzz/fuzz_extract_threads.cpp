@@ -4,8 +4,8 @@
 // (volumes cut at "\n@VOL@\n"; first byte: bit 0 a signature line in
 // front, bit 1 recovery taken, bits 2-3 two to five workers). The same
 // archive is extracted once without workers and once with them: both must
-// leave the same tree, nothing outside their destinations and no temporary
-// file behind.
+// end alike (error, members not extracted) and leave the same tree,
+// nothing outside their destinations and no temporary file behind.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string alone = root + "/dest1", shared = root + "/dest2";
     const int threads = 2 + ((mode >> 2) & 3);
 
-    fuzz_extract::extract(alone, mode & 2, 1);
-    fuzz_extract::extract(shared, mode & 2, threads);
+    const fuzz_extract::Outcome by_one = fuzz_extract::extract(alone, mode & 2, 1);
+    const fuzz_extract::Outcome by_many = fuzz_extract::extract(shared, mode & 2, threads);
+    if (!(by_one == by_many)) {
+        std::fprintf(stderr, "without workers: error %d, %d failed%s; with %d: error %d, %d failed%s\n",
+                     by_one.error, by_one.failures, by_one.ended ? ", run ended" : "", threads, by_many.error,
+                     by_many.failures, by_many.ended ? ", run ended" : "");
+        std::abort();
+    }
 
     if (fuzz_archive::entries(root) > static_cast<int>(volumes) + 2) std::abort();
     const auto one = fuzz_extract::contents(alone), many = fuzz_extract::contents(shared);
