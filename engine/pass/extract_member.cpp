@@ -486,7 +486,7 @@ int ask_skip_unopened(const char* path) {
 int32_t extract_failures() { return failed_members; }
 
 void finish_extract_pass() {
-    settle_decoded_members();
+    end_member_decoding();
     if (part_left_in_transit()) ++failed_members;
     // What the member's parts left is of no use without the rest.
     drop_split_write();

@@ -29,6 +29,7 @@
 #include "osdep/file_names.h"
 #include "osdep/file_times.h"
 #include "osdep/paths.h"
+#include "osdep/positional_reader.h"
 #include "pass/extract_member.h"
 #include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
@@ -51,11 +52,11 @@ struct DecodeJob {
     FileMeta meta;            // time, mode and owner of the new file
     std::string stored_name;  // the member's name in the archive
     bool has_part_crc = false, has_file_crc = false;
-    uint32_t part_crc = 0, file_crc = 0;     // what the header promises
-    uint32_t stored_crc = 0, plain_crc = 0;  // what was read and written
-    std::string line;                        // the member line, when the pass prints them
-    int archive_fd = -1;                     // a worker reads the packed bytes from here,
-    int64_t offset = 0;                      // at this position
+    uint32_t part_crc = 0, file_crc = 0;        // what the header promises
+    uint32_t stored_crc = 0, plain_crc = 0;     // what was read and written
+    std::string line;                           // the member line, when the pass prints them
+    const PositionalReader* archive = nullptr;  // a worker reads the packed bytes here,
+    int64_t offset = 0;                         // at this position
     DecodeOutcome outcome;
     int write_errno = 0;       // why the file took no more bytes
     bool ended_early = false;  // the archive ended inside the data
@@ -106,13 +107,14 @@ struct ArchiveSource : PackedSource {
 
 // At their place in the archive file, by any thread.
 struct RangeSource : PackedSource {
-    RangeSource(int f, int64_t at, int32_t n, bool check) : PackedSource(n, check), fd(f), position(at) {}
+    RangeSource(const PositionalReader* r, int64_t at, int32_t n, bool check)
+        : PackedSource(n, check), reader(r), position(at) {}
     long fetch(void* buf, size_t n) override {
-        const long got = qx_pread(fd, buf, n, position);
+        const long got = reader->read_at(buf, n, position);
         if (got > 0) position += got;
         return got;
     }
-    int fd;
+    const PositionalReader* reader;
     int64_t position;
 };
 
@@ -225,11 +227,17 @@ struct SettlingScope {
     SettlingScope& operator=(const SettlingScope&) = delete;
 };
 
-// The workers and the members in their hands, oldest first.
-// The size of the archive file the workers read, looked at once.
-int sized_archive_fd = -1;
-int64_t sized_archive_bytes = -1;
+// The archive file the workers read: its size, looked at once, and the
+// reader their reads go through. It lasts until the workers stop, which
+// they do before the pass closes the file.
+struct WorkerArchive {
+    int fd = -1;
+    int64_t bytes = -1;
+    std::unique_ptr<PositionalReader> reader;
+};
+WorkerArchive worker_archive;
 
+// The workers and the members in their hands, oldest first.
 class Pipeline {
 public:
     ~Pipeline() { stop(true); }
@@ -278,7 +286,7 @@ public:
         for (auto& t : threads_) t.join();
         threads_.clear();
         stopping_ = false;
-        sized_archive_fd = -1;
+        worker_archive = WorkerArchive{};
     }
 
     bool towards(const char* path) const {
@@ -313,7 +321,7 @@ private:
                 job->taken = true;
             }
             try {
-                RangeSource source(job->archive_fd, job->offset, job->packed, job->has_part_crc);
+                RangeSource source(job->archive, job->offset, job->packed, job->has_part_crc);
                 run_job(*job, source);
             } catch (...) {
                 // A run that must end (memory the coder cannot do without)
@@ -396,17 +404,23 @@ void settle_before_output() {
 
 // The workers read the archive file where the member's bytes lie, beside
 // the pass's own reads: only an archive that is a whole file of its own
-// on disk, and only where one thread's read leaves another's position be.
+// on disk, through a reader that leaves the pass's position be.
 bool workers_can_read(TARFILE* archive, int64_t offset, int32_t packed) {
-    if (decode_threads <= 1 || engine_state->verbose || !PREAD_KEEPS_POSITION) return false;
+    if (decode_threads <= 1 || engine_state->verbose) return false;
     if (!archive->file || (archive->mode & MODE_PLAIN_STREAM)) return false;
     const int fd = stream_fd(archive->file);
-    if (fd != sized_archive_fd) {
-        sized_archive_bytes = descriptor_is_regular(fd) ? qx_fd_size(fd) : -1;
-        sized_archive_fd = fd;
+    if (fd != worker_archive.fd) {
+        // Members of another file still out are settled first (the member
+        // is then decoded here), and their reader goes with the workers.
+        if (pipeline.busy()) return false;
+        worker_archive = WorkerArchive{};
+        worker_archive.fd = fd;
+        worker_archive.bytes = descriptor_is_regular(fd) ? qx_fd_size(fd) : -1;
+        if (worker_archive.bytes >= 0) worker_archive.reader = std::make_unique<PositionalReader>(fd);
     }
+    if (!worker_archive.reader || !worker_archive.reader->usable()) return false;
     // Bytes the file does not hold end the pass, as they do read in order.
-    return offset >= 0 && sized_archive_bytes >= 0 && offset + packed <= sized_archive_bytes;
+    return offset >= 0 && offset + packed <= worker_archive.bytes;
 }
 
 }  // namespace
@@ -434,7 +448,7 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
 
     const int64_t offset = tar_tell(archive);
     if (workers_can_read(archive, offset, member->size)) {
-        job->archive_fd = stream_fd(archive->file);
+        job->archive = worker_archive.reader.get();
         job->offset = offset;
         job->from_range = true;
         if (listed) job->line = member_line(job->target.final_path, member);
@@ -464,6 +478,10 @@ void settle_decoded_members() {
         throw;
     }
     settling = false;
+}
+
+void end_member_decoding() {
+    settle_decoded_members();
     pipeline.stop(false);
 }
 

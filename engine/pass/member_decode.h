@@ -24,10 +24,14 @@ bool decodes_directly(const TARMEMBER* member);
 // anything else is printed or asked.
 void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int fd);
 
-// Settles every member still in the workers' hands, in order; the workers
-// stop. Called where a pass ends and before anything the members ahead
-// could touch is looked at.
+// Settles every member still in the workers' hands, in order. Called
+// before anything the members ahead could touch is looked at; the workers
+// wait for more.
 void settle_decoded_members();
+
+// The same, and the workers stop and let go of the archive file: called
+// before the pass closes it, and where a pass ends.
+void end_member_decoding();
 
 // True when a member still in the workers' hands goes to path, or to a
 // directory on the way to it.

@@ -30,13 +30,6 @@ long qx_write(int fd, const void* buf, size_t n) {
     return static_cast<long>(r);
 }
 
-long qx_pread(int fd, void* buf, size_t n, int64_t offset) {
-    ssize_t r;
-    while ((r = ::pread(fd, buf, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-    }
-    return static_cast<long>(r);
-}
-
 int64_t qx_lseek(int fd, int64_t offset, int whence) {
     return static_cast<int64_t>(::lseek(fd, static_cast<off_t>(offset), whence));
 }
