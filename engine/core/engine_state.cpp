@@ -8,6 +8,7 @@
 #include "core/tmsg.h"
 #include "osdep/dir_search.h"
 #include "osdep/file_attrs.h"
+#include "osdep/temp_registry.h"
 
 namespace {
 EngineState the_state{};
@@ -63,6 +64,7 @@ int32_t add_failed_paths = 0;
 int32_t added_members = 0;
 bool names_noted = false;
 bool keep_special_mode_bits = false;
+int64_t run_umask = -1;
 std::vector<PendingDirectory> pending_directories;
 std::map<std::string, std::string> extracted_members;
 std::map<std::pair<uint64_t, uint64_t>, std::string> stored_files;
@@ -120,6 +122,7 @@ int engine_reset() {
     added_members = 0;
     names_noted = false;
     keep_special_mode_bits = false;
+    run_umask = -1;
     pending_directories.clear();
     extracted_members.clear();
     stored_files.clear();
@@ -138,6 +141,7 @@ int engine_reset() {
         the_host = nullptr;
         host->release();
     }
+    forget_temp_history();
     for (void (*step)() : reset_steps()) step();
     return 0;
 }

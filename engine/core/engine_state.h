@@ -133,6 +133,9 @@ struct PendingDirectory {
     int64_t mtime = 0;
 };
 extern bool keep_special_mode_bits;
+// The process's umask as the run first read it (-1: not read yet). Reading
+// it means setting it, twice a file; nothing in a run changes it.
+extern int64_t run_umask;
 extern std::vector<PendingDirectory> pending_directories;
 extern std::map<std::string, std::string> extracted_members;
 

@@ -89,8 +89,12 @@ int make_unnamed_temp_file(const char* name_template) {
     char path[PATH_BUF];
     if (make_temp_name(path, name_template) != 0) return -1;
     for (int tries = 0; tries < COUNTER_LIMIT; ++tries) {
+        note_made_by_this_run(path);
         const int fd = qx_open_exclusive_unnamed(path);
         if (fd >= 0) return fd;
+        const int err = errno;
+        forget_made_by_this_run(path);
+        errno = err;
         if (errno != EEXIST || std::strlen(path) < COUNTER_DIGITS) break;
         next_candidate(path);
     }
@@ -100,11 +104,15 @@ int make_unnamed_temp_file(const char* name_template) {
 int make_temp_file(char* dest, const char* name_template) {
     if (make_temp_name(dest, name_template) != 0) return -1;
     for (int tries = 0; tries < COUNTER_LIMIT; ++tries) {
+        note_made_by_this_run(dest);
         int fd = qx_open_exclusive(dest);
         if (fd >= 0) {
             temp_register(dest);
             return fd;
         }
+        const int err = errno;
+        forget_made_by_this_run(dest);
+        errno = err;
         // Someone made the name meanwhile: go on counting. Any other failure
         // (no such directory, no permission) will not mend itself.
         if (errno != EEXIST || std::strlen(dest) < COUNTER_DIGITS) break;

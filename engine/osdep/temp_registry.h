@@ -9,6 +9,18 @@
 bool temp_register(const char* path);
 // The file is gone or has become the user's (renamed into place).
 void temp_unregister(const char* path);
+// The run's own files in the temporary directory, noted as they are made
+// (also those that no directory shows for long): a walk over that
+// directory meets them, maybe just before they go, and must not take them
+// for the user's. made_by_this_run tells, whether or not the file is still
+// there.
+// A name is noted before the file is made, and forgotten when the making
+// fails (the name may be someone else's file).
+void note_made_by_this_run(const char* path);
+void forget_made_by_this_run(const char* path);
+bool made_by_this_run(const char* path);
+// A new run: the files of the earlier ones are forgotten.
+void forget_temp_history();
 // Removes every registered file. Safe inside a signal handler: no
 // allocation, no locks, only the system's unlink.
 void remove_registered_temps();

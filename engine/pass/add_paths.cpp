@@ -23,6 +23,7 @@
 #include "osdep/file_identity.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/file_meta_add.h"
 #include "pass/member_routines.h"
 #include "pass/path_qualify.h"
@@ -255,6 +256,17 @@ void queue_ahead(const char* prefix, const dta* found) {
     compress_ahead_queue(path, static_cast<int32_t>(found->size));
 }
 
+// A file this run made in its temporary directory, which a walk over that
+// directory meets (maybe just before it goes): never the user's to add.
+bool is_own_temporary(const char* prefix, const dta* found) {
+    if (found->attr & FA_DIREC) return false;
+    char path[PATH_BUF];
+    const size_t length = std::strlen(prefix);
+    if (length >= sizeof path) return false;
+    std::memcpy(path, prefix, length + 1);
+    return join_path(path, found->name, sizeof path) == 0 && made_by_this_run(path);
+}
+
 // The holding of one adding pass, undone however the pass ends.
 struct HoldScope {
     HoldScope(TARWALK* walk, size_t limit) {
@@ -277,6 +289,7 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     auto* walk = static_cast<TARWALK*>(data);
     // Once the archive itself failed, nothing more can go into it.
     if (stopped) return WALK_STOP;
+    if (is_own_temporary(prefix, found)) return WALK_GO_ON;
     if (held_limit == 0) return add_one_file(walk, prefix, found);
     queue_ahead(prefix, found);
     held.push_back(HeldFile{prefix, *found});

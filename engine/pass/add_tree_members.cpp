@@ -21,13 +21,9 @@
 #include "pass/write_member.h"
 #include "stream/copy_member.h"
 #include "stream/member_records.h"
+#include "tree/node_header.h"
 
 namespace {
-
-bool ends_in_separator(const char* name) {
-    const size_t n = std::strlen(name);
-    return n > 0 && is_path_separator(static_cast<unsigned char>(name[n - 1]));
-}
 
 // Closes the member's source whatever way the writing ends.
 struct SourceGuard {
@@ -45,17 +41,21 @@ int fail(TARMEMBER* m, int32_t code) {
 }
 
 int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
-    const TARMEMBER& record = *node->record;
+    const NodeHeader& record = *node->record;
     // Loaded members keep the archive they were read from; their stored
     // bytes, compressed or not, are copied as they are.
     const bool copied = record.archive && record.archive != archive;
     const int selector = archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
     std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(record.archive) : new_member(archive, selector));
     alloc_check(m.get(), "member record");
-    m->copy_header(record);
+    record.restore(*m);
     if ((m->nm1 & NM1_KIND_MASK) == 0) m->nm1 |= NM1_WHOLE;
     m->start_from = 0;
     m->done = 0;
+    std::string name = node->path_to(root);
+    if ((record.attr & FA_DIREC) && record.name_ends_in_separator()) name += PATH_SEP;
+    // A member loaded from an archive is known by its stored name alone.
+    if (!m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
     errno = 0;
@@ -66,12 +66,7 @@ int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
     SourceGuard guard{m.get()};
     // From here on the name is the one stored: the disk path was for
     // opening the source.
-    std::string name = node->path_to(root);
-    if ((record.attr & FA_DIREC) && ends_in_separator(record.name)) name += PATH_SEP;
-    if (name.size() >= sizeof m->name) {
-        std::snprintf(m->name, sizeof m->name, "%s", record.name);
-        return fail(m.get(), ERR_OVERFLOW);
-    }
+    if (name.size() >= sizeof m->name) return fail(m.get(), ERR_OVERFLOW);
     std::memcpy(m->name, name.c_str(), name.size() + 1);
     // A new member's size is known once its source is open (a compressing
     // member has compressed it by then). The member lines of an update are
@@ -95,7 +90,10 @@ namespace {
 struct TreeWriter {
     TARFILE* archive;
     TREENODE* root;
-    std::set<std::string> written;   // stored names, separators as "/"
+    // Stored names, separators as "/": kept only when the tree holds a hard
+    // link, which is all they are for.
+    bool track = false;
+    std::set<std::string> written;
     std::vector<TREENODE*> waiting;  // hard links whose target is still to come
 
     static std::string key(std::string name) {
@@ -106,10 +104,11 @@ struct TreeWriter {
 
     bool write(TREENODE* node) {
         if (!write_node(archive, root, node)) return false;
+        if (!track) return true;
         written.insert(key(node->path_to(root)));
         // Links that waited for this member follow it.
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (written.count(key((*it)->record->linkname))) {
+            if (written.count(key((*it)->record->linkname()))) {
                 TREENODE* link = *it;
                 waiting.erase(it);
                 if (!write(link)) return false;
@@ -139,7 +138,7 @@ struct TreeWriter {
             return false;
         }
         if ((node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK &&
-            !written.count(key(node->record->linkname))) {
+            !written.count(key(node->record->linkname()))) {
             waiting.push_back(node);
             return true;
         }
@@ -147,10 +146,17 @@ struct TreeWriter {
     }
 };
 
+bool holds_hard_link(const TREENODE* node) {
+    if (node->record && (node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK) return true;
+    for (const TREENODE* n = node->children; n; n = n->next)
+        if (holds_hard_link(n)) return true;
+    return false;
+}
+
 }  // namespace
 
 int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
-    TreeWriter writer{archive, root, {}, {}};
+    TreeWriter writer{archive, root, holds_hard_link(node), {}, {}};
     if (!writer.walk(node)) return 0;
     // A link whose target is not in the tree at all (removed, or never
     // there) goes in last, as it was.

@@ -41,7 +41,10 @@ uint32_t permission_bits(const TARMEMBER* m) {
     if (!keep_special_mode_bits) bits &= ~STMODE_SPECIAL;
     // As tar for an ordinary user: the umask takes its bits away. With -p the
     // bits are kept as stored.
-    if (!keep_special_mode_bits) bits &= ~current_umask();
+    if (!keep_special_mode_bits) {
+        if (run_umask < 0) run_umask = current_umask();
+        bits &= ~static_cast<uint32_t>(run_umask);
+    }
     return bits;
 }
 

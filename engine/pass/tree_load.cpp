@@ -19,6 +19,7 @@
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 #include "pass/update_context.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -109,13 +110,10 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
     context->root.add_path(member->name, member, UPDATE_TREE_MARK, &node);
     // A directory node keeps no record of its own; an entry of the archive
     // does, so that empty directories and their entries are written back.
-    if (node && is_dir) {
-        auto copy = std::make_unique<TARMEMBER>();
-        copy->copy_header(*member);
-        node->record = std::move(copy);
-    }
-    // The copy tells where its data is to be read from.
-    if (node && node->record) node->record->archive = archive;
+    if (node && is_dir) node->record = NodeHeader::of(*member);
+    // The copy tells where its data is to be read from; the node's path is
+    // its name from here on.
+    if (node && node->record) node->record->loaded_from(archive);
     tar_skip_member(archive, member);
     return 0;
 }

@@ -23,12 +23,14 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/add_paths.h"
 #include "pass/file_meta_add.h"
 #include "pass/path_walk.h"
 #include "pass/selection.h"
 #include "pass/update_context.h"
 #include "stream/member_records.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -176,6 +178,8 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     const char* path = member->name;
+    // A file of this run's own in its temporary directory is never added.
+    if (made_by_this_run(path)) return WALK_GO_ON;
     if (same_file(path, c.path) || same_file(path, c.temp_path) || is_archive_stream(target, path)) {
         eng_printf("qxeng: %s is the archive itself, not added.\n", path);
         return WALK_GO_ON;
@@ -256,7 +260,7 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
     if (existing && existing != &c.root && (existing->record || !existing->is_dir())) return;
     TREENODE* node = nullptr;
     c.root.add_path(member->name, member.get(), UPDATE_TREE_MARK, &node);
-    if (node && node != &c.root && node->is_dir() && !node->record) node->record = std::move(member);
+    if (node && node != &c.root && node->is_dir() && !node->record) node->record = NodeHeader::of(*member);
 }
 
 int TREEUPDATE::op_end() {

@@ -13,6 +13,7 @@
 #include "osdep/name_key.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -69,12 +70,12 @@ int TREEITER::next(TREENODE** out) {
     return 1;
 }
 
-TREENODE::TREENODE() : name(SHARED_NAME) {}
+TREENODE::TREENODE() : name(SHARED_NAME) { refresh_key(); }
 
 TREENODE::~TREENODE() { delete_children(); }
 
 void TREENODE::delete_children() {
-    child_index.clear();
+    child_index.reset();
     // The list is walked, not recursed along, so long lists need no stack.
     while (children) {
         TREENODE* node = children;
@@ -90,16 +91,31 @@ void TREENODE::attach(TREENODE* new_parent) {
     new_parent->index_child(this);
 }
 
-void TREENODE::index_child(TREENODE* node) { child_index[file_name_key(node->name)] = node; }
+void TREENODE::refresh_key() {
+    std::string k = file_name_key(name);
+    if (k == name)
+        key.reset();
+    else
+        key = std::make_unique<std::string>(std::move(k));
+}
 
-void TREENODE::unindex_child(TREENODE* node, const std::string& key) {
-    auto it = child_index.find(key);
-    if (it == child_index.end() || it->second != node) return;
-    child_index.erase(it);
+void TREENODE::index_child(TREENODE* node) {
+    if (!child_index) child_index = std::make_unique<std::unordered_map<std::string_view, TREENODE*>>();
+    // The entry takes the new node's own key: the one it replaces may name a
+    // node that goes before this one does.
+    child_index->erase(node->index_key());
+    child_index->emplace(node->index_key(), node);
+}
+
+void TREENODE::unindex_child(TREENODE* node, std::string_view node_key) {
+    if (!child_index) return;
+    auto it = child_index->find(node_key);
+    if (it == child_index->end() || it->second != node) return;
+    child_index->erase(it);
     // Another child of the same key, if any, is found again.
     for (TREENODE* n = children; n; n = n->next) {
-        if (n != node && file_name_key(n->name) == key) {
-            child_index[key] = n;
+        if (n != node && n->index_key() == node_key) {
+            child_index->emplace(n->index_key(), n);
             return;
         }
     }
@@ -109,7 +125,7 @@ void TREENODE::remove_child(TREENODE* node) {
     for (TREENODE** link = &children; *link; link = &(*link)->next) {
         if (*link == node) {
             *link = node->next;
-            unindex_child(node, file_name_key(node->name));
+            unindex_child(node, node->index_key());
             delete node;
             return;
         }
@@ -125,7 +141,7 @@ int TREENODE::remove_children_if(const std::function<bool(TREENODE*)>& remove) {
             continue;
         }
         *link = node->next;
-        unindex_child(node, file_name_key(node->name));
+        unindex_child(node, node->index_key());
         delete node;
         ++removed;
     }
@@ -153,8 +169,11 @@ TREENODE* TREENODE::root() {
 TREENODE* TREENODE::child(const char* child_name, bool create) {
     if (std::strcmp(child_name, ".") == 0) return this;
     if (std::strcmp(child_name, "..") == 0) return parent ? parent : this;
-    const auto found = child_index.find(file_name_key(child_name));
-    if (found != child_index.end()) return found->second;
+    if (child_index) {
+        const std::string wanted = file_name_key(child_name);
+        const auto found = child_index->find(wanted);
+        if (found != child_index->end()) return found->second;
+    }
     if (!create) return nullptr;
     TREENODE* node = new TREENODE;
     node->set_name(child_name);
@@ -191,9 +210,7 @@ void TREENODE::fill(const char* path, TARMEMBER* from, int32_t flags) {
     oldest = seconds;
     own_bytes = from->size;
     if (flags & TREE_KEEP_RECORD) {
-        auto copy = std::make_unique<TARMEMBER>();
-        copy->copy_header(*from);
-        record = std::move(copy);
+        record = NodeHeader::of(*from);
     }
 }
 
@@ -260,18 +277,35 @@ void TREENODE::free_name() {
 }
 
 void TREENODE::rename(const char* text) {
-    if (!parent) {
+    if (!parent || !parent->child_index) {
         name = text;
+        refresh_key();
         return;
     }
-    std::string old_key = file_name_key(name);
+    // The parent's entry is a view of the key about to change: it goes
+    // first and comes back with the new one.
+    auto& index = *parent->child_index;
+    const std::string old_key(index_key());
+    const auto it = index.find(old_key);
+    const bool indexed_here = it != index.end() && it->second == this;
+    if (indexed_here) index.erase(it);
     name = text;
-    if (file_name_key(name) == old_key) return;
+    refresh_key();
+    if (index_key() == old_key) {
+        if (indexed_here) index.emplace(index_key(), this);
+        return;
+    }
     // The node now sits under another key of its parent's index. It stays
     // where it is in the list.
-    parent->unindex_child(this, old_key);
-    auto& slot = parent->child_index[file_name_key(name)];
-    if (!slot) slot = this;
+    if (indexed_here) {
+        for (TREENODE* n = parent->children; n; n = n->next) {
+            if (n != this && n->index_key() == old_key) {
+                index.emplace(n->index_key(), n);
+                break;
+            }
+        }
+    }
+    if (index.find(index_key()) == index.end()) index.emplace(index_key(), this);
 }
 
 std::string TREENODE::path_to(const TREENODE* stop) const {

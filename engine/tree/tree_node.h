@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class TARMEMBER;
+class NodeHeader;
 
 constexpr uint32_t TREE_NODE_KIND = 0x80000001u;
 constexpr uint32_t TREE_ROOT_KIND = 0x80000002u;
@@ -145,9 +147,9 @@ public:
     uint32_t attr = 0;
     int32_t line_type = 0;
     std::unique_ptr<std::string> note;
-    std::unique_ptr<TARMEMBER> record;
-    int64_t files = 0;      // directory: files added; file: its time in seconds
-    int64_t own_bytes = 0;  // directory: stored bytes of the records added to it
+    std::unique_ptr<NodeHeader> record;  // with TREE_KEEP_RECORD: the member's header
+    int64_t files = 0;                   // directory: files added; file: its time in seconds
+    int64_t own_bytes = 0;               // directory: stored bytes of the records added to it
     int64_t newest = 0;
     int64_t oldest = TREE_NO_OLDEST;
 
@@ -156,15 +158,22 @@ private:
     void print_one_line(int32_t type, int depth, bool del);
     void index_child(TREENODE* node);
     void rename(const char* text);
-    void unindex_child(TREENODE* node, const std::string& key);
+    void unindex_child(TREENODE* node, std::string_view key);
+    // The text under which the parent's index finds this node: the name
+    // itself where the platform tells names apart as they are written.
+    std::string_view index_key() const { return key ? std::string_view(*key) : std::string_view(name); }
+    void refresh_key();
 
     std::string name;
+    std::unique_ptr<std::string> key;  // only when the platform's key differs from the name
     bool own_name = false;
     // The children by the platform's name key, so that finding one does not
     // walk the list (a directory of 100,000 members would make loading an
     // archive quadratic). With several children of one key the one nearest
     // the head of the list is kept, as a walk of the list would find it.
-    std::unordered_map<std::string, TREENODE*> child_index;
+    // Made with the first child; each entry's key is a view of that child's
+    // own key, so a name is kept once.
+    std::unique_ptr<std::unordered_map<std::string_view, TREENODE*>> child_index;
 };
 
 class TREEROOT : public TREENODE {

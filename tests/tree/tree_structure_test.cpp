@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tree/node_header.h"
 #include "tree/tree_node.h"
 #include "tree_fixture.h"
 
@@ -128,7 +129,7 @@ TEST(TreeNode, FileNodesOnRequest) {
     d->add_path("g.bin", m.get(), TREE_FILE_NODES | TREE_KEEP_RECORD, &kept);
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(kept->record, nullptr);
-    EXPECT_STREQ(kept->record->name, "d/f.bin");
+    EXPECT_STREQ(kept->record->name(), "d/f.bin");
     EXPECT_EQ(kept->path_to(&root), std::string("d") + PATH_SEP + "g.bin");
 }
 
@@ -165,6 +166,39 @@ TEST(TreeNode, SortKeepsTheOrderOfEqualNames) {
     ASSERT_EQ(child_names(&root), V({"aaa", "SAME", "same"}));
     EXPECT_EQ(root.children->next, second);
     EXPECT_EQ(root.children->next->next, first);
+}
+
+// The index keeps views of the children's own names: renames and removals
+// must leave it finding every child that is there, and nothing else.
+TEST(TreeNode, IndexFollowsRenamesAndRemovals) {
+    TREEROOT root;
+    TREENODE* first = root.child("dup", true);
+    TREENODE* second = new TREENODE;
+    second->set_name("dup");
+    second->attach(&root);
+    EXPECT_EQ(root.child("dup", false), second);  // the one nearest the head
+    root.remove_child(second);
+    EXPECT_EQ(root.child("dup", false), first);
+
+    first->set_name("a much longer name than fits in place");
+    EXPECT_EQ(root.child("dup", false), nullptr);
+    EXPECT_EQ(root.child("a much longer name than fits in place", false), first);
+    first->set_name("x");
+    EXPECT_EQ(root.child("x", false), first);
+    EXPECT_EQ(root.child("a much longer name than fits in place", false), nullptr);
+
+    // Renamed onto a sibling's name, the sibling keeps its place in the
+    // index; once it goes, the renamed one is found.
+    TREENODE* y = root.child("y", true);
+    first->set_name("y");
+    EXPECT_EQ(root.child("y", false), y);
+    root.remove_child(y);
+    EXPECT_EQ(root.child("y", false), first);
+    for (int i = 0; i < 200; ++i)
+        root.child(("n" + std::to_string(i)).c_str(), true)->set_name(("m" + std::to_string(i)).c_str());
+    EXPECT_EQ(root.child("n7", false), nullptr);
+    ASSERT_NE(root.child("m7", false), nullptr);
+    EXPECT_EQ(root.child("m7", false)->node_name(), "m7");
 }
 
 TEST(TreeNode, MarksReachTheRoot) {

@@ -242,6 +242,20 @@ def volume_that_cannot_be_created():
     print("ok: a volume that cannot be created ends the adding in error")
 
 
+def own_temporary_files_in_the_walk():
+    # The parts of a member cut over volumes wait in a file of the temporary
+    # directory; a walk over that directory meets it, and it is gone (or
+    # half written) by the time it would be added.
+    with v.Work() as work:
+        with open(work.path("big.bin"), "wb") as f:
+            f.write(os.urandom(5 * SIZE))
+        status, out = work.run(["a", "-y", "-V", str(SIZE), "arch.rz", "big.bin", "tmp"])
+        v.check(status == 0, "adding the temporary directory after a cut member: exit %d:\n%s" % (status, out))
+        status, out = work.run(["l", "arch.rz"])
+        v.check(status == 0 and "lzz" not in out, "a temporary file of the run went in:\n%s" % out)
+    print("ok: the run's own temporary files are never taken for the user's")
+
+
 def main():
     missing_volume_without_terminal()
     missing_volume_fetched_at_terminal()
@@ -251,6 +265,7 @@ def main():
     stale_volumes_of_a_longer_set()
     existing_later_volume_at_terminal()
     volume_that_cannot_be_created()
+    own_temporary_files_in_the_walk()
     v.finish()
 
 

@@ -7,6 +7,9 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+
+#include "osdep/temp_registry.h"
 #include "pass/path_qualify.h"
 #include "support/scratch_dir.h"
 
@@ -117,6 +120,51 @@ TEST_F(TempNames, FilesAreCreatedExclusivelyForTheOwner) {
     ::setenv("TEMP", (d / "missing").c_str(), 1);
     char none[PATH_BUF];
     EXPECT_EQ(make_temp_file(none), -1) << "a missing directory is not mended by counting";
+}
+
+// A walk over the temporary directory must know the run's own files from
+// the user's, by any spelling of their path and after they are gone.
+TEST_F(TempNames, TheRunKnowsItsOwnFilesAfterTheyAreGone) {
+    ::setenv("TEMP", d.path().c_str(), 1);
+    char named[PATH_BUF];
+    const int fd = make_temp_file(named);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(made_by_this_run(named));
+    ASSERT_EQ(::unlink(named), 0);
+    EXPECT_TRUE(made_by_this_run(named)) << "gone, still ours";
+    // The same file by a relative path with a detour.
+    const std::string base = name_of(named);
+    char was[PATH_BUF];
+    ASSERT_NE(::getcwd(was, sizeof was), nullptr);
+    ASSERT_EQ(::chdir(d.path().c_str()), 0);
+    EXPECT_TRUE(made_by_this_run(("./x/../" + base).c_str()));
+    EXPECT_FALSE(made_by_this_run("./lzz99999"));
+    ASSERT_EQ(::chdir(was), 0);
+    EXPECT_FALSE(made_by_this_run((d / "other" + "/" + base).c_str()))
+        << "the same name elsewhere is not ours";
+
+    // An unnamed file shows in the directory only a moment; its name is
+    // noted all the same, and a name someone else held is not.
+    const int unnamed = make_unnamed_temp_file("uuqXXXXX");
+    ASSERT_GE(unnamed, 0);
+    ::close(unnamed);
+    char taken[PATH_BUF];
+    ASSERT_EQ(make_temp_name(taken, "tkqXXXXX"), 0);
+    const int users = ::open(taken, O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(users, 0);
+    ::close(users);
+    char mine[PATH_BUF];
+    const int counted = make_temp_file(mine, "tkqXXXXX");
+    ASSERT_GE(counted, 0);
+    ::close(counted);
+    EXPECT_STRNE(mine, taken);
+    EXPECT_TRUE(made_by_this_run(mine));
+    EXPECT_FALSE(made_by_this_run(taken)) << "the user's file the count stepped over";
+
+    forget_temp_history();
+    EXPECT_FALSE(made_by_this_run(named)) << "a new run starts with none";
+    EXPECT_FALSE(made_by_this_run(mine));
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The copy of a member's header that a tree node keeps while an archive is
+// being changed. A member record is built for moving data and holds two
+// fixed path buffers and every extension field; an archive of many
+// thousands of members would keep all of that per member. The copy keeps
+// the numbers and the common extension fields inline and whatever few
+// members have (a link target, owners, a Unix tar member's own header
+// blocks, a sparse map) apart, so a member costs a little over a hundred
+// bytes, and it gives back exactly the header it was made from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "archive/tar_member.h"
+
+class NodeHeader {
+public:
+    // The header fields of member, as TARMEMBER::copy_header takes them:
+    // the archive is not part of the copy.
+    static std::unique_ptr<NodeHeader> of(const TARMEMBER& member);
+    NodeHeader(const NodeHeader&) = delete;
+    NodeHeader& operator=(const NodeHeader&) = delete;
+    ~NodeHeader();
+
+    // Puts the header back into member, as copy_header would from the
+    // record it was made from (the name stays empty once forgotten).
+    void restore(TARMEMBER& member) const;
+
+    // The member's data lies in archive, from which it is copied unchanged;
+    // its name is the node's path from now on, so the copy lets it go.
+    void loaded_from(TARFILE* from);
+
+    const char* name() const;      // the disk path of a new member, "" once forgotten
+    const char* linkname() const;  // the link target, "" when there is none
+    bool name_ends_in_separator() const { return name_ends_in_separator_; }
+
+    TARFILE* archive = nullptr;  // where the data is copied from; null: from the disk
+    uint32_t attr = 0;
+    int32_t nm1 = 0;
+
+private:
+    NodeHeader() = default;
+    struct Rare;
+
+    int64_t hdr_pos_ = 0;
+    int64_t data_pos_ = 0;
+    int64_t mtime_ = 0;
+    TARTIME time_{};
+    int32_t level_ = 0;
+    int32_t os_kind_ = 0;
+    int32_t size_ = 0;
+    int32_t size_of_file_ = 0;
+    int32_t tardate_ = 0;
+    uint32_t tartime_ = 0;
+    uint32_t start_from_ = 0;
+    uint32_t mode_ = 0;
+    uint32_t part_crc_ = 0;
+    uint32_t file_crc_ = 0;
+    bool has_mtime_ = false;
+    bool has_mode_ = false;
+    bool has_part_crc_ = false;
+    bool has_file_crc_ = false;
+    bool data_damaged_ = false;
+    bool name_ends_in_separator_ = false;
+    std::unique_ptr<Rare> rare_;  // only for a member that has any of it
+};
