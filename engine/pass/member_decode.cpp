@@ -166,7 +166,8 @@ void run_job(DecodeJob& job, PackedSource& source) {
 }
 
 // What became of the member, said and done as the pass's own routine would.
-void settle(DecodeJob& job) {
+// True when the file took its target's place.
+bool settle(DecodeJob& job) {
     TargetWrite* w = &job.target;
     const char* path = w->final_path;
     progress_meter_advance(static_cast<uint64_t>(job.packed > 0 ? job.packed : 0));
@@ -179,7 +180,7 @@ void settle(DecodeJob& job) {
         // with the archive's own error.
         abandon_target_write(w);
         engine_state->error = ERR_UNEXPECTED_EOF;
-        return;
+        return false;
     }
     // The member fails alone: the old file stays as it was, the archive is
     // past its data and the later members are still tried.
@@ -188,6 +189,7 @@ void settle(DecodeJob& job) {
         abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
+        return false;
     };
     if (job.has_part_crc && job.stored_crc != job.part_crc) {
         // The stored bytes are not what was written: not decoded at all.
@@ -207,12 +209,18 @@ void settle(DecodeJob& job) {
     }
     if (commit_target_write(w) != 0) {
         ++failed_members;
-        return;
+        return false;
     }
     if (!job.times_set) set_file_times(path, job.meta.seconds, job.meta.seconds);
     // Later hard links of this run may point to a complete file.
     note_extracted(job.stored_name.c_str(), path);
+    return true;
 }
+
+// Who is told of the members the workers decoded, as each is settled.
+SettledObserver settled_observer = nullptr;
+void* settled_context = nullptr;
+uint64_t handed_out = 0;
 
 // Set while members are being settled: what one member's settling prints
 // must not set off the settling of the members after it (their lines would
@@ -370,7 +378,8 @@ private:
         SettlingScope one_at_a_time;
         if (!job->line.empty()) eng_list("%s", job->line.c_str());
         engine_state->error = ERR_NONE;
-        settle(*job);
+        const bool placed = settle(*job);
+        if (settled_observer) settled_observer(settled_context, job->target.final_path, placed);
         engine_state->error = error;
         reason_code = code;
         reason_errno = reason;
@@ -454,6 +463,7 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
         if (listed) job->line = member_line(job->target.final_path, member);
         tar_lseek(archive, member->size, SEEK_CUR);
         set_output_barrier(settle_before_output);
+        ++handed_out;
         pipeline.submit(std::move(job), decode_threads);
         return;
     }
@@ -486,3 +496,10 @@ void end_member_decoding() {
 }
 
 bool decoding_towards(const char* path) { return pipeline.busy() && pipeline.towards(path); }
+
+uint64_t members_handed_out() { return handed_out; }
+
+void observe_settled_members(SettledObserver observer, void* context) {
+    settled_observer = observer;
+    settled_context = context;
+}
