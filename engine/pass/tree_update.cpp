@@ -115,6 +115,34 @@ void remove_named(UPDATECONTEXT& c, const char** names) {
         update_failure(c, c.path, "holds no member that the patterns select");
 }
 
+// The hard links of the tree whose target is in it too, as (link, target).
+// A link member holds no data of its own: the target's member does.
+void linked_targets(TREEROOT& root, TREENODE* node, std::vector<std::pair<std::string, std::string>>* out) {
+    for (TREENODE* n = node->children; n; n = n->next) {
+        if (n->record && (n->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK) {
+            const TREENODE* target = root.walk(n->record->linkname(), false);
+            if (target && target != &root && target->record && !target->is_dir())
+                out->emplace_back(n->path_to(&root), n->record->linkname());
+        }
+        linked_targets(root, n, out);
+    }
+}
+
+// A removal that takes away the member whose data a remaining hard link
+// names would leave that link with nothing to extract: its file would be
+// lost. The user removes both, or neither.
+void refuse_orphaned_links(UPDATECONTEXT& c, const std::vector<std::pair<std::string, std::string>>& links) {
+    for (const auto& link : links) {
+        const TREENODE* still = c.root.walk(link.first.c_str(), false);
+        if (!still || !still->record || (still->record->nm1 & NM1_KIND_MASK) != NM1_HARD_LINK) continue;
+        const TREENODE* target = c.root.walk(link.second.c_str(), false);
+        if (target && target != &c.root && target->record && !target->is_dir()) continue;
+        const std::string why = "holds the data of the hard link " + printable_name(link.first) +
+                                ", which would be left with none: remove both, or neither";
+        update_failure(c, printable_name(link.second).c_str(), why.c_str());
+    }
+}
+
 }  // namespace
 
 uint32_t TREEUPDATE::op_kind() { return PASS_CREATE | PASS_NO_ASK; }
@@ -132,6 +160,8 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     if (passed_over_members > 0)
         update_failure(*context, context->path,
                        "holds members this engine cannot copy; it is left as it was");
+    std::vector<std::pair<std::string, std::string>> links;
+    linked_targets(context->root, &context->root, &links);
     switch (context->change) {
         case UPDATE_REMOVE_NAMED: remove_named(*context, ctx->names); break;
         case UPDATE_ADD:
@@ -142,6 +172,7 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
             break;
         default: update_failure(*context, context->path, "cannot be changed in this way"); break;
     }
+    if (!links.empty()) refuse_orphaned_links(*context, links);
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
     // removed, the file itself is what the user would remove.

@@ -138,12 +138,52 @@ def archive_among_paths(work):
         t.fail("the archive among the paths: left %s" % work.leftovers())
 
 
+def hard_link_targets(work):
+    # A hard-link member holds no data: removing the member it names would
+    # leave the link's file with nothing to extract. Both formats.
+    shutil.rmtree(work.path("src"), ignore_errors=True)
+    t.make_tree(work.dir, FILES)
+    os.link(work.path("src/a.txt"), work.path("src/link.txt"))
+    archives = ["ln.rz", "ln.tar"]
+    work.ok("create", "a", "ln.rz", "src")
+    work.ok("create", "a", "-t", "ln.tar", "src")
+    if shutil.which("tar"):
+        work.run(["tar", "-cf", work.path("gnu.tar"), "-C", work.dir, "src"])
+        archives.append("gnu.tar")
+    for name in archives:
+        before = t.read(work.path(name))
+        # Which of the two names holds the data depends on the walk's order;
+        # the link itself goes without a word.
+        target = None
+        for candidate in ["src/a.txt", "src/link.txt"]:
+            status, out = work.qxeng("d", name, candidate)
+            if status == 0:
+                t.write(work.path(name), before)
+                continue
+            t.expect_unchanged(work, "%s: removing a hard link's target" % name, work.path(name), before,
+                               status, out)
+            if "hard link" not in out:
+                t.fail("%s: the link that keeps it is not named:\n%s" % (name, out))
+            if target:
+                t.fail("%s: neither name could be removed" % name)
+            target = candidate
+        if target is None:
+            t.fail("%s: removing either name was taken, one of them is the link's data" % name)
+        out = work.ok("%s: removing both" % name, "d", name, "src/a.txt", "src/link.txt")
+        dest = "out-" + name.replace(".", "-")
+        t.extract(work, name, dest)
+        got = t.tree_files(work.path(dest))
+        if sorted(got) != ["src/b.txt", "src/c.txt"]:
+            t.fail("%s: after removing both: %s" % (name, sorted(got)))
+
+
 def main():
     work = t.Work()
     try:
         before_writing(work)
         while_writing(work)
         archive_among_paths(work)
+        hard_link_targets(work)
     finally:
         work.close()
     print("ok")
