@@ -18,6 +18,8 @@ int qx_open_exclusive_unnamed(const char* path);
 long qx_read(int fd, void* buf, size_t n);
 long qx_write(int fd, const void* buf, size_t n);
 int64_t qx_lseek(int fd, int64_t offset, int whence);
+// How many descriptors the process may hold open at once.
+int64_t qx_open_files_allowed();
 int qx_close(int fd);
 // Size of an open file, -1 when it cannot be told.
 int64_t qx_fd_size(int fd);

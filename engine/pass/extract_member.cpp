@@ -396,6 +396,13 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
                                        direct ? &fd : nullptr);
         }
+        if (!ready && (errno == EMFILE || errno == ENFILE) && decoding_members()) {
+            // The members still being decoded hold a file open each: once
+            // they are settled, this one opens as it would with one thread.
+            settle_decoded_members();
+            ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
+                                       direct ? &fd : nullptr);
+        }
     }
     if (ready && fd >= 0) {
         note_part(member, path, true);

@@ -263,7 +263,7 @@ public:
         // Settle what is done already, so that lines come out as they are
         // due; wait for the oldest only when enough are ahead.
         settle_ready();
-        while (jobs_.size() > threads_.size() * JOBS_PER_WORKER) settle_oldest();
+        while (jobs_.size() > ahead_most_) settle_oldest();
     }
 
     // Settles every member still out.
@@ -315,6 +315,12 @@ private:
     void start(int workers) {
         if (!threads_.empty()) return;
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        // Each member ahead holds its new file open: half of what the
+        // process may hold open is left to the rest of the run.
+        const int64_t allowed = qx_open_files_allowed() / 2;
+        ahead_most_ = threads_.size() * JOBS_PER_WORKER;
+        if (allowed < static_cast<int64_t>(ahead_most_))
+            ahead_most_ = allowed > 1 ? static_cast<size_t>(allowed) : 1;
     }
 
     void work() {
@@ -392,6 +398,7 @@ private:
     std::condition_variable work_, done_;
     std::deque<DecodeJob*> waiting_;  // not yet taken by a worker
     bool stopping_ = false;
+    size_t ahead_most_ = 0;  // members out at most
 };
 
 Pipeline pipeline;
@@ -494,6 +501,8 @@ void end_member_decoding() {
     settle_decoded_members();
     pipeline.stop(false);
 }
+
+bool decoding_members() { return pipeline.busy(); }
 
 bool decoding_towards(const char* path) { return pipeline.busy() && pipeline.towards(path); }
 

@@ -33,6 +33,9 @@ void settle_decoded_members();
 // before the pass closes it, and where a pass ends.
 void end_member_decoding();
 
+// True when any member is still in the workers' hands.
+bool decoding_members();
+
 // True when a member still in the workers' hands goes to path, or to a
 // directory on the way to it.
 bool decoding_towards(const char* path);

@@ -1,6 +1,7 @@
 #include "osdep/file_io.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,12 @@ int64_t qx_lseek(int fd, int64_t offset, int whence) {
 }
 
 int qx_close(int fd) { return ::close(fd); }
+
+int64_t qx_open_files_allowed() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT64_MAX;
+    return static_cast<int64_t>(limit.rlim_cur);
+}
 
 int64_t qx_fd_size(int fd) {
     struct stat st;

@@ -21,6 +21,9 @@ long qx_write(int fd, const void* buf, size_t n) { return ::_write(fd, buf, stat
 int64_t qx_lseek(int fd, int64_t offset, int whence) { return ::_lseeki64(fd, offset, whence); }
 int qx_close(int fd) { return ::_close(fd); }
 
+// The C runtime's table of descriptors holds 2048.
+int64_t qx_open_files_allowed() { return 2048; }
+
 int64_t qx_fd_size(int fd) {
     struct _stati64 st;
     if (::_fstati64(fd, &st) != 0) return -1;
