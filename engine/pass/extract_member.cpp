@@ -479,14 +479,14 @@ std::string member_line(const char* path, const TARMEMBER* member) {
 }
 
 int ask_skip_unopened(const char* path) {
-    if (!has_all(skip_error_policy)) {
-        if (const char* reason = system_reason(ERR_OPEN); *reason)
-            eng_printf("Unable to open: %s: %s\n", path, reason);
-        else
-            eng_printf("Unable to open: %s\n", path);
-        note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
-        ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
-    }
+    // The file is named whether or not the question is asked: with an
+    // answer for all (-y, or Y once) it would otherwise go unnamed.
+    if (const char* reason = system_reason(ERR_OPEN); *reason)
+        eng_printf("Unable to open: %s: %s\n", path, reason);
+    else
+        eng_printf("Unable to open: %s\n", path);
+    note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
+    if (!has_all(skip_error_policy)) ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
     return has_yes(skip_error_policy) ? 1 : 0;
 }
 

@@ -132,12 +132,12 @@ class SameAsOneThreadUnderWine(unittest.TestCase):
         self.assertEqual(status, 1, err)
         self.assertEqual(err.count(b"check value does not match"), 2, err)
         self.assertEqual(err.count(b"Unable to extract"), 5, err)
-        self.assertIn(b"7 members not extracted", err)
+        self.assertIn(b"6 members not extracted", err)
         self.assertEqual(files[os.path.normpath(victim)][0], b"old bytes")
         # What came through is what was archived, times and all.
         broken = {os.path.normpath(e.name) for e in self.flipped}
-        # qxeng.exe makes no hard links (it says so and fails the member).
-        broken.add(os.path.join("src", "hard.txt"))
+        # The hard link comes back as a link: both names, one file.
+        self.assertEqual(files[os.path.join("src", "hard.txt")][2], 2, "the hard link's link count")
         for rel, want in snapshot(self.work + "/src").items():
             rel = os.path.join("src", rel)
             if want != "dir" and rel not in broken:
