@@ -1,17 +1,12 @@
 #include "thread_option.h"
 
-#include <thread>
+#include "core/thread_count.h"
 
 namespace {
-constexpr int DEFAULT_THREADS_MOST = 8;
 constexpr int THREADS_MOST = 64;
 }  // namespace
 
-int default_threads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores == 0) return 1;
-    return cores < DEFAULT_THREADS_MOST ? static_cast<int>(cores) : DEFAULT_THREADS_MOST;
-}
+int default_threads() { return default_thread_count(); }
 
 bool parse_threads(const char* text, int* threads) {
     if (!text) return false;

@@ -1,6 +1,7 @@
 #include "setup_flow.h"
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/process_exit.h"
+#include "core/thread_count.h"
 #include "core/tmsg.h"
 #include "install_record.h"
 #include "message_box.h"
@@ -19,6 +21,7 @@
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
+#include "pass/member_decode.h"
 #include "pass/pass_driver.h"
 #include "pass/path_qualify.h"
 #include "payload.h"
@@ -52,6 +55,13 @@ std::string generic(std::string path) {
     return path;
 }
 
+// A file the installation may have made, to be recorded once its member is
+// settled: rel empty when nothing is to be recorded.
+struct PendingFile {
+    std::string rel, target;
+    bool existed = true;
+};
+
 // What one extraction pass keeps beside the engine: the bytes done for the
 // progress bar, and what it created for the install record.
 struct InstallPass {
@@ -64,6 +74,44 @@ struct InstallPass {
     // Directories (relative) known to be there: each is asked of the file
     // system once a run, not once for every file below it.
     std::unordered_set<std::string> known_dirs;
+    // The members handed to the decoding workers and not yet settled, in
+    // member order, behind them the entry of the member being extracted;
+    // and how many of the workers' members failed during its extraction.
+    std::deque<PendingFile> pending;
+    int32_t failed_while_in_hand = 0;
+};
+
+// Notes a file of the installation when it is ours and now there as a file.
+void record_file(InstallPass* pass, const PendingFile& file) {
+    if (file.rel.empty()) return;
+    const bool ours = !file.existed || pass->record.has_file(file.rel);
+    const fs::path full(file.target);
+    std::error_code ec;
+    FileStatus st;
+    // A link the payload made is not followed: it is not a file of ours.
+    if (ours && !fs::is_symlink(fs::symlink_status(full, ec)) && file_status(file.target.c_str(), &st) == 0 &&
+        st.is_regular)
+        pass->record.add_file({file.rel, st.size, st.mtime});
+}
+
+// A member the workers decoded is settled: its file is recorded as it
+// would have been right after its extraction.
+void member_settled(void* context, const char*, bool placed) {
+    auto* pass = static_cast<InstallPass*>(context);
+    if (!placed) ++pass->failed_while_in_hand;
+    if (pass->pending.empty()) return;
+    const PendingFile file = std::move(pass->pending.front());
+    pass->pending.pop_front();
+    if (placed) record_file(pass, file);
+}
+
+// The installation is told of the members the workers settle while it runs.
+class SettledMembersObserved {
+public:
+    explicit SettledMembersObserved(InstallPass* pass) { observe_settled_members(member_settled, pass); }
+    ~SettledMembersObserved() { observe_settled_members(nullptr, nullptr); }
+    SettledMembersObserved(const SettledMembersObserved&) = delete;
+    SettledMembersObserved& operator=(const SettledMembersObserved&) = delete;
 };
 
 // The target path extract_member will use, or empty when it refuses the name.
@@ -117,6 +165,15 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         }
     }
     const int32_t failures = extract_failures();
+    const uint64_t handed_out = members_handed_out();
+    pass->failed_while_in_hand = 0;
+    // Should the member go to the workers, it is recorded when it is
+    // settled, which may be before extract_member returns: it waits behind
+    // the members handed out before it.
+    if (pass->recording && !rel.empty())
+        pass->pending.push_back(PendingFile{rel, target, existed});
+    else
+        pass->pending.push_back(PendingFile{});
     const int result = extract_member(nullptr, archive, member, ctx);
     if (pass->recording && !rel.empty()) {
         std::error_code ec;
@@ -126,13 +183,13 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
                 pass->known_dirs.insert(d);
             }
         }
-        const bool ours = !existed || pass->record.has_file(rel);
-        const fs::path full(target);
-        FileStatus st;
-        // A link the payload made is not followed: it is not a file of ours.
-        if (ours && extract_failures() == failures && !fs::is_symlink(fs::symlink_status(full, ec)) &&
-            file_status(target.c_str(), &st) == 0 && st.is_regular)
-            pass->record.add_file({rel, st.size, st.mtime});
+    }
+    if (members_handed_out() == handed_out) {
+        // Extracted here and now. Members the workers had, settled
+        // meanwhile, counted their own failures.
+        const PendingFile file = std::move(pass->pending.back());
+        pass->pending.pop_back();
+        if (extract_failures() - pass->failed_while_in_hand == failures) record_file(pass, file);
     }
     pass->done += bytes;
     pass->ui->progress(pass->done, pass->total);
@@ -287,6 +344,10 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         // The pass goes on past a member it had to skip (a target that cannot
         // be written, data that does not decode): the engine counts those.
         const int32_t failures_before = extract_failures();
+        // Members are decoded on the machine's cores while earlier ones are
+        // written; each is still settled, logged and recorded in order.
+        decode_threads = default_thread_count();
+        SettledMembersObserved observed(&pass);
         extract_payload(archive, pass);
         finish_extract_pass();
         const int32_t error = engine_state->error;

@@ -17,17 +17,9 @@ int qx_open_exclusive(const char* path);
 int qx_open_exclusive_unnamed(const char* path);
 long qx_read(int fd, void* buf, size_t n);
 long qx_write(int fd, const void* buf, size_t n);
-// Reads at offset without moving the descriptor's position, so that several
-// threads may read one open file at once. The count, 0 at the end, -1.
-// Windows moves the position of a file opened for ordinary reads all the
-// same, so there it serves only a file no one else reads at the time.
-long qx_pread(int fd, void* buf, size_t n, int64_t offset);
-#ifdef _WIN32
-constexpr bool PREAD_KEEPS_POSITION = false;
-#else
-constexpr bool PREAD_KEEPS_POSITION = true;
-#endif
 int64_t qx_lseek(int fd, int64_t offset, int whence);
+// How many descriptors the process may hold open at once.
+int64_t qx_open_files_allowed();
 int qx_close(int fd);
 // Size of an open file, -1 when it cannot be told.
 int64_t qx_fd_size(int fd);

@@ -396,6 +396,13 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
                                        direct ? &fd : nullptr);
         }
+        if (!ready && (errno == EMFILE || errno == ENFILE) && decoding_members()) {
+            // The members still being decoded hold a file open each: once
+            // they are settled, this one opens as it would with one thread.
+            settle_decoded_members();
+            ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
+                                       direct ? &fd : nullptr);
+        }
     }
     if (ready && fd >= 0) {
         note_part(member, path, true);
@@ -472,21 +479,21 @@ std::string member_line(const char* path, const TARMEMBER* member) {
 }
 
 int ask_skip_unopened(const char* path) {
-    if (!has_all(skip_error_policy)) {
-        if (const char* reason = system_reason(ERR_OPEN); *reason)
-            eng_printf("Unable to open: %s: %s\n", path, reason);
-        else
-            eng_printf("Unable to open: %s\n", path);
-        note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
-        ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
-    }
+    // The file is named whether or not the question is asked: with an
+    // answer for all (-y, or Y once) it would otherwise go unnamed.
+    if (const char* reason = system_reason(ERR_OPEN); *reason)
+        eng_printf("Unable to open: %s: %s\n", path, reason);
+    else
+        eng_printf("Unable to open: %s\n", path);
+    note_system_reason(ERR_OPEN, 0);  // said; it belongs to this file alone
+    if (!has_all(skip_error_policy)) ask_policy("Skip file with errors? [(y)/n/Y/N]", &skip_error_policy, 1);
     return has_yes(skip_error_policy) ? 1 : 0;
 }
 
 int32_t extract_failures() { return failed_members; }
 
 void finish_extract_pass() {
-    settle_decoded_members();
+    end_member_decoding();
     if (part_left_in_transit()) ++failed_members;
     // What the member's parts left is of no use without the rest.
     drop_split_write();

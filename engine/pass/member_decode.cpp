@@ -25,10 +25,12 @@
 #include "core/output.h"
 #include "core/progress_meter.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/file_names.h"
 #include "osdep/file_times.h"
 #include "osdep/paths.h"
+#include "osdep/positional_reader.h"
 #include "pass/extract_member.h"
 #include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
@@ -51,11 +53,11 @@ struct DecodeJob {
     FileMeta meta;            // time, mode and owner of the new file
     std::string stored_name;  // the member's name in the archive
     bool has_part_crc = false, has_file_crc = false;
-    uint32_t part_crc = 0, file_crc = 0;     // what the header promises
-    uint32_t stored_crc = 0, plain_crc = 0;  // what was read and written
-    std::string line;                        // the member line, when the pass prints them
-    int archive_fd = -1;                     // a worker reads the packed bytes from here,
-    int64_t offset = 0;                      // at this position
+    uint32_t part_crc = 0, file_crc = 0;        // what the header promises
+    uint32_t stored_crc = 0, plain_crc = 0;     // what was read and written
+    std::string line;                           // the member line, when the pass prints them
+    const PositionalReader* archive = nullptr;  // a worker reads the packed bytes here,
+    int64_t offset = 0;                         // at this position
     DecodeOutcome outcome;
     int write_errno = 0;       // why the file took no more bytes
     bool ended_early = false;  // the archive ended inside the data
@@ -106,13 +108,14 @@ struct ArchiveSource : PackedSource {
 
 // At their place in the archive file, by any thread.
 struct RangeSource : PackedSource {
-    RangeSource(int f, int64_t at, int32_t n, bool check) : PackedSource(n, check), fd(f), position(at) {}
+    RangeSource(const PositionalReader* r, int64_t at, int32_t n, bool check)
+        : PackedSource(n, check), reader(r), position(at) {}
     long fetch(void* buf, size_t n) override {
-        const long got = qx_pread(fd, buf, n, position);
+        const long got = reader->read_at(buf, n, position);
         if (got > 0) position += got;
         return got;
     }
-    int fd;
+    const PositionalReader* reader;
     int64_t position;
 };
 
@@ -164,7 +167,8 @@ void run_job(DecodeJob& job, PackedSource& source) {
 }
 
 // What became of the member, said and done as the pass's own routine would.
-void settle(DecodeJob& job) {
+// True when the file took its target's place.
+bool settle(DecodeJob& job) {
     TargetWrite* w = &job.target;
     const char* path = w->final_path;
     progress_meter_advance(static_cast<uint64_t>(job.packed > 0 ? job.packed : 0));
@@ -177,7 +181,7 @@ void settle(DecodeJob& job) {
         // with the archive's own error.
         abandon_target_write(w);
         engine_state->error = ERR_UNEXPECTED_EOF;
-        return;
+        return false;
     }
     // The member fails alone: the old file stays as it was, the archive is
     // past its data and the later members are still tried.
@@ -186,6 +190,7 @@ void settle(DecodeJob& job) {
         abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
+        return false;
     };
     // Read where they lie, the bytes ended short all the same (the file was
     // cut while the pass read it): what came of them is not the member.
@@ -208,12 +213,18 @@ void settle(DecodeJob& job) {
     }
     if (commit_target_write(w) != 0) {
         ++failed_members;
-        return;
+        return false;
     }
     if (!job.times_set) set_file_times(path, job.meta.seconds, job.meta.seconds);
     // Later hard links of this run may point to a complete file.
     note_extracted(job.stored_name.c_str(), path);
+    return true;
 }
+
+// Who is told of the members the workers decoded, as each is settled.
+SettledObserver settled_observer = nullptr;
+void* settled_context = nullptr;
+uint64_t handed_out = 0;
 
 // Set while members are being settled: what one member's settling prints
 // must not set off the settling of the members after it (their lines would
@@ -227,6 +238,16 @@ struct SettlingScope {
     SettlingScope(const SettlingScope&) = delete;
     SettlingScope& operator=(const SettlingScope&) = delete;
 };
+
+// The archive file the workers read: which file it is, and the reader
+// their reads go through. It lasts until the workers stop, which they do
+// before the pass closes the file.
+struct WorkerArchive {
+    int fd = -1;
+    FileIdentity identity;
+    std::unique_ptr<PositionalReader> reader;
+};
+WorkerArchive worker_archive;
 
 // The workers and the members in their hands, oldest first.
 class Pipeline {
@@ -246,7 +267,7 @@ public:
         // Settle what is done already, so that lines come out as they are
         // due; wait for the oldest only when enough are ahead.
         settle_ready();
-        while (jobs_.size() > threads_.size() * JOBS_PER_WORKER) settle_oldest();
+        while (jobs_.size() > ahead_most_) settle_oldest();
     }
 
     // Settles every member still out.
@@ -277,6 +298,7 @@ public:
         for (auto& t : threads_) t.join();
         threads_.clear();
         stopping_ = false;
+        worker_archive = WorkerArchive{};
     }
 
     bool towards(const char* path) const {
@@ -297,6 +319,12 @@ private:
     void start(int workers) {
         if (!threads_.empty()) return;
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        // Each member ahead holds its new file open: half of what the
+        // process may hold open is left to the rest of the run.
+        const int64_t allowed = qx_open_files_allowed() / 2;
+        ahead_most_ = threads_.size() * JOBS_PER_WORKER;
+        if (allowed < static_cast<int64_t>(ahead_most_))
+            ahead_most_ = allowed > 1 ? static_cast<size_t>(allowed) : 1;
     }
 
     void work() {
@@ -311,7 +339,7 @@ private:
                 job->taken = true;
             }
             try {
-                RangeSource source(job->archive_fd, job->offset, job->packed, job->has_part_crc);
+                RangeSource source(job->archive, job->offset, job->packed, job->has_part_crc);
                 run_job(*job, source);
             } catch (...) {
                 // A run that must end (memory the coder cannot do without)
@@ -360,7 +388,8 @@ private:
         SettlingScope one_at_a_time;
         if (!job->line.empty()) eng_list("%s", job->line.c_str());
         engine_state->error = ERR_NONE;
-        settle(*job);
+        const bool placed = settle(*job);
+        if (settled_observer) settled_observer(settled_context, job->target.final_path, placed);
         engine_state->error = error;
         reason_code = code;
         reason_errno = reason;
@@ -373,6 +402,7 @@ private:
     std::condition_variable work_, done_;
     std::deque<DecodeJob*> waiting_;  // not yet taken by a worker
     bool stopping_ = false;
+    size_t ahead_most_ = 0;  // members out at most
 };
 
 Pipeline pipeline;
@@ -394,16 +424,30 @@ void settle_before_output() {
 
 // The workers read the archive file where the member's bytes lie, beside
 // the pass's own reads: only an archive that is a whole file of its own
-// on disk, and only where one thread's read leaves another's position be.
+// on disk, through a reader that leaves the pass's position be.
 bool workers_can_read(TARFILE* archive, int64_t offset, int32_t packed) {
-    if (decode_threads <= 1 || engine_state->verbose || !PREAD_KEEPS_POSITION) return false;
+    if (decode_threads <= 1 || engine_state->verbose) return false;
     if (!archive->file || (archive->mode & MODE_PLAIN_STREAM)) return false;
-    // The size of the file open now, every time: a descriptor number kept
-    // from an earlier archive or volume may name another file by now, and
-    // a file shorter than that one would hand a cut member to a worker.
+    // Which file is open now, every time: a descriptor number kept from an
+    // earlier archive or volume may name another file by now, whose bytes a
+    // reader with a handle of its own (Windows) would not read. Its size is
+    // looked at every time as well: a file shorter than the one looked at
+    // (or the same one written anew) would hand a cut member to a worker.
     const int fd = stream_fd(archive->file);
-    const int64_t bytes = descriptor_is_regular(fd) ? qx_fd_size(fd) : -1;
+    FileIdentity identity;
+    if (fd_identity(fd, &identity) != 0) return false;
+    if (fd != worker_archive.fd || !same_file(identity, worker_archive.identity)) {
+        // Members of another file still out are settled first (the member
+        // is then decoded here), and their reader goes with the workers.
+        if (pipeline.busy()) return false;
+        worker_archive = WorkerArchive{};
+        worker_archive.fd = fd;
+        worker_archive.identity = identity;
+        if (descriptor_is_regular(fd)) worker_archive.reader = std::make_unique<PositionalReader>(fd);
+    }
+    if (!worker_archive.reader || !worker_archive.reader->usable()) return false;
     // Bytes the file does not hold end the pass, as they do read in order.
+    const int64_t bytes = qx_fd_size(fd);
     return offset >= 0 && bytes >= 0 && offset + packed <= bytes;
 }
 
@@ -432,12 +476,13 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
 
     const int64_t offset = tar_tell(archive);
     if (workers_can_read(archive, offset, member->size)) {
-        job->archive_fd = stream_fd(archive->file);
+        job->archive = worker_archive.reader.get();
         job->offset = offset;
         job->from_range = true;
         if (listed) job->line = member_line(job->target.final_path, member);
         tar_lseek(archive, member->size, SEEK_CUR);
         set_output_barrier(settle_before_output);
+        ++handed_out;
         pipeline.submit(std::move(job), decode_threads);
         return;
     }
@@ -462,9 +507,22 @@ void settle_decoded_members() {
         throw;
     }
     settling = false;
+}
+
+void end_member_decoding() {
+    settle_decoded_members();
     pipeline.stop(false);
 }
+
+bool decoding_members() { return pipeline.busy(); }
 
 bool decoding_towards(const char* path) { return pipeline.busy() && pipeline.towards(path); }
 
 void abandon_decoded_members() { pipeline.stop(true); }
+
+uint64_t members_handed_out() { return handed_out; }
+
+void observe_settled_members(SettledObserver observer, void* context) {
+    settled_observer = observer;
+    settled_context = context;
+}

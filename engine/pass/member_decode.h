@@ -24,10 +24,17 @@ bool decodes_directly(const TARMEMBER* member);
 // anything else is printed or asked.
 void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int fd);
 
-// Settles every member still in the workers' hands, in order; the workers
-// stop. Called where a pass ends and before anything the members ahead
-// could touch is looked at.
+// Settles every member still in the workers' hands, in order. Called
+// before anything the members ahead could touch is looked at; the workers
+// wait for more.
 void settle_decoded_members();
+
+// The same, and the workers stop and let go of the archive file: called
+// before the pass closes it, and where a pass ends.
+void end_member_decoding();
+
+// True when any member is still in the workers' hands.
+bool decoding_members();
 
 // True when a member still in the workers' hands goes to path, or to a
 // directory on the way to it.
@@ -35,3 +42,14 @@ bool decoding_towards(const char* path);
 // Gives up the members still being decoded (the run ends): the workers stop
 // and each target stays as it was.
 void abandon_decoded_members();
+
+// How many members this run has handed to the workers: a routine that
+// sees it grow across one member's extraction knows that the member is
+// settled later (and its observer is told then).
+uint64_t members_handed_out();
+
+// Told of each member handed to the workers once it is settled, on the
+// pass's thread and in member order: its target, and whether the new file
+// took the target's place. Null observer: no one is told.
+using SettledObserver = void (*)(void* context, const char* path, bool placed);
+void observe_settled_members(SettledObserver observer, void* context);

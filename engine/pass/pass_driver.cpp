@@ -275,7 +275,7 @@ int walk_volumes(const char* name, const char** names, member_routine routine, u
     } while (engine_state->go_on && end_state != STATE_LAST_SEEN);
     // Directories made by an extraction get their times once nothing more
     // is written into them.
-    settle_decoded_members();
+    end_member_decoding();
     finish_extracted_directories();
     return 0;
 }
@@ -337,7 +337,7 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
 
 int tar_end_pass(uint32_t flags) {
     // The members still being decoded read this archive.
-    settle_decoded_members();
+    end_member_decoding();
     if (!(flags & PASS_KEEP_OPEN) && gtar_tp) {
         tar_close(gtar_tp);
         gtar_tp = nullptr;

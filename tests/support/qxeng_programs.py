@@ -11,6 +11,7 @@ import fcntl
 import os
 import shutil
 import subprocess
+import tempfile
 
 BIN = os.environ.get("QX_BIN", "")
 BUILD = os.environ.get("QX_BUILD", os.path.dirname(BIN))
@@ -32,12 +33,21 @@ class Program:
             full.update(self.env)
         if env:
             full.update(env)
-        r = subprocess.run(self.argv + list(args), cwd=cwd, input=input, env=full,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-        if self.windows:
+        if not self.windows:
+            return subprocess.run(self.argv + list(args), cwd=cwd, input=input, env=full,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        # Wine's helper processes (the server, its services) inherit the
+        # output and keep it open for seconds after the program ends: read
+        # through pipes, every run would wait for them. Files are read once
+        # the program itself has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            r = subprocess.run(self.argv + list(args), cwd=cwd, input=input, env=full,
+                               stdout=out, stderr=err, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
             # The Windows runtime writes text with CR LF line ends.
-            r.stdout = r.stdout.replace(b"\r\n", b"\n")
-            r.stderr = r.stderr.replace(b"\r\n", b"\n")
+            r.stdout = out.read().replace(b"\r\n", b"\n")
+            r.stderr = err.read().replace(b"\r\n", b"\n")
         return r
 
 

@@ -1,6 +1,7 @@
 #include "osdep/file_io.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,18 +31,17 @@ long qx_write(int fd, const void* buf, size_t n) {
     return static_cast<long>(r);
 }
 
-long qx_pread(int fd, void* buf, size_t n, int64_t offset) {
-    ssize_t r;
-    while ((r = ::pread(fd, buf, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-    }
-    return static_cast<long>(r);
-}
-
 int64_t qx_lseek(int fd, int64_t offset, int whence) {
     return static_cast<int64_t>(::lseek(fd, static_cast<off_t>(offset), whence));
 }
 
 int qx_close(int fd) { return ::close(fd); }
+
+int64_t qx_open_files_allowed() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT64_MAX;
+    return static_cast<int64_t>(limit.rlim_cur);
+}
 
 int64_t qx_fd_size(int fd) {
     struct stat st;

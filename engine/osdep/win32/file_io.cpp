@@ -1,7 +1,5 @@
 #include "osdep/file_io.h"
 
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -20,19 +18,11 @@ int qx_open_exclusive_unnamed(const char* path) {
 
 long qx_read(int fd, void* buf, size_t n) { return ::_read(fd, buf, static_cast<unsigned>(n)); }
 long qx_write(int fd, const void* buf, size_t n) { return ::_write(fd, buf, static_cast<unsigned>(n)); }
-long qx_pread(int fd, void* buf, size_t n, int64_t offset) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE) return -1;
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-    DWORD got = 0;
-    if (!::ReadFile(handle, buf, static_cast<DWORD>(n), &got, &at))
-        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    return static_cast<long>(got);
-}
 int64_t qx_lseek(int fd, int64_t offset, int whence) { return ::_lseeki64(fd, offset, whence); }
 int qx_close(int fd) { return ::_close(fd); }
+
+// The C runtime's table of descriptors holds 2048.
+int64_t qx_open_files_allowed() { return 2048; }
 
 int64_t qx_fd_size(int fd) {
     struct _stati64 st;

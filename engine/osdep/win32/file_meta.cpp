@@ -1,5 +1,6 @@
 // Windows keeps none of this the POSIX way: the calls report that they are
-// not supported, and the engine passes over what they would have set.
+// not supported, and the engine passes over what they would have set (hard
+// links are made in hard_link.cpp).
 #include "osdep/file_meta.h"
 
 #include <sys/stat.h>
@@ -11,7 +12,6 @@ int platform_has_posix_meta() { return 0; }
 int set_file_mode(const char*, uint32_t) { return ENOSYS; }
 int read_symlink(const char*, std::string*) { return ENOSYS; }
 int make_symlink(const char*, const char*) { return ENOSYS; }
-int make_hard_link(const char*, const char*) { return ENOSYS; }
 int set_link_time(const char*, int64_t) { return ENOSYS; }
 int set_owner(const char*, int64_t, int64_t, bool) { return ENOSYS; }
 int set_descriptor_mode(int, uint32_t) { return ENOSYS; }

@@ -2,6 +2,7 @@
 what one thread does: the same files, bytes and times, the same lines in the
 same order, the same questions asked at the same points, the same status."""
 import os
+import resource
 import subprocess
 import sys
 import unittest
@@ -44,7 +45,7 @@ def snapshot(top):
 
 
 class SameAsOneThread(unittest.TestCase):
-    def run_both(self, members, options=(), answers="", existing=()):
+    def run_both(self, members, options=(), answers="", existing=(), open_files=None):
         results = []
         for j in ("1", "4"):
             with rz.Scratch() as s:
@@ -54,7 +55,11 @@ class SameAsOneThread(unittest.TestCase):
                 for name, data in existing:
                     s.write(os.path.join("dest", name), data)
                     os.utime(s.path("dest", name), (0, 0))
-                r = rz.run_x(["-j", j] + list(options) + [a, dest], answers, env=s.env)
+                limit = None
+                if open_files:
+                    def limit():
+                        resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+                r = rz.run_x(["-j", j] + list(options) + [a, dest], answers, env=s.env, preexec_fn=limit)
                 here = s.dir.encode()
                 results.append((r.returncode, r.stdout.replace(here, b"@"), r.stderr.replace(here, b"@"),
                                 snapshot(dest), os.listdir(s.tmp)))
@@ -126,6 +131,24 @@ class SameAsOneThread(unittest.TestCase):
                                             options=["-y"])
         self.assertIn(b"check value does not match", err)
         self.assertEqual(files[victim.name][0], b"old bytes")
+
+    def test_few_open_files_allowed(self):
+        # Each member ahead holds its new file open: where the system allows
+        # few, the later members still open theirs, as with one thread.
+        with rz.Scratch() as s:
+            src = s.path("src")
+            os.makedirs(src)
+            for i in range(120):
+                with open(os.path.join(src, "f%03d.txt" % i), "wb") as f:
+                    f.write(b"".join(b"%d line %d of a file\n" % (i, n) for n in range(6000)))
+            made = subprocess.run([rz.qxeng(), "a", "-q", s.path("a.rz"), "src"], cwd=s.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            with open(s.path("a.rz"), "rb") as f:
+                data = f.read()
+        status, _, err, files, _ = self.run_both(data, open_files=24)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(len([n for n, v in files.items() if v != "dir"]), 120)
 
     def test_verbose_lines_and_bad_thread_counts(self):
         good = samples()

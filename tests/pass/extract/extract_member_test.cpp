@@ -83,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(Extraction, UnopenableTarget,
                          ::testing::Values(UnopenedCase{false, "-", true}, UnopenedCase{false, "n", false},
                                            UnopenedCase{true, "-", true}, UnopenedCase{true, "n", false}));
 
+// With an answer for all already given (-y), the question is not asked,
+// but every target that cannot be opened is still named with its reason.
+TEST_F(ExtractTest, AnAnswerForAllStillNamesEachUnopenedTarget) {
+    write_file(dest / "blocker", "a file, not a directory");
+    skip_error_policy = POLICY_YES | POLICY_ALL;
+    extract(rirazo_archive({{"blocker\\f", "one"}, {"blocker\\g", "two"}, {"next", "next data"}}));
+    for (const char* name : {"f", "g"}) {
+        const std::string target = (dest / "blocker" / name).string();
+        EXPECT_NE(host.printed.find("Unable to open: " + target + ": "), std::string::npos) << host.printed;
+    }
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(read_file(dest / "next"), "next data");
+}
+
 // A target that exists but whose status cannot be read: a dangling link.
 struct CannotStatCase {
     const char* answers;
