@@ -241,6 +241,14 @@ bool add_held(TARWALK* walk, size_t keep) {
 
 bool release_held(void* walk) { return add_held(static_cast<TARWALK*>(walk), 0); }
 
+// The path of a file the walk found under prefix; false when it does not fit.
+bool found_path(const char* prefix, const dta* found, char (&path)[PATH_BUF]) {
+    const size_t length = std::strlen(prefix);
+    if (length >= sizeof path) return false;
+    std::memcpy(path, prefix, length + 1);
+    return join_path(path, found->name, sizeof path) == 0;
+}
+
 // The stream of a file the pass will come to, queued for a worker when the
 // file is one the pass would compress.
 void queue_ahead(const char* prefix, const dta* found) {
@@ -249,10 +257,7 @@ void queue_ahead(const char* prefix, const dta* found) {
     if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT))
         return;
     char path[PATH_BUF];
-    const size_t length = std::strlen(prefix);
-    if (length >= sizeof path) return;
-    std::memcpy(path, prefix, length + 1);
-    if (join_path(path, found->name, sizeof path) != 0) return;
+    if (!found_path(prefix, found, path)) return;
     compress_ahead_queue(path, static_cast<int32_t>(found->size));
 }
 
@@ -261,10 +266,7 @@ void queue_ahead(const char* prefix, const dta* found) {
 bool is_own_temporary(const char* prefix, const dta* found) {
     if (found->attr & FA_DIREC) return false;
     char path[PATH_BUF];
-    const size_t length = std::strlen(prefix);
-    if (length >= sizeof path) return false;
-    std::memcpy(path, prefix, length + 1);
-    return join_path(path, found->name, sizeof path) == 0 && made_by_this_run(path);
+    return found_path(prefix, found, path) && made_by_this_run(path);
 }
 
 // The holding of one adding pass, undone however the pass ends.

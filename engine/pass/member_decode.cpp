@@ -407,9 +407,8 @@ private:
 
 Pipeline pipeline;
 
-// Before the pass says anything, the members ahead say theirs.
-void settle_before_output() {
-    if (settling || !pipeline.busy()) return;
+// Settles every member still out, one at a time.
+void drain_pipeline() {
     settling = true;
     try {
         pipeline.drain();
@@ -420,6 +419,12 @@ void settle_before_output() {
         throw;
     }
     settling = false;
+}
+
+// Before the pass says anything, the members ahead say theirs.
+void settle_before_output() {
+    if (settling || !pipeline.busy()) return;
+    drain_pipeline();
 }
 
 // The workers read the archive file where the member's bytes lie, beside
@@ -497,16 +502,7 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
 }
 
 void settle_decoded_members() {
-    if (!pipeline.busy()) return;
-    settling = true;
-    try {
-        pipeline.drain();
-    } catch (...) {
-        settling = false;
-        pipeline.stop(true);
-        throw;
-    }
-    settling = false;
+    if (pipeline.busy()) drain_pipeline();
 }
 
 void end_member_decoding() {
