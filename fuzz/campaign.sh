@@ -6,11 +6,13 @@
 # (libFuzzer's cov: edges), findings (crash, leak, timeout and out-of-memory
 # inputs, kept in WORK/<target>/findings).
 #
-# usage: fuzz/campaign.sh [-t SECONDS] [-n RUNS] [-j CORES] [-b BUILD] [-w WORK]
-#                         [-m SEEDS] [TARGET...]
+# usage: fuzz/campaign.sh [-t SECONDS] [-n RUNS] [-j CORES] [-p PROCS] [-b BUILD]
+#                         [-w WORK] [-m SEEDS] [TARGET...]
 #   -t SECONDS  time per target (default 60); with -n, whichever ends first
-#   -n RUNS     executions per target
+#   -n RUNS     executions per target, summed over its processes
 #   -j CORES    targets run at the same time (default 4)
+#   -p PROCS    fuzzer processes per target, sharing its corpus (default 1):
+#               a slow target reaches its executions on several cores
 #   -b BUILD    build directory (default build-fuzz in the source tree)
 #   -w WORK     corpora, logs and findings (default a folder in TMPDIR): the
 #               grown corpora stay out of the source tree
@@ -23,15 +25,17 @@ src=$(dirname "$here")
 seconds=60
 runs=""
 cores=4
+procs=1
 build="$src/build-fuzz"
 work=""
 minimised=""
-usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
-while getopts "t:n:j:b:w:m:h" opt; do
+usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+while getopts "t:n:j:p:b:w:m:h" opt; do
     case $opt in
     t) seconds=$OPTARG ;;
     n) runs=$OPTARG ;;
     j) cores=$OPTARG ;;
+    p) procs=$OPTARG ;;
     b) build=$OPTARG ;;
     w) work=$OPTARG ;;
     m) minimised=$OPTARG ;;
@@ -95,25 +99,30 @@ dict() {
 }
 
 # One libFuzzer run of target $1 in its folder, for $2 seconds and at most
-# $3 executions (0: no bound); the log grows.
+# $3 executions in all (0: no bound), in PROCS processes that pick up each
+# other's finds from the shared corpus; each process's log grows.
 fuzz_once() {
-    local t=$1 dir="$work/$1" d
+    local t=$1 dir="$work/$1" d k each=""
     d=$(dict "$t")
-    (cd "$dir" && UBSAN_OPTIONS=print_stacktrace=1 "$build/bin/$t" -max_total_time="$2" \
-        ${3:+-runs="$3"} -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
-        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
-        ${d:+-dict="$d"} "$dir/corpus" >> "$dir/log" 2>&1)
+    [ -n "$3" ] && each=$((($3 + procs - 1) / procs))
+    for k in $(seq 1 "$procs"); do
+        (cd "$dir" && UBSAN_OPTIONS=print_stacktrace=1 "$build/bin/$t" -max_total_time="$2" \
+            ${each:+-runs="$each"} -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
+            -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+            ${d:+-dict="$d"} "$dir/corpus" >> "$dir/log.$k" 2>&1) &
+    done
+    wait
 }
 
 executed() {
-    grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$1/log" 2> /dev/null |
+    cat "$work/$1"/log.* 2> /dev/null | grep -o 'stat::number_of_executed_units: *[0-9]*' |
         awk '{s += $2} END {print s + 0}'
 }
 
 run_one() {
     local t=$1 dir="$work/$1" started left
     mkdir -p "$dir/corpus" "$dir/findings"
-    : > "$dir/log"
+    rm -f "$dir"/log.*
     [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$dir/corpus/" 2> /dev/null
     started=$(date +%s)
     fuzz_once "$t" "$seconds" "$runs"
@@ -133,6 +142,7 @@ run_one() {
             fuzz_once "$t" "$left" ""
         fi
     done
+    echo $(($(date +%s) - started)) > "$dir/seconds"
     if [ -n "$minimised" ]; then
         rm -rf "${minimised:?}/$t"
         mkdir -p "$minimised/$t"
@@ -155,13 +165,16 @@ wait
 total=0
 printf "%-24s %14s %10s %10s %9s\n" target executions exec/s coverage findings
 for t in "${targets[@]}"; do
-    log="$work/$t/log"
     execs=$(executed "$t")
     total=$((total + execs))
-    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{s += $2; n++} END {print n ? int(s / n) : 0}')
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2 + 0}')
+    # The rate is the target's, over all its processes: executions over the
+    # seconds it ran.
+    took=$(cat "$work/$t/seconds" 2> /dev/null || echo 0)
+    rate=$((took > 0 ? execs / took : 0))
+    cov=$(for log in "$work/$t"/log.*; do grep -o 'cov: [0-9]*' "$log" | tail -1; done |
+        awk '$2 > m {m = $2} END {print m + 0}')
     found=$(ls "$work/$t/findings" | wc -l)
-    printf "%-24s %14s %10s %10s %9s\n" "$t" "$execs" "$rate" "${cov:-0}" "$found"
+    printf "%-24s %14s %10s %10s %9s\n" "$t" "$execs" "$rate" "$cov" "$found"
 done
 printf "%-24s %14s\n" total "$total"
 echo "corpora, logs and findings: $work"
