@@ -138,19 +138,46 @@ int tar_getline(TARFILE* a, char* buf, int max, int* line_end) {
         engine_state->error = ERR_OVERFLOW;
         throw EngineFault(FAULT_ARRAY_BOUNDS);
     }
+    // Bytes the line may still take before it overflows the caller's array.
+    size_t room = static_cast<size_t>(max) - 1;
     int stored = 0;
-    int c;
     buf[0] = '\0';
-    while ((c = tar_getc(a)) != -1 && c != '\r') {
+    for (;;) {
+        if (!plain_stream(a) && holds(a)) {
+            // A header line lies mostly inside the buffer: take the run of
+            // bytes up to the CR at once instead of a byte at a time.
+            const char* from = rb.data.get() + rb.cnt;
+            const size_t avail = rb.read - rb.cnt;
+            const char* cr = static_cast<const char*>(std::memchr(from, '\r', avail));
+            const size_t run = cr ? static_cast<size_t>(cr - from) : avail;
+            const size_t take = std::min(run, room);
+            std::memcpy(buf + stored, from, take);
+            stored += static_cast<int>(take);
+            buf[stored] = '\0';
+            room -= take;
+            // A full array overflows before its CR is read, as byte by byte.
+            const bool at_cr = cr && take == run && room > 0;
+            const uint32_t used = static_cast<uint32_t>(take) + (at_cr ? 1 : 0);
+            rb.cnt += used;
+            rb.cur += used;
+            if (rb.cnt == rb.read) empty_buffer();
+            if (room == 0) {
+                engine_state->error = ERR_OVERFLOW;
+                throw EngineFault(FAULT_ARRAY_BOUNDS);
+            }
+            if (at_cr) break;
+            continue;
+        }
+        const int c = tar_getc(a);
+        if (c == -1) return -1;
+        if (c == '\r') break;
         buf[stored++] = static_cast<char>(c);
         buf[stored] = '\0';
-        if (stored >= max - 1) {
+        if (--room == 0) {
             engine_state->error = ERR_OVERFLOW;
             throw EngineFault(FAULT_ARRAY_BOUNDS);
         }
     }
-    buf[stored] = '\0';
-    if (c == -1) return -1;
     const int after = tar_getc(a);  // the LF after the CR, whatever it is
     if (line_end) *line_end = after;
     return stored;

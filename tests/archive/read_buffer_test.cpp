@@ -2,6 +2,9 @@
 // blocks; seeks inside what it holds never reach the descriptor.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "archive/engine_init.h"
 #include "archive/test_fixtures.h"
 #include "osdep/file_io.h"
@@ -109,6 +112,7 @@ TEST(GetLine, Cases) {
     const LineCase cases[] = {
         {"48 chars and CR LF", std::string(48, 'a') + "\r\nnext", 50, 48, nullptr, false},
         {"49 chars without CR", std::string(49, 'b'), 50, 0, nullptr, true},
+        {"49 chars fill the array before their CR", std::string(49, 'c') + "\r\n", 50, 0, nullptr, true},
         {"CR at end of data", "abc\r", 50, 3, "abc", false},
         {"lone LF belongs to the line", "a\nb\r\n", 50, 3, "a\nb", false},
         {"byte after CR dropped whatever it is", "xy\rZrest\r\n", 50, 2, "xy", false},
@@ -150,6 +154,28 @@ TEST(GetLine, CarriesOnAfterTheDroppedLineFeed) {
     EXPECT_EQ(tar_getline(&a, buf, 16), 3);
     EXPECT_STREQ(buf, "two");
     EXPECT_EQ(tar_getline(&a, buf, 16), -1);
+    tar_reset_buffer();
+    std::fclose(a.file);
+}
+
+// Lines are taken from the buffer in runs: one that crosses a refill, and
+// the position after an overflow, must be those of a byte-by-byte read.
+TEST(GetLine, RunsAcrossRefillsAndStopsWhereBytesWould) {
+    engine_init();
+    TempDir dir;
+    const std::string head(READ_BUFFER_SIZE - 3, 'h');
+    write_file(dir.file("l"), head + "\r\n" + "ab" + "cdef\r\n" + std::string(20, 'z') + "\r\nrest");
+    TARFILE a;
+    a.mode = OPEN_READ;
+    a.file = qx_fopen(dir.file("l").c_str(), "rb");
+    std::vector<char> buf(READ_BUFFER_SIZE + 8);
+    EXPECT_EQ(tar_getline(&a, buf.data(), static_cast<int>(buf.size())), static_cast<int>(head.size()));
+    EXPECT_EQ(tar_getline(&a, buf.data(), 16), 6);  // "ab" before the refill, "cdef" after
+    EXPECT_STREQ(buf.data(), "abcdef");
+    const int64_t line_start = tar_tell(&a);
+    EXPECT_THROW(tar_getline(&a, buf.data(), 11), EngineFault);
+    EXPECT_EQ(tar_tell(&a), line_start + 10);
+    EXPECT_EQ(std::string(buf.data()), std::string(10, 'z'));
     tar_reset_buffer();
     std::fclose(a.file);
 }
