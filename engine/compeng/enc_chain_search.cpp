@@ -46,6 +46,12 @@ inline uint32_t hash_of(const uint8_t* p) {
 
 inline uint32_t hash_at(const ChainSearch& cs, int i) { return hash_of(cs.text + i); }
 
+inline uint16_t pair_at(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Links the current position into its chain.
 inline void insert_here(ChainSearch& cs) {
     const uint32_t h = hash_at(cs, cs.pos);
@@ -78,13 +84,18 @@ void search_here(ChainSearch& cs) {
     const uint32_t reach = static_cast<uint32_t>(cs.dict_size - 1);
     int best = MIN_MATCH - 1;
     int tries = MAX_CHAIN;
+    // Only a candidate that agrees on its first two bytes and on the two
+    // ending at best can beat best: both pairs are compared as one load
+    // each before the whole match is measured.
+    const uint16_t start_pair = pair_at(a);
+    uint16_t end_pair = pair_at(a + best - 1);
     for (uint32_t link = cs.head[hash_at(cs, cs.pos)]; link != 0;) {
         const uint32_t from = link - 1;
         // Older links may name positions that have left the window (and
         // whose prev slots were reused): the chain ends there.
         if (here - from > reach) break;
         const uint8_t* const b = cs.text + (from - cs.base);
-        if (b[best] == a[best] && b[0] == a[0] && b[1] == a[1]) {
+        if (pair_at(b + best - 1) == end_pair && pair_at(b) == start_pair) {
             const int len = match_length(a, b, 2, limit);
             if (len > best) {
                 best = len;
@@ -92,6 +103,7 @@ void search_here(ChainSearch& cs) {
                 cs.match_from = from;
                 if (len >= NICE_MATCH || len >= limit) break;
                 if (len >= GOOD_MATCH) tries >>= 2;
+                end_pair = pair_at(a + best - 1);
             }
         }
         if (--tries <= 0) break;

@@ -13,7 +13,14 @@ inline int match_length(const uint8_t* a, const uint8_t* b, int from, int limit)
         uint64_t x, y;
         std::memcpy(&x, a + len, 8);
         std::memcpy(&y, b + len, 8);
-        if (x != y) break;  // the differing byte is among these eight
+        if (x != y) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The lowest differing bit lies in the first differing byte.
+            return len + (__builtin_ctzll(x ^ y) >> 3);
+#else
+            break;  // the differing byte is among these eight
+#endif
+        }
         len += 8;
     }
     while (len < limit && a[len] == b[len]) ++len;
