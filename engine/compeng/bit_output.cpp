@@ -1,10 +1,19 @@
+#include <cstdio>
+
 #include "compeng/lh5.h"
 #include "compeng/lh5_job.h"
-#include "osdep/file_io.h"
 
 void Lh5Job::bits_start_output() {
     bit_count = 8;
     bit_byte = 0;
+    out_used = 0;
+}
+
+void Lh5Job::bits_flush_output() {
+    if (out_used == 0) return;
+    const size_t n = out_used;
+    out_used = 0;
+    if (std::fwrite(out_buffer, 1, n, out_file) != n) compeng_output_failed();
 }
 
 void Lh5Job::bits_put_code(int n, uint16_t x) {
@@ -19,8 +28,8 @@ void Lh5Job::bits_put_code(int n, uint16_t x) {
         bit_byte = static_cast<uint8_t>(bit_byte + (x >> (16 - bit_count)));
         x = static_cast<uint16_t>(x << bit_count);
         if (packed_size < plain_size) {
-            // The job's stream is the job's alone: no lock per byte.
-            if (qx_putc_unlocked(bit_byte, out_file) == EOF) compeng_output_failed();
+            out_buffer[out_used++] = bit_byte;
+            if (out_used == OUT_BUFFER_SIZE) bits_flush_output();
             ++packed_size;
         } else {
             // Compressed output may not grow past the plain size: the

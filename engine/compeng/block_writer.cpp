@@ -133,7 +133,9 @@ void Lh5Job::huf_send_block() {
 }
 
 void Lh5Job::huf_encode_end() {
-    if (output_full) return;
-    huf_send_block();
-    bits_put(7, 0);  // pushes out a partly filled last byte
+    if (!output_full) {
+        huf_send_block();
+        bits_put(7, 0);  // pushes out a partly filled last byte
+    }
+    bits_flush_output();
 }

@@ -120,11 +120,18 @@ struct Lh5Job {
     // bit_count the number of its bits still free (1 to 8).
     uint8_t bit_byte = 0;
     uint8_t bit_count = 8;
+    // Whole output bytes wait here and go to out_file in one write when it
+    // is full and at the end, instead of one stream call a byte.
+    static constexpr size_t OUT_BUFFER_SIZE = 4096;
+    uint8_t out_buffer[OUT_BUFFER_SIZE];
+    size_t out_used = 0;
     void bits_start_output();
     // Writes the leftmost n (0..16) bits of x.
     void bits_put_code(int n, uint16_t x);
     // Writes the rightmost n (0..16) bits of x.
     void bits_put(int n, uint16_t x);
+    // Hands the bytes written so far to out_file (the partial byte stays).
+    void bits_flush_output();
 
     // --- Decoder ---
     uint16_t block_left = 0;  // literal/length symbols left in the current block

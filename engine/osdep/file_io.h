@@ -26,10 +26,6 @@ int64_t qx_fd_size(int fd);
 // Cuts or extends an open file to size bytes. 0 on success.
 int qx_ftruncate(int fd, int64_t size);
 
-// One byte onto a stream that only the calling thread uses, without the
-// stream's lock; EOF on failure.
-int qx_putc_unlocked(int c, FILE* f);
-
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);
 // A stream that writes into memory: *data and *size hold its bytes once it

@@ -57,8 +57,6 @@ FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
 FILE* qx_memory_writer(char** data, size_t* size) { return ::open_memstream(data, size); }
 FILE* qx_memory_reader(void* data, size_t size) { return size ? ::fmemopen(data, size, "rb") : nullptr; }
 
-int qx_putc_unlocked(int c, FILE* f) { return ::putc_unlocked(c, f); }
-
 FILE* qx_fopen_regular(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;

@@ -45,8 +45,6 @@ FILE* qx_fdopen(int fd, const char* mode) { return ::_fdopen(fd, binary_mode(mod
 FILE* qx_memory_writer(char**, size_t*) { return nullptr; }
 FILE* qx_memory_reader(void*, size_t) { return nullptr; }
 
-int qx_putc_unlocked(int c, FILE* f) { return _fputc_nolock(c, f); }
-
 FILE* qx_fopen_regular(const char* path) {
     struct _stat64 st;
     if (::_stat64(path, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return nullptr;

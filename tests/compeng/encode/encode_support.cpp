@@ -121,6 +121,7 @@ std::string TestJob::capture_bits(const std::function<void()>& f) {
     f();
     const int pending = 8 - bit_count;
     bits_put(7, 0);
+    bits_flush_output();
     std::string text;
     for (uint8_t b : out.contents())
         for (int i = 7; i >= 0; --i) text += ((b >> i) & 1) ? '1' : '0';
