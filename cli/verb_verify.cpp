@@ -186,12 +186,18 @@ int run_verify(int argc, char** argv) {
         const int error = engine_state->error;
         const bool bad =
             verify.failed > 0 || (error != ERR_NONE && error != ERR_EOF) || reported_errors() > 0;
+        // An archive that could not be opened at all was never looked at:
+        // nothing says it is damaged.
+        const bool unread =
+            error == ERR_OPEN && verify.checked == 0 && verify.failed == 0 && verify.unchecked == 0;
         // -q leaves the status to tell of a sound archive.
         if (bad || !options.quiet)
             std::printf("%s: %d members checked, %d failed, %d without check values%s\n",
                         printable_name(archive).c_str(), static_cast<int>(verify.checked),
                         static_cast<int>(verify.failed), static_cast<int>(verify.unchecked),
-                        bad ? ": DAMAGED" : ": ok");
+                        unread ? ": NOT READ"
+                        : bad  ? ": DAMAGED"
+                               : ": ok");
         if (bad) status = 1;
     }
     // Patterns are counted over all the archives.

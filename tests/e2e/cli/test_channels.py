@@ -90,6 +90,8 @@ CASES = [
     ("v of a flipped byte", ["v", "-q", "flip.rz"], b"", 1, r"DAMAGED", r"^a\.txt: .*check value"),
     ("v -y reads on past a damaged header", ["v", "-y", "dmg.rz"], b"", 1, r"\A\S+ [23] members checked.*DAMAGED",
      r"Error recovery successful"),
+    ("v of an archive not there", ["v", "gone.rz"], b"", 1, r"\Agone\.rz: 0 members checked.*: NOT READ\n\Z",
+     r"gone\.rz Unable to open file"),
     ("-N for the tree", ["t", "-N", "2037-01-01", "t.rz"], b"", 0, r"t\.rz \[0\]", EMPTY),
     ("-N wants a date", ["l", "-N", "someday", "t.rz"], b"", 2, EMPTY, r"^qxeng: l: -N wants a date"),
     # Control characters in names: shown escaped in errors and questions
