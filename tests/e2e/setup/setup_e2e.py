@@ -3,8 +3,10 @@ programs are, a fresh user environment per run, and the checks of what an
 installation leaves behind."""
 
 import os
+import resource
 import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -20,6 +22,8 @@ SAMPLE_ARCHIVE = os.path.join(BUILD, "setup", "sample", "stage", "sample.tar")
 
 COMPLETE = "The installation of the VEXLOR software is complete!"
 NOT_COMPLETE = "The installation of the VEXLOR software did not complete!"
+# What the installer notes of what it made, for an uninstall: its own file.
+RECORD = ".setup-record"
 
 failures = []
 
@@ -141,6 +145,31 @@ def check_entry_starts_program(case, home):
                          stderr=subprocess.STDOUT, timeout=30)
     check(ran.returncode == 0 and b"VEXLOR driver" in ran.stdout,
           "%s: the entry starts the program (%d: %r)" % (case, ran.returncode, ran.stdout))
+
+
+# A disk that fills up, as the program sees it: no file may grow past
+# FILE_LIMIT bytes, and writes past it fail with EFBIG instead of ending the
+# process with SIGXFSZ.
+FILE_LIMIT = 128 * 1024
+
+
+def small_file_limit():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
+
+
+def archive_too_big_for_limit(home):
+    """An archive in home whose one file decodes past FILE_LIMIT, though the
+    archive itself stays far below it; None (with a failed check) when it
+    cannot be made."""
+    product = os.path.join(home.root, "product")
+    os.makedirs(product)
+    with open(os.path.join(product, "big.dat"), "wb") as f:
+        f.write(b"\0" * (8 * FILE_LIMIT))
+    archive = os.path.join(home.root, "big.rz")
+    made = subprocess.run([os.path.join(BIN, "qxeng"), "a", archive, "big.dat"], cwd=product,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return archive if check(made.returncode == 0, "archive for a full disk made (%s)" % made.stderr) else None
 
 
 def plain_setup_beside(archive, folder):

@@ -4,10 +4,8 @@ user would answer its prompts."""
 import os
 import pty
 import re
-import resource
 import select
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -278,34 +276,17 @@ def no_archive_then_cancel():
     home.cleanup()
 
 
-def small_file_limit():
-    # A disk that fills up, as the program sees it: writes past the limit fail
-    # with EFBIG instead of ending the process with SIGXFSZ.
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
-
-
-FILE_LIMIT = 128 * 1024
-
-
 def disk_full_during_extraction():
     case = "disk full during extraction"
     home = e2e.UserHome("tty-full")
-    product = os.path.join(home.root, "product")
-    os.makedirs(product)
-    # Compresses to far below the limit, so only the decoded file hits it.
-    with open(os.path.join(product, "big.dat"), "wb") as f:
-        f.write(b"\0" * (8 * FILE_LIMIT))
-    archive = os.path.join(home.root, "big.rz")
-    made = subprocess.run([os.path.join(e2e.BIN, "qxeng"), "a", archive, "big.dat"], cwd=product,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if not e2e.check(made.returncode == 0, "%s: archive made (%s)" % (case, made.stderr)):
+    archive = e2e.archive_too_big_for_limit(home)
+    if not archive:
         return
     program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
     target = os.path.join(home.root, "inst")
     env = home.env()
     env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
-    term = Terminal(program, env, preexec_fn=small_file_limit)
+    term = Terminal(program, env, preexec_fn=e2e.small_file_limit)
     term.expect(PATH)
     term.send(target)
     term.expect(WELCOME_BUTTONS)
@@ -381,8 +362,7 @@ def damaged_payload_keeps_installed_files():
         home.cleanup()
 
 
-# What the installer notes of what it made, for an uninstall: its own file.
-RECORD = ".setup-record"
+RECORD = e2e.RECORD
 
 
 class SmallDisk:

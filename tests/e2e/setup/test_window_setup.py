@@ -102,11 +102,11 @@ def type_text(display, wid, text):
     xdo(display, "type", "--delay", "5", text)
 
 
-def start(display, home, program=e2e.INSTALLER):
+def start(display, home, program=e2e.INSTALLER, env=None, preexec_fn=None):
     # The program's own output goes to a file, shown when a check fails.
     home.output = os.path.join(home.root, "setup-output.txt")
-    return subprocess.Popen([program], env=home.env(display.name), stdin=subprocess.DEVNULL,
-                            stdout=open(home.output, "wb"), stderr=subprocess.STDOUT)
+    return subprocess.Popen([program], env=env or home.env(display.name), stdin=subprocess.DEVNULL,
+                            stdout=open(home.output, "wb"), stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
 
 
 def check_status(case, home, status, wanted):
@@ -254,6 +254,32 @@ def uncreatable_directory(display):
     home.cleanup()
 
 
+def disk_full(display):
+    case = "window: disk full"
+    home = e2e.UserHome("win-full")
+    archive = e2e.archive_too_big_for_limit(home)
+    if not archive:
+        return
+    program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
+    target = os.path.join(home.root, "inst")
+    env = home.env(display.name)
+    env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
+    proc = start(display, home, program, env=env, preexec_fn=e2e.small_file_limit)
+    welcome_and_continue(display, proc, home, target)
+    boxes, done = answer_boxes_until_done(display, proc, "y", screenshot="disk-full")
+    e2e.check(boxes >= 1, "%s: the write error shown in a box (%d boxes)" % (case, boxes))
+    e2e.check(done is not None, "%s: completion dialog shown" % case)
+    status = finish_done(display, proc, done, "disk-full-done") if done else proc.wait(timeout=DEADLINE)
+    check_status(case, home, status, 1)
+    # The member that did not fit leaves nothing behind: no cut file, no
+    # file of the engine's own.
+    left = sorted(n for n in os.listdir(target) if n != e2e.RECORD) if os.path.isdir(target) else []
+    e2e.check(left == [], "%s: files left in the target: %s" % (case, left))
+    e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+    e2e.check(home.registrations() == 0, "%s: no registration" % case)
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     missing = [p for p in ("Xvfb", "xdotool", "import") if not shutil.which(p)]
@@ -268,6 +294,7 @@ def main():
         home.cleanup()
         exit_button(display)
         uncreatable_directory(display)
+        disk_full(display)
     finally:
         display.close()
     print("screenshots in " + SCREENS)
