@@ -7,6 +7,7 @@ each dialog in the build tree (e2e_winsetup/screens). It skips when Wine,
 Xvfb or the Windows build are not there."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -237,6 +238,45 @@ def broken_archive_beside(session):
     check(registrations(log) == 0, "%s: no registration (%d)" % (case, registrations(log)))
 
 
+# A disk that fills up, as the program sees it: no file may grow past this,
+# and writes past it fail instead of ending the process with SIGXFSZ.
+FILE_LIMIT = 128 * 1024
+
+
+def small_file_limit():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
+
+
+def unattended_disk_full(session):
+    """An unattended install whose one file does not fit on the disk: it
+    fails by its exit status, and nothing of that file is left."""
+    case = "unattended, disk full"
+    folder = session.host_path("C:\\full")
+    os.makedirs(os.path.join(folder, "product"))
+    with open(os.path.join(folder, "product", "big.dat"), "wb") as f:
+        f.write(b"\0" * (8 * FILE_LIMIT))
+    made = subprocess.run([session.wine, "C:\\qxeng.exe", "a", "C:\\full\\vexlor.tar", "big.dat"],
+                          cwd=os.path.join(folder, "product"), env=session.env, capture_output=True,
+                          timeout=wine_session.STEP_DEADLINE)
+    if not check(made.returncode == 0, "%s: archive made (%r)" % (case, made.stdout[-300:])):
+        return
+    shutil.copy(PLAIN_SETUP, os.path.join(folder, "setup.exe"))
+    target = "C:\\full\\inst"
+    log = session.host_path("C:\\register-full.log")
+    proc = session.start("C:\\full\\setup.exe", "--log", "C:\\full-setup.log", "/S", "/D=" + target,
+                         env={"VEXLOR_REGISTER_LOG": "C:\\register-full.log"}, preexec_fn=small_file_limit)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 1, "%s: exit status 1 (got %s)" % (case, status))
+    with open(session.host_path("C:\\full-setup.log"), errors="replace") as f:
+        text = f.read()
+    check("big.dat" in text and "did not complete" in text, "%s: the log names the file (%r)" % (case, text[-400:]))
+    inst = session.host_path(target)
+    left = sorted(n for n in os.listdir(inst) if n != ".setup-record") if os.path.isdir(inst) else []
+    check(left == [], "%s: nothing of the file is left (%s)" % (case, left))
+    check(registrations(log) == 0, "%s: no registration (%d)" % (case, registrations(log)))
+
+
 def exit_button(session):
     case = "exit"
     target = "C:\\never"
@@ -410,6 +450,7 @@ def main():
         unattended_install_and_uninstall(session)
         own_product(session)
         broken_archive_beside(session)
+        unattended_disk_full(session)
         exit_button(session)
         input_dialog(session)
     except (RuntimeError, TimeoutError, OSError, subprocess.TimeoutExpired) as e:

@@ -95,12 +95,12 @@ class WineSession:
 
     # --- programs --------------------------------------------------------
 
-    def start(self, program, *args, env=None, output=None):
+    def start(self, program, *args, env=None, output=None, preexec_fn=None):
         """Starts a Windows program; its output goes to output (a file)."""
         run_env = dict(self.env, **(env or {}))
         out = open(output, "wb") if output else subprocess.DEVNULL
         proc = subprocess.Popen([self.wine, program, *args], env=run_env, stdout=out,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+                                stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=preexec_fn)
         if output:
             out.close()
         self.procs.append(proc)
