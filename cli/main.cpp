@@ -72,7 +72,9 @@ constexpr UsageText USAGE[] = {
      "      -9  compress new members hardest\n"},
     {"d", "qxeng d [-v|-q] [-y|-n] [-s PATTERN] ARCHIVE NAME...",
      "      remove members (a name, a directory or a pattern)\n"},
-    {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST", "      move files into the directory DEST\n"},
+    {"mv", "qxeng mv [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST",
+     "      move files into the directory DEST; onto another file system they are\n"
+     "      copied, and the sources are left in place\n"},
     {"cp", "qxeng cp [-v|-q] [-y|-n] [-s PATTERN] SRC... DEST", "      copy files into the directory DEST\n"},
     {"run", "qxeng run [-v|-q] [-y|-n] [-s PATTERN] TEMPLATE PATH...",
      "      run a command for every file ($d $n $p $r; built-ins chtime, rm, touch);\n"

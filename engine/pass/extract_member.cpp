@@ -206,6 +206,8 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
 // finished. Returns the routine's result.
 int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     const char* path = w->final_path;
+    // A move or copy hands plain files through the destination object.
+    const char* outcome = (archive->mode & OPEN_KIND_MASK) == OPEN_NO_STREAM ? "not copied" : "not extracted";
     if (!(archive->mode & PASS_QUIET)) {
         eng_list(" x %s\tWriting ", printable_name(path).c_str());
         print_member_range(member);
@@ -223,7 +225,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
     if (copy_error == ERR_WRITE) {
         // A full disk or a failing device: this member is lost, but the
         // archive stands past its data and a later, smaller member may fit.
-        report_write_failure(path, copy_errno ? copy_errno : EIO);
+        report_write_failure(path, copy_errno ? copy_errno : EIO, outcome);
         abandon_target_write(w);
         ++failed_members;
         engine_state->error = 0;
@@ -233,7 +235,7 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
         // The decoded bytes found no room: as for a plain member, this one
         // is lost and the later ones are still tried.
         const char* reason = system_reason(ERR_WRITE);
-        report_write_failure(path, *reason ? 0 : ENOSPC);
+        report_write_failure(path, *reason ? 0 : ENOSPC, outcome);
         note_system_reason(ERR_WRITE, 0);
         abandon_target_write(w);
         ++failed_members;
@@ -279,9 +281,9 @@ bool keeps_old_tail(const TARMEMBER* member, const char* mode, bool existed, int
 // A member whose bytes found no room (a full disk, a file size limit):
 // named with the system's reason (err, or the one noted for the write
 // error when err is 0), in an error box where there is a host.
-void report_write_failure(const char* path, int err) {
+void report_write_failure(const char* path, int err, const char* outcome) {
     const std::string text = std::string("qxeng: ") + path + ": " +
-                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; not extracted.\n";
+                             (err ? std::strerror(err) : system_reason(ERR_WRITE)) + "; " + outcome + ".\n";
     eng_message(ERROR_CAPTION, text.c_str());
 }
 

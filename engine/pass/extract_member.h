@@ -35,5 +35,6 @@ int32_t extract_failures();
 void finish_extract_pass();
 // A member whose bytes found no room (a full disk, a file size limit):
 // named with the system's reason (err, or the one noted for the write error
-// when err is 0), in an error box where there is a host.
-void report_write_failure(const char* path, int err);
+// when err is 0) and what became of it, in an error box where there is a
+// host.
+void report_write_failure(const char* path, int err, const char* outcome = "not extracted");

@@ -1,6 +1,8 @@
 """qxeng run takes a built-in only for its exact name, and qxeng cp / mv
-refuse to put a file onto itself."""
+refuse to put a file onto itself; a copy that does not fit leaves nothing."""
 import os
+import resource
+import signal
 import unittest
 
 from safety_lib import qx, read, rz, text, tree, write
@@ -38,6 +40,28 @@ class NoCopyOntoItself(unittest.TestCase):
                     self.assertIn("is the file being %s; not %s" % (word, word), text(r))
                     self.assertEqual(read(s.path("w", "b.txt")), b"content\n")
                     self.assertEqual(read(s.path("w", "sub", "b.txt")), b"content\n")
+
+
+class CopyOnAFullDisk(unittest.TestCase):
+    def test_a_copy_that_does_not_fit_is_named_and_leaves_nothing(self):
+        limit = 100000
+
+        def small_disk():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        with rz.Scratch() as s:
+            big = bytes(range(256)) * (3 * limit // 256)
+            write(s.path("src", "big.bin"), big)
+            write(s.path("src", "small.txt"), b"small\n")
+            os.makedirs(s.path("dst"))
+            r = qx(["cp", "-y", "src", "dst"], s.dir, env=s.env, preexec_fn=small_disk)
+            self.assertEqual(r.returncode, 1, text(r))
+            self.assertRegex(text(r), r"dst.src.big\.bin: .*; not copied\.")
+            self.assertIn("1 file not copied", text(r))
+            # The smaller file is copied all the same; the big one left no part.
+            self.assertEqual(tree(s.path("dst")), {"src", "src/small.txt"})
+            self.assertEqual(read(s.path("src", "big.bin")), big)
 
 
 if __name__ == "__main__":
