@@ -67,6 +67,18 @@ const char* first_name(const pass_ctx* ctx) {
 
 int32_t paths_not_found() { return missing_paths; }
 
+namespace {
+
+// A rename that failed: the file stays where it was and counts as not
+// moved, whether the walk goes on past it (skipped) or stops there.
+void report_move_failure(const char* source) {
+    note_system_reason(ERR_OPEN);
+    ++failed_members;
+    if (!ask_skip_unopened(source)) engine_state->error = ERR_OPEN;
+}
+
+}  // namespace
+
 int move_path(const char* source, const char* target) {
     if (engine_state->verbose)
         eng_list(" m %s -> %s\n", printable_name(source).c_str(), printable_name(target).c_str());
@@ -113,9 +125,7 @@ int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* c
         ++missing_paths;
         return 0;
     }
-    if (move_path(member->name, target) != 0) {
-        if (!ask_skip_unopened(member->name)) engine_state->error = ERR_OPEN;
-    }
+    if (move_path(member->name, target) != 0) report_move_failure(member->name);
     return engine_state->error != ERR_NONE ? 1 : 0;
 }
 
@@ -139,9 +149,7 @@ int move_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
         const bool single = !ctx->names[1] || !ctx->names[1][0];
         if (single && source_spec.error == 0 && source_spec.status.is_dir && dest_spec.error != 0 &&
             ctx->names[0][0] != '.' && std::strcmp(source_spec.location, dest_spec.location) == 0) {
-            if (move_path(ctx->names[0], destination) != 0) {
-                if (!ask_skip_unopened(ctx->names[0])) engine_state->error = ERR_OPEN;
-            }
+            if (move_path(ctx->names[0], destination) != 0) report_move_failure(ctx->names[0]);
             return 1;
         }
         if (!same_volume(ctx->names[0], destination)) {

@@ -42,6 +42,28 @@ class NoCopyOntoItself(unittest.TestCase):
                     self.assertEqual(read(s.path("w", "sub", "b.txt")), b"content\n")
 
 
+class MoveThatFails(unittest.TestCase):
+    def test_a_rename_that_fails_is_not_reported_as_success(self):
+        with rz.Scratch() as s:
+            for answer in ("-y", "-n"):
+                with self.subTest(answer=answer):
+                    write(s.path("w", "src", "a.txt"), b"mine\n")
+                    write(s.path("w", "src", "b.txt"), b"b\n")
+                    write(s.path("w", "d", "a.txt"), b"theirs\n")
+                    r = qx(["mv", answer, "src/a.txt", "src/b.txt", "d"], s.path("w"), env=s.env)
+                    self.assertEqual(r.returncode, 1, text(r))
+                    self.assertIn("Unable to open: src/a.txt: File exists", text(r))
+                    self.assertIn("1 file not moved", text(r))
+                    self.assertEqual(read(s.path("w", "src", "a.txt")), b"mine\n")
+                    self.assertEqual(read(s.path("w", "d", "a.txt")), b"theirs\n")
+                    # Skipped (-y), the walk goes on to the next file;
+                    # declined (-n), it stops there.
+                    self.assertEqual(os.path.exists(s.path("w", "d", "b.txt")), answer == "-y")
+                    for name in ("d/a.txt", "d/b.txt", "src/b.txt"):
+                        if os.path.exists(s.path("w", name)):
+                            os.remove(s.path("w", name))
+
+
 class CopyOnAFullDisk(unittest.TestCase):
     def test_a_copy_that_does_not_fit_is_named_and_leaves_nothing(self):
         limit = 100000
