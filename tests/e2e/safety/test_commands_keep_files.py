@@ -2,10 +2,12 @@
 refuse to put a file onto itself; a copy that does not fit leaves nothing."""
 import os
 import resource
+import shutil
 import signal
+import subprocess
 import unittest
 
-from safety_lib import qx, read, rz, text, tree, write
+from safety_lib import QXENG, qx, read, rz, text, tree, write
 
 
 class BuiltinsByExactName(unittest.TestCase):
@@ -62,6 +64,26 @@ class MoveThatFails(unittest.TestCase):
                     for name in ("d/a.txt", "d/b.txt", "src/b.txt"):
                         if os.path.exists(s.path("w", name)):
                             os.remove(s.path("w", name))
+
+
+class CopyOfAnUnreadableFile(unittest.TestCase):
+    @unittest.skipUnless(os.geteuid() != 0 or shutil.which("setpriv"), "no way to drop root's rights")
+    def test_a_source_that_cannot_be_read_is_named_and_fails_the_run(self):
+        # Root reads every file: the copy runs as another user.
+        prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        with rz.Scratch() as s:
+            write(s.path("w", "src", "a.txt"), b"a\n")
+            write(s.path("w", "src", "secret"), b"hidden\n")
+            os.makedirs(s.path("w", "dst"))
+            for folder in (s.dir, s.path("w"), s.path("w", "src"), s.path("w", "dst")):
+                os.chmod(folder, 0o777)
+            os.chmod(s.path("w", "src", "secret"), 0)
+            r = subprocess.run(prefix + [QXENG, "cp", "-y", "src", "dst"], cwd=s.path("w"), env=s.env,
+                               capture_output=True, timeout=60)
+            self.assertEqual(r.returncode, 1, text(r))
+            self.assertIn("Unable to open: src/secret: Permission denied", text(r))
+            self.assertIn("1 file not copied", text(r))
+            self.assertEqual(tree(s.path("w", "dst")), {"src", "src/a.txt"})
 
 
 class CopyOnAFullDisk(unittest.TestCase):
