@@ -16,10 +16,11 @@
 #include "osdep/file_times.h"
 
 namespace {
-void report_out_of_range(int option, const char* text) {
+// The option's text with the system's words for err.
+void report_refused(int option, const char* text, int err) {
     const int saved = engine_state->error;
     const std::string what = std::string("chtime -") + static_cast<char>(option) + " " + text;
-    errno = ERANGE;
+    errno = err;
     engine_state->error = ERR_ERRNO;
     report_error(what.c_str());
     engine_state->error = saved;
@@ -38,6 +39,14 @@ int chtime(int count, char** words) {
         // passed over.
         struct tm parsed = {};
         if (c == 'd' && opt_state.optarg && parse_date(opt_state.optarg, nullptr, &parsed)) {
+            if (parsed.tm_mon < 0 || parsed.tm_mon > 11 || parsed.tm_mday < 1 || parsed.tm_mday > 31) {
+                // Numbers in the wrong order ("2020-01-05" is month 2020):
+                // taken as they stand, the file would get a time centuries
+                // away. It is left alone, and the run says so.
+                refused = true;
+                report_refused(c, opt_state.optarg, EINVAL);
+                continue;
+            }
             date = parsed;
             have_date = true;
         } else if (c == 't' && opt_state.optarg && parse_time(opt_state.optarg, nullptr, &parsed)) {
@@ -48,7 +57,7 @@ int chtime(int count, char** words) {
             // its field is surely a mistake: the file is left alone and the
             // run says that it did not do what it was asked.
             refused = true;
-            report_out_of_range(c, opt_state.optarg);
+            report_refused(c, opt_state.optarg, ERANGE);
         }
     }
     if (refused) return 1;

@@ -171,6 +171,7 @@ TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {
     struct Case {
         std::vector<std::string> words;  // the file is appended unless "@" is a word
         int64_t expected;
+        int status = 0;
     } cases[] = {
         {{"chtime", "-d", "01-02-96", "@"}, local_seconds(1996, 1, 2, 7, 8, 10)},
         {{"chtime", "-d01-02-1996", "@"}, local_seconds(1996, 1, 2, 7, 8, 10)},
@@ -180,6 +181,12 @@ TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {
         {{"chtime", "@"}, 0},
         {{"chtime", "-d", "xx", "@"}, 0},
         {{"chtime", "-q", "@"}, 0},
+        // Numbers that make no date (the year first, a thirteenth month, a
+        // 32nd day with a year): refused, and the file keeps its time.
+        {{"chtime", "-d", "2020-01-05", "@"}, 0, 1},
+        {{"chtime", "-d", "13-01-20", "@"}, 0, 1},
+        {{"chtime", "-d", "1-32-20", "@"}, 0, 1},
+        {{"chtime", "-t", "10:30", "-d", "0-5-20", "@"}, 0, 1},
     };
     const int64_t own = local_seconds(1985, 3, 3, 3, 3, 4);
     for (const Case& c : cases) {
@@ -191,8 +198,11 @@ TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {
         std::vector<std::string> words;
         for (const std::string& w : c.words) words.push_back(w == "@" ? path("FILE.TXT") : w);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(run(chtime, words), 0);
-        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run(chtime, words), c.status) << words[1];
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.status) {
+            EXPECT_NE(err.find("Invalid argument"), std::string::npos) << err;
+        }
         set_command_member(nullptr);
         FileStatus st = status_of(path("FILE.TXT"));
         const int64_t expected = c.expected ? c.expected : own;
