@@ -158,10 +158,11 @@ def small_file_limit():
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
 
 
-def archive_too_big_for_limit(home):
-    """An archive in home whose one file decodes past FILE_LIMIT, though the
-    archive itself stays far below it; None (with a failed check) when it
-    cannot be made."""
+def full_disk_setup(home, display=None):
+    """The bare setup program beside an archive whose one file decodes past
+    FILE_LIMIT (the archive itself stays far below it), the target to give
+    it and its environment, with TEMP in home: (program, target, env), or
+    None (with a failed check) when the archive cannot be made."""
     product = os.path.join(home.root, "product")
     os.makedirs(product)
     with open(os.path.join(product, "big.dat"), "wb") as f:
@@ -169,7 +170,22 @@ def archive_too_big_for_limit(home):
     archive = os.path.join(home.root, "big.rz")
     made = subprocess.run([os.path.join(BIN, "qxeng"), "a", archive, "big.dat"], cwd=product,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    return archive if check(made.returncode == 0, "archive for a full disk made (%s)" % made.stderr) else None
+    if not check(made.returncode == 0, "archive for a full disk made (%s)" % made.stderr):
+        return None
+    program = plain_setup_beside(archive, os.path.join(home.root, "cd"))
+    env = home.env(display)
+    env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
+    return program, os.path.join(home.root, "inst"), env
+
+
+def check_nothing_left_of_the_full_disk(case, home, target):
+    # The member that did not fit leaves nothing behind: no cut file, no
+    # file of the engine's own; and a failed installation gets neither
+    # desktop entry nor registration.
+    left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
+    check(left == [], "%s: files left in the target: %s" % (case, left))
+    check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
+    check(home.registrations() == 0, "%s: no registration" % case)
 
 
 def plain_setup_beside(archive, folder):

@@ -279,13 +279,10 @@ def no_archive_then_cancel():
 def disk_full_during_extraction():
     case = "disk full during extraction"
     home = e2e.UserHome("tty-full")
-    archive = e2e.archive_too_big_for_limit(home)
-    if not archive:
+    made = e2e.full_disk_setup(home)
+    if not made:
         return
-    program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
-    target = os.path.join(home.root, "inst")
-    env = home.env()
-    env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
+    program, target, env = made
     term = Terminal(program, env, preexec_fn=e2e.small_file_limit)
     term.expect(PATH)
     term.send(target)
@@ -298,14 +295,9 @@ def disk_full_during_extraction():
     e2e.check(any(q.startswith("QXENG ERROR: qxeng: %s" % os.path.join(target, "big.dat")) and
                   "not extracted" in q for q in questions),
               "%s: the write error shown in a box, by name (%s)" % (case, questions))
-    # The member that did not fit leaves nothing behind: no cut file, no
-    # file of the engine's own.
-    left = sorted(n for n in os.listdir(target) if n != RECORD) if os.path.isdir(target) else []
-    e2e.check(left == [], "%s: files left in the target: %s" % (case, left))
+    e2e.check_nothing_left_of_the_full_disk(case, home, target)
     e2e.check(e2e.NOT_COMPLETE in term.text, "%s: not-complete text" % case)
     e2e.check(e2e.COMPLETE not in term.text, "%s: never reported complete" % case)
-    e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
-    e2e.check(home.registrations() == 0, "%s: no registration" % case)
     home.cleanup()
 
 

@@ -257,13 +257,10 @@ def uncreatable_directory(display):
 def disk_full(display):
     case = "window: disk full"
     home = e2e.UserHome("win-full")
-    archive = e2e.archive_too_big_for_limit(home)
-    if not archive:
+    made = e2e.full_disk_setup(home, display.name)
+    if not made:
         return
-    program = e2e.plain_setup_beside(archive, os.path.join(home.root, "cd"))
-    target = os.path.join(home.root, "inst")
-    env = home.env(display.name)
-    env["TMPDIR"] = env["TEMP"] = env["TMP"] = home.root
+    program, target, env = made
     proc = start(display, home, program, env=env, preexec_fn=e2e.small_file_limit)
     welcome_and_continue(display, proc, home, target)
     boxes, done = answer_boxes_until_done(display, proc, "y", screenshot="disk-full")
@@ -271,12 +268,7 @@ def disk_full(display):
     e2e.check(done is not None, "%s: completion dialog shown" % case)
     status = finish_done(display, proc, done, "disk-full-done") if done else proc.wait(timeout=DEADLINE)
     check_status(case, home, status, 1)
-    # The member that did not fit leaves nothing behind: no cut file, no
-    # file of the engine's own.
-    left = sorted(n for n in os.listdir(target) if n != e2e.RECORD) if os.path.isdir(target) else []
-    e2e.check(left == [], "%s: files left in the target: %s" % (case, left))
-    e2e.check(not os.path.exists(home.entry_path()), "%s: no desktop entry" % case)
-    e2e.check(home.registrations() == 0, "%s: no registration" % case)
+    e2e.check_nothing_left_of_the_full_disk(case, home, target)
     home.cleanup()
 
 
