@@ -1,12 +1,8 @@
 #include "thread_option.h"
 
-#include "core/thread_count.h"
-
 namespace {
 constexpr int THREADS_MOST = 64;
 }  // namespace
-
-int default_threads() { return default_thread_count(); }
 
 bool parse_threads(const char* text, int* threads) {
     if (!text) return false;

@@ -1,8 +1,6 @@
 // The -j option of the verbs that code members on several threads.
 #pragma once
 
-// Threads by default: the machine's cores, at most 8.
-int default_threads();
 // Reads a -j value: a whole number from 1 to 64. False for anything else.
 bool parse_threads(const char* text, int* threads);
 // The usage error of a -j value parse_threads refused.

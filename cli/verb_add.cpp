@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/thread_count.h"
 #include "osdep/dir_search.h"
 #include "pass/add_paths.h"
 #include "pass/pass_ctx.h"
@@ -64,7 +65,7 @@ bool parse_volume_size(const char* text, int64_t* size) {
 int run_add(int argc, char** argv) {
     bool stored = false;
     bool strongest = false;
-    int threads = default_threads();
+    int threads = default_thread_count();
     int64_t volume_size = 0;
     bool unix_tar = false;
     CommonOptions options{"a"};

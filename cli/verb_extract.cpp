@@ -9,6 +9,7 @@
 #include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/thread_count.h"
 #include "pass/extract_member.h"
 #include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
@@ -20,7 +21,7 @@ namespace {
 
 int run_extract(int argc, char** argv) {
     CommonOptions options{"x"};
-    int threads = default_threads();
+    int threads = default_thread_count();
     const auto own = [&](int c, const char* arg) {
         if (c == 'p') {
             // Set-id and sticky bits come back only when asked for, as tar's -p.

@@ -251,7 +251,6 @@ int write_member(TARFILE* archive, TARMEMBER* member, TargetWrite* w) {
         // A compressed member opens its target only when it is decoded.
         abandon_target_write(w);
         note_system_reason(ERR_OPEN);
-        ++failed_members;
         if (!ask_skip_unopened(path)) engine_state->error = ERR_OPEN;
     } else {
         settle_target(member, w, true);
@@ -370,7 +369,6 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     // A read-only file is not made writable by extraction.
     if (existed && !link_at_target && (get_file_attributes(path) & FA_RDONLY) && !stat_is_dir(path)) {
         note_part(member, path, false);
-        ++failed_members;
         if (ask_skip_unopened(path)) return skip_member(archive, member, path);
         engine_state->error = ERR_OPEN;
         return 1;
@@ -432,7 +430,6 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     abandon_target_write(&w);
     std::memcpy(member->name, path, sizeof path);
     note_part(member, path, false);
-    ++failed_members;
     if (ask_skip_unopened(path)) return skip_member(archive, member, path);
     engine_state->error = ERR_OPEN;
     return 1;
@@ -481,6 +478,8 @@ std::string member_line(const char* path, const TARMEMBER* member) {
 }
 
 int ask_skip_unopened(const char* path) {
+    // Skipped or not, the file is not handled, and the run's status says so.
+    ++failed_members;
     // The file is named whether or not the question is asked: with an
     // answer for all (-y, or Y once) it would otherwise go unnamed.
     if (const char* reason = system_reason(ERR_OPEN); *reason)

@@ -20,7 +20,8 @@ std::string member_line(const char* path, const TARMEMBER* member);
 // "%ld bytes", "%ld..%ld (end)" or "%ld..%ld", then a new line.
 void print_range(long offset, long expected, long length);
 // 1 when the member whose target cannot be opened is to be skipped and the
-// pass continued ("Skip file with errors? [(y)/n/Y/N]"), else 0.
+// pass continued ("Skip file with errors? [(y)/n/Y/N]"), else 0. Either way
+// the file counts among those not handled (extract_failures).
 int ask_skip_unopened(const char* path);
 
 // Members of this run that were not extracted as they should have been:

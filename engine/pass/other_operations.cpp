@@ -73,7 +73,6 @@ namespace {
 // moved, whether the walk goes on past it (skipped) or stops there.
 void report_move_failure(const char* source) {
     note_system_reason(ERR_OPEN);
-    ++failed_members;
     if (!ask_skip_unopened(source)) engine_state->error = ERR_OPEN;
 }
 
@@ -204,9 +203,7 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
     if (walk->copy) {
         source = qx_fopen(member->name, "r");
         if (!source) {
-            // Skipped or not, this file is not copied, and the run says so.
             note_system_reason(ERR_OPEN);
-            ++failed_members;
             if (ask_skip_unopened(member->name)) return WALK_GO_ON;
             engine_state->error = ERR_OPEN;
             return WALK_STOP;
