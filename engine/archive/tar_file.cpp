@@ -98,8 +98,6 @@ void TARFILE::add_header_copy(const TARMEMBER& member) {
     copy.size = member.size;
     copy.size_of_file = member.size_of_file;
     copy.attr = member.attr;
-    copy.name_at = static_cast<uint32_t>(member_names.size());
-    member_names.append(member.name);
-    member_names.push_back('\0');
+    member_names.append(std::string_view(member.name, ::strnlen(member.name, sizeof member.name)));
     members.push_back(copy);
 }

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/archive_lock.h"
+#include "archive/member_name_store.h"
 #include "archive/open_modes.h"
 #include "archive/tar_member.h"
 #include "core/archive_kind.h"
@@ -19,14 +21,14 @@
 class TARFILE;
 
 // What an archive keeps of each member part it wrote: its numbers and its
-// stored name, not the whole record (two path buffers each), so that an
-// archive of a hundred thousand files costs a few megabytes, not sixty.
+// stored name (in the archive's member_names, at the same index), not the
+// whole record (two path buffers each), so that an archive of a hundred
+// thousand files costs a megabyte or two, not sixty.
 struct HeaderCopy {
     int32_t nm1 = 0;
     int32_t size = 0;
     int32_t size_of_file = 0;
     uint32_t attr = 0;
-    uint32_t name_at = 0;  // offset of the name in the archive's member_names
 };
 
 // A runtime class record: how the archive layer creates objects by class.
@@ -92,7 +94,7 @@ public:
     // Appends a copy of member's header fields to members.
     void add_header_copy(const TARMEMBER& member);
     // The stored name of the header copy at index.
-    const char* member_name(size_t index) const { return member_names.c_str() + members[index].name_at; }
+    std::string member_name(size_t index) const { return member_names.at(index); }
 
     int32_t mode = OPEN_NO_STREAM;  // open kind (low byte), MODE_* bits, pass flags
     FILE* file = nullptr;           // the archive's stream
@@ -115,8 +117,10 @@ public:
     bool held_for_set = false;
     // Held on the archive this one replaces, until it is in place.
     ArchiveLock write_lock;
-    std::vector<HeaderCopy> members;  // header copies, in writing order
-    std::string member_names;         // their names, each ended by a 0 byte
+    // Header copies, in writing order; a deque, so that growing never holds
+    // the old and the new array at once.
+    std::deque<HeaderCopy> members;
+    MemberNameStore member_names;  // their names
     // File position at which the archive begins (after a program image it is
     // appended to); Unix tar padding counts from here.
     int64_t base_offset = 0;

@@ -1,6 +1,7 @@
 #include "tree/node_header.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -18,44 +19,79 @@ struct NodeHeader::Rare {
     int64_t sparse_size = 0;
     std::vector<std::pair<int64_t, int64_t>> sparse_map;
     std::string shown_name;
+    // The narrow fields' values when any of them does not fit.
+    bool wide = false;
+    TARTIME time{};
+    int32_t level = 0, os_kind = 0;
+    int64_t data_pos = 0;
 
     bool empty() const {
-        return name.empty() && linkname.empty() && !has_owner && uid == 0 && gid == 0 && uname.empty() &&
-               gname.empty() && raw_header.empty() && raw_name.empty() && raw_size == 0 && !sparse &&
-               sparse_size == 0 && sparse_map.empty() && shown_name.empty();
+        return !wide && name.empty() && linkname.empty() && !has_owner && uid == 0 && gid == 0 &&
+               uname.empty() && gname.empty() && raw_header.empty() && raw_name.empty() && raw_size == 0 &&
+               !sparse && sparse_size == 0 && sparse_map.empty() && shown_name.empty();
     }
 };
 
 NodeHeader::~NodeHeader() = default;
+
+namespace {
+
+template <typename Narrow>
+bool fits(int64_t value) {
+    return value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max();
+}
+
+}  // namespace
 
 std::unique_ptr<NodeHeader> NodeHeader::of(const TARMEMBER& m) {
     std::unique_ptr<NodeHeader> c(new NodeHeader);
     c->attr = m.attr;
     c->nm1 = m.nm1;
     c->hdr_pos_ = m.hdr_pos;
-    c->data_pos_ = m.data_pos;
-    c->time_ = m.time;
-    c->level_ = m.level;
-    c->os_kind_ = m.os_kind;
     c->size_ = m.size;
     c->size_of_file_ = m.size_of_file;
     c->tardate_ = m.tardate;
     c->tartime_ = m.tartime;
     c->start_from_ = m.start_from;
     const MemberMeta& meta = m.meta;
-    c->has_mtime_ = meta.has_mtime;
     c->mtime_ = meta.mtime;
-    c->has_mode_ = meta.has_mode;
     c->mode_ = meta.mode;
-    c->has_part_crc_ = meta.has_part_crc;
     c->part_crc_ = meta.part_crc;
-    c->has_file_crc_ = meta.has_file_crc;
     c->file_crc_ = meta.file_crc;
-    c->data_damaged_ = meta.data_damaged;
     const size_t n = ::strnlen(m.name, sizeof m.name);
-    c->name_ends_in_separator_ = n > 0 && is_path_separator(static_cast<unsigned char>(m.name[n - 1]));
+    const bool ends_in_separator = n > 0 && is_path_separator(static_cast<unsigned char>(m.name[n - 1]));
+    c->flags_ = static_cast<uint8_t>(
+        (meta.has_mtime ? HAS_MTIME : 0) | (meta.has_mode ? HAS_MODE : 0) |
+        (meta.has_part_crc ? HAS_PART_CRC : 0) | (meta.has_file_crc ? HAS_FILE_CRC : 0) |
+        (meta.data_damaged ? DATA_DAMAGED : 0) | (ends_in_separator ? ENDS_IN_SEPARATOR : 0));
 
     auto rare = std::make_unique<Rare>();
+    const TARTIME& t = m.time;
+    // The difference is taken unsigned, which is exact once data_pos is the
+    // larger.
+    const bool header_length_fits =
+        m.data_pos >= m.hdr_pos && static_cast<uint64_t>(m.data_pos) - static_cast<uint64_t>(m.hdr_pos) <=
+                                       std::numeric_limits<uint32_t>::max();
+    if (header_length_fits && fits<int16_t>(t.year) && fits<int8_t>(t.month) && fits<int8_t>(t.day) &&
+        fits<int8_t>(t.hour) && fits<int8_t>(t.minute) && fits<int8_t>(t.second) && fits<int8_t>(m.level) &&
+        fits<int8_t>(m.os_kind)) {
+        c->header_length_ =
+            static_cast<uint32_t>(static_cast<uint64_t>(m.data_pos) - static_cast<uint64_t>(m.hdr_pos));
+        c->year_ = static_cast<int16_t>(t.year);
+        c->month_ = static_cast<int8_t>(t.month);
+        c->day_ = static_cast<int8_t>(t.day);
+        c->hour_ = static_cast<int8_t>(t.hour);
+        c->minute_ = static_cast<int8_t>(t.minute);
+        c->second_ = static_cast<int8_t>(t.second);
+        c->level_ = static_cast<int8_t>(m.level);
+        c->os_kind_ = static_cast<int8_t>(m.os_kind);
+    } else {
+        rare->wide = true;
+        rare->time = t;
+        rare->level = m.level;
+        rare->os_kind = m.os_kind;
+        rare->data_pos = m.data_pos;
+    }
     rare->name.assign(m.name, n);
     rare->linkname.assign(m.linkname, ::strnlen(m.linkname, sizeof m.linkname));
     rare->has_owner = meta.has_owner;
@@ -85,8 +121,6 @@ void NodeHeader::restore(TARMEMBER& m) const {
     };
     put(m.name, sizeof m.name, r.name);
     put(m.linkname, sizeof m.linkname, r.linkname);
-    m.level = level_;
-    m.os_kind = os_kind_;
     m.nm1 = nm1;
     m.size = size_;
     m.size_of_file = size_of_file_;
@@ -94,20 +128,29 @@ void NodeHeader::restore(TARMEMBER& m) const {
     m.tardate = tardate_;
     m.attr = attr;
     m.start_from = start_from_;
-    m.time = time_;
     m.hdr_pos = hdr_pos_;
-    m.data_pos = data_pos_;
+    if (r.wide) {
+        m.time = r.time;
+        m.level = r.level;
+        m.os_kind = r.os_kind;
+        m.data_pos = r.data_pos;
+    } else {
+        m.time = TARTIME{year_, month_, day_, hour_, minute_, second_};
+        m.level = level_;
+        m.os_kind = os_kind_;
+        m.data_pos = static_cast<int64_t>(static_cast<uint64_t>(hdr_pos_) + header_length_);
+    }
     MemberMeta& meta = m.meta;
     meta = MemberMeta();
-    meta.has_mtime = has_mtime_;
+    meta.has_mtime = (flags_ & HAS_MTIME) != 0;
     meta.mtime = mtime_;
-    meta.has_mode = has_mode_;
+    meta.has_mode = (flags_ & HAS_MODE) != 0;
     meta.mode = mode_;
-    meta.has_part_crc = has_part_crc_;
+    meta.has_part_crc = (flags_ & HAS_PART_CRC) != 0;
     meta.part_crc = part_crc_;
-    meta.has_file_crc = has_file_crc_;
+    meta.has_file_crc = (flags_ & HAS_FILE_CRC) != 0;
     meta.file_crc = file_crc_;
-    meta.data_damaged = data_damaged_;
+    meta.data_damaged = (flags_ & DATA_DAMAGED) != 0;
     meta.has_owner = r.has_owner;
     meta.uid = r.uid;
     meta.gid = r.gid;

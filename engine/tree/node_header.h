@@ -4,8 +4,8 @@
 // thousands of members would keep all of that per member. The copy keeps
 // the numbers and the common extension fields inline and whatever few
 // members have (a link target, owners, a Unix tar member's own header
-// blocks, a sparse map) apart, so a member costs a little over a hundred
-// bytes, and it gives back exactly the header it was made from.
+// blocks, a sparse map) apart, so a member costs under a hundred bytes, and
+// it gives back exactly the header it was made from.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
 
     const char* name() const;      // the disk path of a new member, "" once forgotten
     const char* linkname() const;  // the link target, "" when there is none
-    bool name_ends_in_separator() const { return name_ends_in_separator_; }
+    bool name_ends_in_separator() const { return (flags_ & ENDS_IN_SEPARATOR) != 0; }
 
     TARFILE* archive = nullptr;  // where the data is copied from; null: from the disk
     uint32_t attr = 0;
@@ -43,12 +43,23 @@ private:
     NodeHeader() = default;
     struct Rare;
 
+    enum : uint8_t {
+        HAS_MTIME = 1,
+        HAS_MODE = 2,
+        HAS_PART_CRC = 4,
+        HAS_FILE_CRC = 8,
+        DATA_DAMAGED = 16,
+        ENDS_IN_SEPARATOR = 32,
+    };
+
+    // The fields are laid out to fill no more than 88 bytes, the size of an
+    // allocation of 96 (a tree holds one per member). The broken-down time,
+    // the level, the system kind and where the data begins are kept in
+    // narrow fields; a header whose values do not fit them keeps all four
+    // in its rare part instead.
     int64_t hdr_pos_ = 0;
-    int64_t data_pos_ = 0;
     int64_t mtime_ = 0;
-    TARTIME time_{};
-    int32_t level_ = 0;
-    int32_t os_kind_ = 0;
+    std::unique_ptr<Rare> rare_;  // only for a member that has any of it
     int32_t size_ = 0;
     int32_t size_of_file_ = 0;
     int32_t tardate_ = 0;
@@ -57,11 +68,10 @@ private:
     uint32_t mode_ = 0;
     uint32_t part_crc_ = 0;
     uint32_t file_crc_ = 0;
-    bool has_mtime_ = false;
-    bool has_mode_ = false;
-    bool has_part_crc_ = false;
-    bool has_file_crc_ = false;
-    bool data_damaged_ = false;
-    bool name_ends_in_separator_ = false;
-    std::unique_ptr<Rare> rare_;  // only for a member that has any of it
+    uint32_t header_length_ = 0;  // data_pos - hdr_pos
+    int16_t year_ = 0;
+    int8_t month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;
+    int8_t level_ = 0;
+    int8_t os_kind_ = 0;
+    uint8_t flags_ = 0;
 };

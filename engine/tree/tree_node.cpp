@@ -13,9 +13,14 @@
 #include "osdep/name_key.h"
 #include "osdep/paths.h"
 #include "osdep/platform.h"
+#include "tree/child_index.h"
 #include "tree/node_header.h"
 
 namespace {
+
+// A directory's children are searched by walking the list until a search
+// has walked this many; from then on through the index.
+constexpr size_t LIST_SEARCH_LIMIT = 8;
 
 // A node without a name of its own shows this one.
 constexpr const char* SHARED_NAME = "\\";
@@ -72,10 +77,17 @@ int TREEITER::next(TREENODE** out) {
 
 TREENODE::TREENODE() : name(SHARED_NAME) { refresh_key(); }
 
+TREENODE::Extras::~Extras() = default;
+
+TREENODE::Extras& TREENODE::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
 TREENODE::~TREENODE() { delete_children(); }
 
 void TREENODE::delete_children() {
-    child_index.reset();
+    if (extras_) extras_->child_index.reset();
     // The list is walked, not recursed along, so long lists need no stack.
     while (children) {
         TREENODE* node = children;
@@ -93,29 +105,25 @@ void TREENODE::attach(TREENODE* new_parent) {
 
 void TREENODE::refresh_key() {
     std::string k = file_name_key(name);
-    if (k == name)
-        key.reset();
-    else
-        key = std::make_unique<std::string>(std::move(k));
+    if (k == name) {
+        if (extras_) extras_->key.reset();
+    } else {
+        extras().key = std::make_unique<std::string>(std::move(k));
+    }
 }
 
 void TREENODE::index_child(TREENODE* node) {
-    if (!child_index) child_index = std::make_unique<std::unordered_map<std::string_view, TREENODE*>>();
-    // The entry takes the new node's own key: the one it replaces may name a
-    // node that goes before this one does.
-    child_index->erase(node->index_key());
-    child_index->emplace(node->index_key(), node);
+    // The new node is the head of the list, so it is the one its key finds.
+    if (ChildIndex* index = child_index()) index->put(node);
 }
 
 void TREENODE::unindex_child(TREENODE* node, std::string_view node_key) {
-    if (!child_index) return;
-    auto it = child_index->find(node_key);
-    if (it == child_index->end() || it->second != node) return;
-    child_index->erase(it);
+    ChildIndex* index = child_index();
+    if (!index || !index->erase(node_key, node)) return;
     // Another child of the same key, if any, is found again.
     for (TREENODE* n = children; n; n = n->next) {
         if (n != node && n->index_key() == node_key) {
-            child_index->emplace(n->index_key(), n);
+            index->put(n);
             return;
         }
     }
@@ -169,10 +177,21 @@ TREENODE* TREENODE::root() {
 TREENODE* TREENODE::child(const char* child_name, bool create) {
     if (std::strcmp(child_name, ".") == 0) return this;
     if (std::strcmp(child_name, "..") == 0) return parent ? parent : this;
-    if (child_index) {
-        const std::string wanted = file_name_key(child_name);
-        const auto found = child_index->find(wanted);
-        if (found != child_index->end()) return found->second;
+    const std::string wanted = file_name_key(child_name);
+    ChildIndex* index = child_index();
+    if (!index) {
+        size_t walked = 0;
+        for (TREENODE* n = children; n; n = n->next) {
+            if (n->index_key() == wanted) return n;
+            if (++walked == LIST_SEARCH_LIMIT) {
+                extras().child_index = ChildIndex::of_list(children);
+                index = child_index();
+                break;
+            }
+        }
+    }
+    if (index) {
+        if (TREENODE* found = index->find(wanted)) return found;
     }
     if (!create) return nullptr;
     TREENODE* node = new TREENODE;
@@ -277,35 +296,34 @@ void TREENODE::free_name() {
 }
 
 void TREENODE::rename(const char* text) {
-    if (!parent || !parent->child_index) {
+    if (!parent || !parent->child_index()) {
         name = text;
         refresh_key();
         return;
     }
-    // The parent's entry is a view of the key about to change: it goes
-    // first and comes back with the new one.
-    auto& index = *parent->child_index;
+    // The parent's entry is found by the key about to change: it goes first
+    // and comes back with the new one.
+    ChildIndex& index = *parent->child_index();
     const std::string old_key(index_key());
-    const auto it = index.find(old_key);
-    const bool indexed_here = it != index.end() && it->second == this;
-    if (indexed_here) index.erase(it);
+    const bool indexed_here = index.erase(old_key, this);
     name = text;
     refresh_key();
     if (index_key() == old_key) {
-        if (indexed_here) index.emplace(index_key(), this);
+        if (indexed_here) index.put(this);
         return;
     }
     // The node now sits under another key of its parent's index. It stays
-    // where it is in the list.
+    // where it is in the list, so each of the two keys finds the child
+    // nearest the head that has it, as a walk of the list would.
+    auto first_of = [this](std::string_view wanted) -> TREENODE* {
+        for (TREENODE* n = parent->children; n; n = n->next)
+            if (n->index_key() == wanted) return n;
+        return nullptr;
+    };
     if (indexed_here) {
-        for (TREENODE* n = parent->children; n; n = n->next) {
-            if (n != this && n->index_key() == old_key) {
-                index.emplace(n->index_key(), n);
-                break;
-            }
-        }
+        if (TREENODE* n = first_of(old_key)) index.put(n);
     }
-    if (index.find(index_key()) == index.end()) index.emplace(index_key(), this);
+    if (TREENODE* n = first_of(index_key())) index.put(n);
 }
 
 std::string TREENODE::path_to(const TREENODE* stop) const {
@@ -325,9 +343,9 @@ std::string TREENODE::path_to(const TREENODE* stop) const {
 
 void TREENODE::set_note(const char* text) {
     if (text)
-        note = std::make_unique<std::string>(text);
-    else
-        note.reset();
+        extras().note = std::make_unique<std::string>(text);
+    else if (extras_)
+        extras_->note.reset();
 }
 
 int64_t TREENODE::subtree_bytes() const { return bytes + (children ? children->list_bytes() : 0); }

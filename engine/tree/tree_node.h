@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 class TARMEMBER;
 class NodeHeader;
+class ChildIndex;
 
 constexpr uint32_t TREE_NODE_KIND = 0x80000001u;
 constexpr uint32_t TREE_ROOT_KIND = 0x80000002u;
@@ -104,6 +104,7 @@ public:
     // platform's separator; nodes without a name of their own are skipped.
     std::string path_to(const TREENODE* stop) const;
     void set_note(const char* text);
+    const std::string* note() const { return extras_ ? extras_->note.get() : nullptr; }
 
     // Totals.
     int64_t subtree_bytes() const;
@@ -146,7 +147,6 @@ public:
     int64_t stored = 0;
     uint32_t attr = 0;
     int32_t line_type = 0;
-    std::unique_ptr<std::string> note;
     std::unique_ptr<NodeHeader> record;  // with TREE_KEEP_RECORD: the member's header
     int64_t files = 0;                   // directory: files added; file: its time in seconds
     int64_t own_bytes = 0;               // directory: stored bytes of the records added to it
@@ -161,19 +161,31 @@ private:
     void unindex_child(TREENODE* node, std::string_view key);
     // The text under which the parent's index finds this node: the name
     // itself where the platform tells names apart as they are written.
-    std::string_view index_key() const { return key ? std::string_view(*key) : std::string_view(name); }
+    std::string_view index_key() const {
+        return extras_ && extras_->key ? std::string_view(*extras_->key) : std::string_view(name);
+    }
     void refresh_key();
+    ChildIndex* child_index() const { return extras_ ? extras_->child_index.get() : nullptr; }
 
     std::string name;
-    std::unique_ptr<std::string> key;  // only when the platform's key differs from the name
     bool own_name = false;
-    // The children by the platform's name key, so that finding one does not
-    // walk the list (a directory of 100,000 members would make loading an
-    // archive quadratic). With several children of one key the one nearest
-    // the head of the list is kept, as a walk of the list would find it.
-    // Made with the first child; each entry's key is a view of that child's
-    // own key, so a name is kept once.
-    std::unique_ptr<std::unordered_map<std::string_view, TREENODE*>> child_index;
+    // What few nodes have is kept apart, so that the many that have none of
+    // it (a tree holds one node per member of an archive being changed) pay
+    // one pointer for all of it.
+    struct Extras {
+        std::unique_ptr<std::string> key;  // only when the platform's key differs from the name
+        // The children by the platform's name key, so that finding one does
+        // not walk the list (a directory of 100,000 members would make
+        // loading an archive quadratic). Made once a search has walked past a
+        // few children; with several children of one key the one nearest the
+        // head of the list is kept, as a walk of the list would find it.
+        std::unique_ptr<ChildIndex> child_index;
+        std::unique_ptr<std::string> note;
+        ~Extras();
+    };
+    Extras& extras();
+    std::unique_ptr<Extras> extras_;
+    friend class ChildIndex;
 };
 
 class TREEROOT : public TREENODE {

@@ -107,6 +107,19 @@ TEST(NodeHeader, RestoresEveryFieldOfEachKindOfMember) {
     cases.push_back(std::move(dir));
     auto bare = std::make_unique<TARMEMBER>();  // nothing set at all
     cases.push_back(std::move(bare));
+    // Values that do not fit the copy's narrow fields, each alone.
+    for (int which = 0; which < 6; ++which) {
+        auto wide = plain("odd/values");
+        switch (which) {
+            case 0: wide->time.year = 70000; break;
+            case 1: wide->time.second = -200; break;
+            case 2: wide->level = 300; break;
+            case 3: wide->os_kind = -129; break;
+            case 4: wide->data_pos = wide->hdr_pos + (int64_t{1} << 33); break;
+            case 5: wide->data_pos = -1; break;
+        }
+        cases.push_back(std::move(wide));
+    }
 
     for (const auto& m : cases) {
         TARMEMBER expected;

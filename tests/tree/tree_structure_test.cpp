@@ -201,6 +201,52 @@ TEST(TreeNode, IndexFollowsRenamesAndRemovals) {
     EXPECT_EQ(root.child("m7", false)->node_name(), "m7");
 }
 
+// Whatever is done to a directory, finding a name gives what a walk of its
+// list gives: the child nearest the head with that name. Random additions
+// (with repeated names), renames and removals on a directory that grows
+// well past the size at which it is searched through its index.
+TEST(TreeNode, FindingAChildAgreesWithAWalkOfTheList) {
+    TREEROOT root;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("n" + std::to_string(i));
+    auto walk_for = [&root](const std::string& wanted) -> TREENODE* {
+        for (TREENODE* n = root.children; n; n = n->next)
+            if (n->node_name() == wanted) return n;
+        return nullptr;
+    };
+    auto nth = [&root](size_t k) {
+        TREENODE* n = root.children;
+        while (k-- && n->next) n = n->next;
+        return n;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    size_t count = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = next(10);
+        const std::string& name = names[next(static_cast<unsigned>(names.size()))];
+        if (op < 5 || count == 0) {
+            TREENODE* node = new TREENODE;
+            node->set_name(name.c_str());
+            node->attach(&root);
+            ++count;
+        } else if (op < 7) {
+            nth(next(static_cast<unsigned>(count)))->set_name(name.c_str());
+        } else if (op < 9) {
+            root.remove_child(nth(next(static_cast<unsigned>(count))));
+            --count;
+        } else {
+            count -= static_cast<size_t>(
+                root.remove_children_if([&name](TREENODE* n) { return n->node_name() == name; }));
+        }
+        for (const std::string& wanted : names)
+            ASSERT_EQ(root.child(wanted.c_str(), false), walk_for(wanted)) << step;
+    }
+}
+
 TEST(TreeNode, MarksReachTheRoot) {
     TREEROOT root;
     TREENODE* a = root.walk("a/b", true);
@@ -231,10 +277,10 @@ TEST(TreeNode, NamesAndNotes) {
     node.free_name();
     EXPECT_EQ(node.node_name(), "\\");
     node.set_note("hello");
-    ASSERT_NE(node.note, nullptr);
-    EXPECT_EQ(*node.note, "hello");
+    ASSERT_NE(node.note(), nullptr);
+    EXPECT_EQ(*node.note(), "hello");
     node.set_note(nullptr);
-    EXPECT_EQ(node.note, nullptr);
+    EXPECT_EQ(node.note(), nullptr);
 }
 
 TEST(TreeNode, DeepAndWideTreesAreFreedWithoutTrouble) {
