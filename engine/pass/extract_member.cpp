@@ -304,8 +304,10 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
     // What a member still being decoded will put in place must be there
     // before anything at or under its name is looked at; a link (or a way
-    // through one) may lead anywhere, so nothing is left out before it.
-    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK || !links_made.empty() || decoding_towards(path))
+    // through one this run made) may lead anywhere, so nothing is left out
+    // before it. A way that passes no such link names what it names, and
+    // the members being decoded were checked the same way.
+    if (kind == NM1_HARD_LINK || kind == NM1_SYMLINK || through_link_made(path) || decoding_towards(path))
         settle_decoded_members();
     if ((kind == NM1_SYMLINK || kind == NM1_HARD_LINK) && path_exists(path) && !stat_is_dir(path) &&
         !is_link_path(path)) {

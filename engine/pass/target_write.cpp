@@ -36,10 +36,21 @@ size_t directory_length(const char* path) {
     return n;
 }
 
+// The directory last found to lie on no link this run made. The members of
+// one directory come one after another, and a directory can come to lie on
+// such a link only when the run makes one, which forgets it.
+std::string clean_directory;
+bool clean_directory_known = false;
+
+}  // namespace
+
 bool through_link_made(const char* path) {
     if (links_made.empty()) return false;
-    std::string prefix;
     const size_t dir_len = directory_length(path);
+    if (clean_directory_known && clean_directory.size() == dir_len &&
+        std::memcmp(clean_directory.data(), path, dir_len) == 0)
+        return false;
+    std::string prefix;
     for (size_t i = 0; i < dir_len; ++i) {
         if (is_path_separator(path[i]) && !prefix.empty()) {
             FileIdentity id;
@@ -49,8 +60,12 @@ bool through_link_made(const char* path) {
         }
         prefix += path[i];
     }
+    clean_directory.assign(path, dir_len);
+    clean_directory_known = true;
     return false;
 }
+
+namespace {
 
 bool is_archive_being_read(const char* path, const TARFILE* archive) {
     if (!archive || !archive->file) return false;
@@ -222,6 +237,7 @@ void drop_split_write() {
 }
 
 void note_link_made(const char* path) {
+    clean_directory_known = false;
     FileIdentity id;
     if (link_identity(path, &id) == 0) links_made.push_back(id);
 }

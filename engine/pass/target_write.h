@@ -28,6 +28,8 @@ struct TargetWrite {
 // existed says whether anything holds the name (a look at it is spared
 // when nothing does).
 bool target_refused(const char* path, const TARFILE* archive, bool existed = true);
+// Whether the way to path leads through a symbolic link this run made.
+bool through_link_made(const char* path);
 // Chooses the file to write: the target itself when in_place, else a fresh
 // file in the target's directory; keep_tail asks that what the old file
 // holds past the new bytes be kept. existed says whether anything held the

@@ -150,6 +150,30 @@ class SameAsOneThread(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(len([n for n, v in files.items() if v != "dir"]), 120)
 
+    def test_members_after_a_link_the_archive_made(self):
+        # Once the archive has made a link, every later member's way is
+        # checked for it; the members are still decoded ahead and come out
+        # as with one thread, names already being decoded included.
+        with rz.Scratch() as s:
+            tree = s.path("tree")
+            os.makedirs(os.path.join(tree, "a", "deep"))
+            os.symlink("a", os.path.join(tree, "0link"))
+            text = b"".join(b"line %d of a file that compresses\n" % i for i in range(400))
+            for i in range(40):
+                s.write(os.path.join("tree", "a" if i % 2 else "a/deep", "f%02d.txt" % i), text + b"%d" % i)
+            a = s.path("made.rzo")
+            r = subprocess.run([rz.qxeng(), "a", "-q", "-j", "1", a, "0link", "a"], cwd=tree,
+                               capture_output=True, env=s.env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(a, "rb") as f:
+                made = f.read()
+        names = [e.name for e in rz.parse(made)]
+        self.assertEqual(names[0], "0link", names)
+        self.assertTrue(any(e.nm1 & 0x100 for e in rz.parse(made)))
+        status, _, err, files, _ = self.run_both(made)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(len([n for n, v in files.items() if v != "dir"]), 40)
+
     def test_verbose_lines_and_bad_thread_counts(self):
         good = samples()
         members = [compressed("v%02d" % i, good[i % len(good)]) for i in range(12)]
