@@ -155,7 +155,7 @@ void run_job(DecodeJob& job, PackedSource& source) {
     // Mode, owner and time go onto the completed file before it takes the
     // target's place.
     if (job.outcome.fault == 0 && !job.outcome.sink_failed)
-        job.times_set = apply_file_meta(job.fd, job.meta) == 0;
+        job.times_set = apply_file_meta(job.fd, job.meta, job.fd == job.target.unnamed_fd) == 0;
     // An unnamed file stays open until it is named.
     if (job.fd != job.target.unnamed_fd && qx_close(job.fd) != 0 && job.write_errno == 0 &&
         !job.outcome.sink_failed) {

@@ -159,15 +159,19 @@ FileMeta member_file_meta(const TARMEMBER* m) {
     if (m->meta.has_mode && platform_has_posix_meta()) {
         f.mode = true;
         f.bits = permission_bits(m);
+        // Read here, on the pass's thread: the umask is read by setting it.
+        if (run_umask < 0) run_umask = current_umask();
+        f.new_file_bits = NEW_FILE_MODE & ~static_cast<uint32_t>(run_umask);
     }
     f.seconds = member_seconds(m);
     return f;
 }
 
-int apply_file_meta(int fd, const FileMeta& f) {
+int apply_file_meta(int fd, const FileMeta& f, bool made_afresh) {
     if (f.owner) set_descriptor_owner(fd, f.uid, f.gid);
-    // After the owner: chown takes the set-id bits away.
-    if (f.mode) set_descriptor_mode(fd, f.bits);
+    // After the owner: chown takes the set-id bits away (a file it gave
+    // away keeps none that need setting again).
+    if (f.mode && !(made_afresh && !f.owner && f.bits == f.new_file_bits)) set_descriptor_mode(fd, f.bits);
     return set_descriptor_times(fd, f.seconds, f.seconds);
 }
 

@@ -26,11 +26,14 @@ struct FileMeta {
     int64_t uid = 0, gid = 0;
     bool mode = false;
     uint32_t bits = 0;
+    uint32_t new_file_bits = 0;  // what a file made afresh has, under the umask
     int64_t seconds = 0;
 };
 FileMeta member_file_meta(const TARMEMBER* m);
 // Sets it on the file open on fd. 0, or the errno of the time's failure.
-int apply_file_meta(int fd, const FileMeta& meta);
+// made_afresh: this run made the file with NEW_FILE_MODE, so a mode it
+// already has is not set again.
+int apply_file_meta(int fd, const FileMeta& meta, bool made_afresh = false);
 // The member, stored under stored_name, now exists at path: hard links of
 // later members may point to it.
 void note_extracted(const char* stored_name, const char* path);

@@ -75,10 +75,6 @@ bool is_archive_being_read(const char* path, const TARFILE* archive) {
     return same_file(target, read);
 }
 
-// Creation mode of the new file: what opening the target afresh would have
-// given it, so that the file in place has the permissions it always had.
-constexpr int NEW_FILE_MODE = 0666;
-
 // Appends to the new file what the old one holds past the new file's end.
 // 0 or an errno.
 int append_old_tail(const char* old_path, const char* new_path) {
