@@ -28,10 +28,10 @@ int qx_ftruncate(int fd, int64_t size);
 
 FILE* qx_fopen(const char* path, const char* mode);  // mode without "b": added
 FILE* qx_fdopen(int fd, const char* mode);
-// A stream that writes into memory: *data and *size hold its bytes once it
-// is flushed or closed (the caller frees *data with std::free). Null where
-// the platform has none (Windows), or without memory.
-FILE* qx_memory_writer(char** data, size_t* size);
+// A stream that writes at most size bytes at data, unbuffered (the writer
+// hands over blocks of its own); a write past them fails. Null where the
+// platform has none (Windows).
+FILE* qx_memory_writer(void* data, size_t size);
 // A stream that reads size bytes at data (not copied; size at least 1).
 // Null where the platform has none.
 FILE* qx_memory_reader(void* data, size_t size);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,18 +16,28 @@
 #include "core/process_exit.h"
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
+#include "osdep/heap_policy.h"
+#include "stream/memory_ring.h"
 #include "stream/temp_names.h"
 
 namespace {
+
+// Small streams are kept in memory, as far as the ring has room: their
+// temporary files would cost more system calls than their coding.
+constexpr int32_t MEMORY_FILE_MOST = 128 * 1024;
+constexpr size_t MEMORY_RING = 1024 * 1024;
+constexpr size_t WORKER_HEAP_KEPT = 512 * 1024;
 
 struct AheadJob {
     std::string path;
     int32_t size = 0;
     FILE* source = nullptr;
     AheadStream stream;
-    bool in_memory = false;  // the stream is to be coded into memory
-    bool budgeted = false;   // its size counts in the pool's memory_held
-    size_t memory_size = 0;  // its bytes there
+    // The piece of the pool's memory ring the stream is coded into (as
+    // many bytes as the file has: the coder never writes more), else null.
+    char* piece = nullptr;
+    bool in_memory = false;  // the stream is being coded into its piece
+    size_t memory_size = 0;  // its coded bytes there
     bool started = false;
     bool done = false;
     bool abandoned = false;  // the coder gave up on its worker: the pass codes it again
@@ -40,13 +51,8 @@ struct AheadPool {
     std::vector<std::thread> workers;
     CoderSettings settings;
     bool stopping = false;
-    size_t memory_held = 0;  // plain bytes of the jobs in memory not yet taken
+    MemoryRing ring{MEMORY_RING};
 };
-
-// Small streams are kept in memory, up to a budget: their temporary files
-// would cost more system calls than their coding.
-constexpr int32_t MEMORY_FILE_MOST = 128 * 1024;
-constexpr size_t MEMORY_BUDGET = 1024 * 1024;
 
 AheadPool* pool = nullptr;
 
@@ -55,26 +61,41 @@ AheadPool* pool = nullptr;
 bool open_job(AheadJob& job) {
     job.source = qx_fopen_regular(job.path.c_str());
     if (!job.source) return false;
-    if (job.in_memory) {
-        job.stream.packed = qx_memory_writer(&job.stream.memory, &job.memory_size);
-        if (job.stream.packed) return true;
-        job.in_memory = false;
+    if (job.piece) {
+        job.stream.packed = qx_memory_writer(job.piece, static_cast<size_t>(job.size));
+        job.in_memory = job.stream.packed != nullptr;
+        if (job.in_memory) return true;
     }
     job.stream.packed = temp_create_unnamed();
     return job.stream.packed != nullptr;
 }
 
-// A stream coded into memory becomes one that reads it.
-bool reopen_memory(AheadJob& job) {
-    if (std::fclose(job.stream.packed) != 0) {
-        job.stream.packed = nullptr;
+// A stream coded into its piece of the ring: its length and check value.
+// The pass gives it a reader when it takes it (take_from_memory).
+bool close_memory(AheadJob& job) {
+    const int64_t written = qx_ftell(job.stream.packed);
+    const bool closed = std::fclose(job.stream.packed) == 0;
+    job.stream.packed = nullptr;
+    if (!closed || written <= 0) return false;
+    job.memory_size = static_cast<size_t>(written);
+    job.stream.packed_size = written;
+    job.stream.packed_crc = crc32_update(0, job.piece, job.memory_size);
+    job.stream.has_packed_crc = true;
+    return true;
+}
+
+// On the pass's thread: the stream's bytes move out of the ring into memory
+// of their own, which the taker frees, and a stream reads them there.
+bool take_from_memory(AheadJob& job) {
+    char* own = static_cast<char*>(std::malloc(job.memory_size));
+    if (!own) return false;
+    std::memcpy(own, job.piece, job.memory_size);
+    job.stream.packed = qx_memory_reader(own, job.memory_size);
+    if (!job.stream.packed) {
+        std::free(own);
         return false;
     }
-    job.stream.packed = job.memory_size ? qx_memory_reader(job.stream.memory, job.memory_size) : nullptr;
-    if (!job.stream.packed) return false;
-    job.stream.packed_size = static_cast<int64_t>(job.memory_size);
-    job.stream.packed_crc = crc32_update(0, job.stream.memory, job.memory_size);
-    job.stream.has_packed_crc = true;
+    job.stream.memory = own;
     return true;
 }
 
@@ -85,7 +106,7 @@ bool reopen_memory(AheadJob& job) {
 bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
-    if (job.in_memory) return reopen_memory(job);
+    if (job.in_memory) return close_memory(job);
     if (std::fflush(job.stream.packed) != 0) return false;
     job.stream.packed_size = qx_ftell(job.stream.packed);
     if (qx_fseek(job.stream.packed, 0, SEEK_SET) != 0) return false;
@@ -140,12 +161,13 @@ void work_loop(AheadPool* p) {
     }
 }
 
-// Gives back the job's share of the memory budget (under the pool's lock):
-// once taken or passed over, its memory is no longer the pool's to count.
-void release_budget(AheadJob& job) {
-    if (!job.budgeted) return;
-    pool->memory_held -= static_cast<size_t>(job.size);
-    job.budgeted = false;
+// Gives back the job's piece of the ring (under the pool's lock). Jobs
+// leave the queue from its front, so pieces go back in the order they
+// were taken.
+void release_piece(AheadJob& job) {
+    if (!job.piece) return;
+    pool->ring.give_back_oldest();
+    job.piece = nullptr;
 }
 
 void discard(AheadJob& job) {
@@ -172,6 +194,10 @@ void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
 void compress_ahead_begin(int threads, const CoderSettings& settings) {
     compress_ahead_end();
     if (threads < 2) return;
+    // Each worker's coder tables (about 200 KB) are made and freed for every
+    // member; they stay in the worker's heap instead of going back to the
+    // system after each member and being faulted in again for the next.
+    heap_keep_free_top(WORKER_HEAP_KEPT);
     pool = new AheadPool;
     pool->settings = settings;
     pool->settings.progress_on = 0;  // lines from many threads would mix
@@ -208,11 +234,7 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     job->size = size;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
-        if (size > 0 && size <= MEMORY_FILE_MOST &&
-            pool->memory_held + static_cast<size_t>(size) <= MEMORY_BUDGET) {
-            job->in_memory = job->budgeted = true;
-            pool->memory_held += static_cast<size_t>(size);
-        }
+        if (size > 0 && size <= MEMORY_FILE_MOST) job->piece = pool->ring.take(static_cast<size_t>(size));
         pool->jobs.push_back(job);
     }
     pool->work.notify_one();
@@ -229,33 +251,36 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
     for (size_t i = 0; i < at; ++i) {
         std::shared_ptr<AheadJob> skipped = pool->jobs.front();
         pool->jobs.pop_front();
-        release_budget(*skipped);
         settle(hold, *skipped);
         discard(*skipped);
+        release_piece(*skipped);
     }
     std::shared_ptr<AheadJob> job = pool->jobs.front();
     pool->jobs.pop_front();
-    release_budget(*job);
+    bool ready;
     if (!job->started) {
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
         // What cannot be opened or written here is done again in the
         // member's own way, which meets and reports it as without workers.
-        if (!open_job(*job) || !code_job(*job, pool->settings)) {
-            discard(*job);
-            return false;
-        }
-        std::fclose(job->source);
-        job->source = nullptr;
+        ready = open_job(*job) && code_job(*job, pool->settings);
     } else {
         settle(hold, *job);
         hold.unlock();
-        if (job->abandoned) {
-            discard(*job);
-            return false;
-        }
+        ready = !job->abandoned;
     }
+    if (ready && job->in_memory) ready = take_from_memory(*job);
+    if (job->source) std::fclose(job->source);
+    job->source = nullptr;
+    // A stream still open on the piece is closed first: closing may write.
+    if (!ready) discard(*job);
+    hold.lock();
+    // Its piece goes back only now: until the stream was finished and its
+    // bytes moved out, it was being written or read.
+    release_piece(*job);
+    hold.unlock();
+    if (!ready) return false;
     *out = job->stream;
     job->stream = AheadStream();
     return true;

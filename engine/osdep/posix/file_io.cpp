@@ -54,7 +54,11 @@ int qx_ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_
 FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 FILE* qx_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
 
-FILE* qx_memory_writer(char** data, size_t* size) { return ::open_memstream(data, size); }
+FILE* qx_memory_writer(void* data, size_t size) {
+    FILE* f = size ? ::fmemopen(data, size, "wb") : nullptr;
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
 FILE* qx_memory_reader(void* data, size_t size) { return size ? ::fmemopen(data, size, "rb") : nullptr; }
 
 FILE* qx_fopen_regular(const char* path) {

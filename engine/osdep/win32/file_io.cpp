@@ -42,7 +42,7 @@ FILE* qx_fopen(const char* path, const char* mode) { return std::fopen(path, bin
 FILE* qx_fdopen(int fd, const char* mode) { return ::_fdopen(fd, binary_mode(mode).c_str()); }
 
 // The C runtime has no streams on memory: the callers use files instead.
-FILE* qx_memory_writer(char**, size_t*) { return nullptr; }
+FILE* qx_memory_writer(void*, size_t) { return nullptr; }
 FILE* qx_memory_reader(void*, size_t) { return nullptr; }
 
 FILE* qx_fopen_regular(const char* path) {
