@@ -36,15 +36,19 @@ int64_t member_seconds(const TARMEMBER* m) {
     return TARTIME2unixtime(&t);
 }
 
+// The umask of the run, read once (on the pass's thread: reading it means
+// setting it).
+uint32_t run_umask_bits() {
+    if (run_umask < 0) run_umask = current_umask();
+    return static_cast<uint32_t>(run_umask);
+}
+
 uint32_t permission_bits(const TARMEMBER* m) {
     uint32_t bits = m->meta.mode & STMODE_PERMS;
     if (!keep_special_mode_bits) bits &= ~STMODE_SPECIAL;
     // As tar for an ordinary user: the umask takes its bits away. With -p the
     // bits are kept as stored.
-    if (!keep_special_mode_bits) {
-        if (run_umask < 0) run_umask = current_umask();
-        bits &= ~static_cast<uint32_t>(run_umask);
-    }
+    if (!keep_special_mode_bits) bits &= ~run_umask_bits();
     return bits;
 }
 
@@ -159,9 +163,7 @@ FileMeta member_file_meta(const TARMEMBER* m) {
     if (m->meta.has_mode && platform_has_posix_meta()) {
         f.mode = true;
         f.bits = permission_bits(m);
-        // Read here, on the pass's thread: the umask is read by setting it.
-        if (run_umask < 0) run_umask = current_umask();
-        f.new_file_bits = NEW_FILE_MODE & ~static_cast<uint32_t>(run_umask);
+        f.new_file_bits = NEW_FILE_MODE & ~run_umask_bits();
     }
     f.seconds = member_seconds(m);
     return f;

@@ -21,16 +21,16 @@ struct TargetWrite {
     bool keep_tail = false;  // the old file's bytes past the new ones stay
 };
 
+// Creation mode of a new file: what opening the target afresh would have
+// given it, so that the file in place has the permissions it always had.
+constexpr int NEW_FILE_MODE = 0666;
+
 // Checks made before anything of a member is written; each refusal is
 // reported by name. True when the member must not be written at path:
 // the path is the archive being read (any name of it), or a directory on
 // the way is a symbolic link that this run made.
 // existed says whether anything holds the name (a look at it is spared
 // when nothing does).
-// Creation mode of a new file: what opening the target afresh would have
-// given it, so that the file in place has the permissions it always had.
-constexpr int NEW_FILE_MODE = 0666;
-
 bool target_refused(const char* path, const TARFILE* archive, bool existed = true);
 // Whether the way to path leads through a symbolic link this run made.
 bool through_link_made(const char* path);

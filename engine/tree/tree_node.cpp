@@ -106,9 +106,9 @@ void TREENODE::attach(TREENODE* new_parent) {
 void TREENODE::refresh_key() {
     std::string k = file_name_key(name);
     if (k == name) {
-        if (extras_) extras_->key.reset();
+        if (extras_) extras_->key.clear();
     } else {
-        extras().key = std::make_unique<std::string>(std::move(k));
+        extras().key = std::move(k);
     }
 }
 

@@ -162,7 +162,7 @@ private:
     // The text under which the parent's index finds this node: the name
     // itself where the platform tells names apart as they are written.
     std::string_view index_key() const {
-        return extras_ && extras_->key ? std::string_view(*extras_->key) : std::string_view(name);
+        return extras_ && !extras_->key.empty() ? std::string_view(extras_->key) : std::string_view(name);
     }
     void refresh_key();
     ChildIndex* child_index() const { return extras_ ? extras_->child_index.get() : nullptr; }
@@ -173,7 +173,7 @@ private:
     // it (a tree holds one node per member of an archive being changed) pay
     // one pointer for all of it.
     struct Extras {
-        std::unique_ptr<std::string> key;  // only when the platform's key differs from the name
+        std::string key;  // only when the platform's key differs from the name (never empty then)
         // The children by the platform's name key, so that finding one does
         // not walk the list (a directory of 100,000 members would make
         // loading an archive quadratic). Made once a search has walked past a
