@@ -1,23 +1,17 @@
 #include "archive/check_values.h"
 
-#include <zlib.h>
-
 #include <memory>
 
+#include "archive/crc32_fold.h"
 #include "osdep/file_io.h"
 
 // zlib's CRC-32 is the same check (reflected 0x04C11DB7, as gzip and PNG
 // use), computed several bytes at a time: it runs at memory speed where a
-// byte-wise table would cost as much as the decoding.
+// byte-wise table would cost as much as the decoding. Where the processor
+// multiplies without carries the folding form is several times faster
+// still; both give the same values.
 uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
-    const auto* p = static_cast<const Bytef*>(data);
-    while (n > 0) {
-        const uInt chunk = n > (1u << 30) ? (1u << 30) : static_cast<uInt>(n);
-        crc = static_cast<uint32_t>(::crc32(crc, p, chunk));
-        p += chunk;
-        n -= chunk;
-    }
-    return crc;
+    return crc32_fold(crc, data, n);
 }
 
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {
