@@ -1,4 +1,5 @@
 // A block's three code-length tables.
+#include "compeng/decode_tables.h"
 #include "compeng/decoder.h"
 #include "compeng/lh5_job.h"
 
@@ -20,7 +21,11 @@ bool Lh5Job::huf_read_pt_len(int nn, int nbit, int special) {
         const int c = bits_get(nbit);
         if (c >= nn) return bad_lengths(*this);
         for (int i = 0; i < nn; ++i) ppt_len[i] = 0;
-        for (int i = 0; i < PT_TABLE_ENTRIES; ++i) pttable[i] = static_cast<uint16_t>(c);
+        if (nn == POS_SYMBOLS) {
+            single_pos_lookup(*decode_tables, c);
+        } else {
+            for (int i = 0; i < PT_TABLE_ENTRIES; ++i) pttable[i] = static_cast<uint16_t>(c);
+        }
         return true;
     }
     // n < 32 and the zero run adds at most 3 more: well inside ppt_len.
@@ -39,6 +44,12 @@ bool Lh5Job::huf_read_pt_len(int nn, int nbit, int special) {
         }
     }
     while (i < nn) ppt_len[i++] = 0;
+    // The position code goes into the decoder's own table; the code-length
+    // code serves only the lengths that follow it.
+    if (nn == POS_SYMBOLS) {
+        if (build_pos_lookup(*decode_tables, ppt_len) == CodeShape::BAD) return bad_lengths(*this);
+        return true;
+    }
     if (!huf_make_table(nn, ppt_len, PT_TABLE_BITS, pttable)) {
         decode_fault = DECODE_BAD_TABLE;
         return false;
@@ -52,7 +63,7 @@ bool Lh5Job::huf_read_c_len() {
         const int c = bits_get(LIT_COUNT_BITS);
         if (c >= LIT_SYMBOLS) return bad_lengths(*this);
         for (int i = 0; i < LIT_SYMBOLS; ++i) p_len[i] = 0;
-        for (int i = 0; i < C_TABLE_ENTRIES; ++i) c_table[i] = static_cast<uint16_t>(c);
+        single_lit_lookup(*decode_tables, c);
         return true;
     }
     if (n > LIT_SYMBOLS) return bad_lengths(*this);
@@ -78,9 +89,6 @@ bool Lh5Job::huf_read_c_len() {
         while (run-- > 0) p_len[i++] = 0;
     }
     while (i < LIT_SYMBOLS) p_len[i++] = 0;
-    if (!huf_make_table(LIT_SYMBOLS, p_len, LIT_TABLE_BITS, c_table)) {
-        decode_fault = DECODE_BAD_TABLE;
-        return false;
-    }
+    if (build_lit_lookup(*decode_tables, p_len) == CodeShape::BAD) return bad_lengths(*this);
     return true;
 }

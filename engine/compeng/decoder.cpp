@@ -16,8 +16,8 @@ namespace {
 constexpr uint32_t HISTORY = DICT_SIZE;
 constexpr uint32_t SPAN = 8 * DICT_SIZE;  // bytes decoded between two writes
 // A match may start just below the write limit and runs up to MAX_MATCH
-// bytes on; the copy works in steps of 8 and may touch 7 more.
-constexpr uint32_t COPY_STEP = 8;
+// bytes on; the copy works in steps of up to 16 and may touch 15 more.
+constexpr uint32_t COPY_STEP = 16;
 constexpr uint32_t SLACK = MAX_MATCH + COPY_STEP;
 
 // Bits a match symbol may still need after its literal/length code: the
@@ -37,13 +37,15 @@ inline uint64_t load_be64(const uint8_t* p) {
 #endif
 }
 
-// Copies a match of length bytes from distance back. Steps of 8 read only
-// bytes that are already final when the distance is at least 8; a shorter
-// distance repeats a pattern that overlaps its own output.
+// Copies a match of length bytes from distance back. Steps of 16 (or 8)
+// read only bytes that are already final when the distance is at least 16
+// (or 8); a shorter distance repeats a pattern that overlaps its own output.
 inline void copy_match(uint8_t* out, uint32_t distance, uint32_t length) {
     const uint8_t* src = out - distance;
-    if (distance >= COPY_STEP) {
-        for (uint32_t k = 0; k < length; k += COPY_STEP) std::memcpy(out + k, src + k, COPY_STEP);
+    if (distance >= 16) {
+        for (uint32_t k = 0; k < length; k += 16) std::memcpy(out + k, src + k, 16);
+    } else if (distance >= 8) {
+        for (uint32_t k = 0; k < length; k += 8) std::memcpy(out + k, src + k, 8);
     } else if (distance == 1) {
         std::memset(out, *src, length);
     } else {
@@ -54,6 +56,17 @@ inline void copy_match(uint8_t* out, uint32_t distance, uint32_t length) {
 }  // namespace
 
 void Lh5Job::lz_decode_start() {
+    if (!decode_tables) {
+        decode_tables.reset(new (std::nothrow) DecodeTables);
+        if (!decode_tables) {
+            const int status = errno;
+            eng_exit(status ? status : 1);
+        }
+    }
+    // Until a block brings its codes every lookup finds no code.
+    for (uint32_t& e : decode_tables->lit) e = ENTRY_MISSING;
+    for (uint32_t& e : decode_tables->pos) e = ENTRY_MISSING;
+    decode_tables->lit_missing = decode_tables->pos_missing = true;
     bits_start_input();
     block_left = 0;
 }
@@ -73,48 +86,47 @@ bool Lh5Job::lz_code_missing() {
 uint16_t Lh5Job::lz_decode_char() {
     if (block_left == 0 && !lz_read_block_header()) return LZ_DECODE_STOP;
     --block_left;
-    const uint16_t window = bit_window();
-    uint16_t j = c_table[window >> (16 - LIT_TABLE_BITS)];
-    if (j >= LIT_SYMBOLS) {
-        // A code longer than 12 bits: its remaining bits lie in the same
-        // 16-bit window, one tree step each.
-        uint16_t mask = 1u << (15 - LIT_TABLE_BITS);
-        do {
-            j = (window & mask) ? p_right[j] : p_left[j];
-            mask >>= 1;
-        } while (j >= LIT_SYMBOLS && mask != 0);
+    const uint64_t bits = bit_input.bits;
+    uint32_t e = decode_tables->lit[bits >> (64 - LIT_LOOKUP_BITS)];
+    if (e >= ENTRY_SUBTABLE) {
         // Only a code the block does not have: a table of no lengths.
-        if (j >= LIT_SYMBOLS) {
+        if (e >= ENTRY_MISSING) {
             lz_code_missing();
             return LZ_DECODE_STOP;
         }
+        e = decode_tables->lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     }
-    bits_fill(p_len[j]);
-    return j;
+    bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
+    const uint32_t value = e >> 8 & 0x1FF;
+    return static_cast<uint16_t>(e < ENTRY_MATCH ? value : value + (0x100 - MIN_MATCH));
 }
 
 uint16_t Lh5Job::lz_decode_pos() {
-    const uint16_t window = bit_window();
-    uint16_t j = pttable[window >> (16 - PT_TABLE_BITS)];
-    if (j >= POS_SYMBOLS) {
-        uint16_t mask = 1u << (15 - PT_TABLE_BITS);
-        do {
-            j = (window & mask) ? p_right[j] : p_left[j];
-            mask >>= 1;
-        } while (j >= POS_SYMBOLS && mask != 0);
-        if (j >= POS_SYMBOLS) {
+    const uint64_t bits = bit_input.bits;
+    uint32_t e = decode_tables->pos[bits >> (64 - POS_LOOKUP_BITS)];
+    if (e >= ENTRY_SUBTABLE) {
+        if (e >= ENTRY_MISSING) {
             lz_code_missing();
-            j = 0;
+            return 0;
         }
+        e = decode_tables->pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     }
-    bits_fill(ppt_len[j]);
-    if (j <= 1) return j;
-    return static_cast<uint16_t>((1u << (j - 1)) + bits_get(j - 1));
+    bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
+    const int extra = static_cast<int>(e >> 8 & 15);
+    return static_cast<uint16_t>((e >> 16) - 1 + bits_get(extra));
 }
 
 // The symbols are read here with the reader's state in locals: the routines
 // of the decode set do the same one symbol at a time, through the job, which
 // the compiler cannot keep in registers while bytes are being stored.
+//
+// Most symbols go through a fast stretch that checks nothing per symbol but
+// its three limits: it runs only while the chunk holds 8 more bytes (so
+// every refill is one load of real bytes and no bit is invented), while a
+// whole match still fits below the member's size and the buffer's write
+// limit, and inside the block. The stream's end, the last bytes of the
+// member, a block's first symbol after its header and an empty code go one
+// symbol at a time with every check.
 int Lh5Job::lz_decode(COMPJOB* job) {
     in_file = job->in_file;
     out_file = job->out_file;
@@ -140,26 +152,35 @@ int Lh5Job::lz_decode(COMPJOB* job) {
     uint8_t* pending = start;  // first byte not yet written
 
     (this->*set->decode_start)();
+    const DecodeTables& tables = *decode_tables;
+    const uint32_t* const lit = tables.lit;
+    const uint32_t* const pos = tables.pos;
 
     BitInput& in = bit_input;
     uint64_t bits = in.bits;
     int count = in.count;
+    const uint8_t* next = in.next;
     auto save = [&] {
         in.bits = bits;
         in.count = count;
+        in.next = next;
     };
     auto load = [&] {
         bits = in.bits;
         count = in.count;
+        next = in.next;
+    };
+    // Whole bytes only advance the cursor; the part of the next byte that
+    // lands below count is the same bits its own load ORs in. Afterwards
+    // count is 56 to 63.
+    auto refill_fast = [&] {
+        bits |= load_be64(next) >> count;
+        next += (63 - count) >> 3;
+        count |= 56;
     };
     auto refill = [&] {
-        if (in.end - in.next >= 8) {
-            // Whole bytes only advance the cursor; the part of the next byte
-            // that lands below count is the same bits its own load ORs in.
-            bits |= load_be64(in.next) >> count;
-            const int bytes = (63 - count) >> 3;
-            in.next += bytes;
-            count += bytes * 8;
+        if (in.end - next >= 8) {
+            refill_fast();
             return;
         }
         save();
@@ -170,9 +191,30 @@ int Lh5Job::lz_decode(COMPJOB* job) {
     auto overrun = [&] {
         return in.phantom != 0 && static_cast<uint64_t>(in.phantom) * 8 > static_cast<uint64_t>(count);
     };
-    auto consume = [&](int n) {
+    auto consume = [&](uint32_t n) {
         bits <<= n;
-        count -= n;
+        count -= static_cast<int>(n);
+    };
+    // The entry of the next symbol, through its subtable when its code is
+    // longer than the first level (not for a missing code).
+    auto lit_lookup = [&] {
+        const uint32_t e = lit[bits >> (64 - LIT_LOOKUP_BITS)];
+        if (e < ENTRY_SUBTABLE || e >= ENTRY_MISSING) return e;
+        return lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
+    };
+    auto pos_lookup = [&] {
+        const uint32_t e = pos[bits >> (64 - POS_LOOKUP_BITS)];
+        if (e < ENTRY_SUBTABLE || e >= ENTRY_MISSING) return e;
+        return pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
+    };
+    // The distance of position entry p, its extra bits consumed with it.
+    auto distance_of = [&](uint32_t p) {
+        consume(p & ENTRY_BITS_MASK);
+        const uint32_t extra = p >> 8 & 15;
+        // Two shifts, so that no extra bits read as 0 without a shift by 64.
+        const uint32_t distance = (p >> 16) + static_cast<uint32_t>((bits >> 1) >> (63 - extra));
+        consume(extra);
+        return distance;
     };
 
     uint32_t left = plain_size;  // bytes still to produce
@@ -189,56 +231,60 @@ int Lh5Job::lz_decode(COMPJOB* job) {
             }
             if (!sound) break;
         }
-        --block_left;
-        if (count < SYMBOL_BITS) refill();
 
-        uint32_t window = static_cast<uint32_t>(bits >> 48);
-        uint32_t c = c_table[window >> (16 - LIT_TABLE_BITS)];
-        if (c >= LIT_SYMBOLS) {
-            uint32_t mask = 1u << (15 - LIT_TABLE_BITS);
+        const uint32_t room = static_cast<uint32_t>(write_limit - out);
+        const uint32_t whole = left > MAX_MATCH ? left - MAX_MATCH : 0;
+        const uint32_t stretch = room < whole ? room : whole;
+        if (stretch > 0 && in.end - next >= 8 && !tables.lit_missing && !tables.pos_missing) {
+            uint8_t* const stop = out + stretch;
+            const uint8_t* const in_stop = in.end - 8;
+            uint8_t* const from = out;
+            // A symbol count of 0 is 65536 symbols.
+            uint32_t symbols = block_left ? block_left : 0x10000u;
             do {
-                c = (window & mask) ? p_right[c] : p_left[c];
-                mask >>= 1;
-            } while (c >= LIT_SYMBOLS && mask != 0);
-            if (c >= LIT_SYMBOLS) {
+                refill_fast();
+                const uint32_t e = lit_lookup();
+                consume(e & ENTRY_BITS_MASK);
+                if (e < ENTRY_MATCH) {
+                    *out++ = static_cast<uint8_t>(e >> 8);
+                } else {
+                    const uint32_t length = e >> 8 & 0x1FF;
+                    const uint32_t distance = distance_of(pos_lookup());
+                    copy_match(out, distance, length);
+                    out += length;
+                }
+            } while (--symbols != 0 && out < stop && next <= in_stop);
+            block_left = static_cast<uint16_t>(symbols);
+            left -= static_cast<uint32_t>(out - from);
+        } else {
+            --block_left;
+            if (count < SYMBOL_BITS) refill();
+            const uint32_t e = lit_lookup();
+            // Only a code the block does not have: a table of no lengths.
+            if (e >= ENTRY_MISSING) {
                 lz_code_missing();
                 break;
             }
-        }
-        consume(p_len[c]);
-
-        if (c < 0x100) {
-            if (overrun()) break;
-            *out++ = static_cast<uint8_t>(c);
-            --left;
-        } else {
-            uint32_t length = c - (0x100 - MIN_MATCH);
-            window = static_cast<uint32_t>(bits >> 48);
-            uint32_t p = pttable[window >> (16 - PT_TABLE_BITS)];
-            if (p >= POS_SYMBOLS) {
-                uint32_t mask = 1u << (15 - PT_TABLE_BITS);
-                do {
-                    p = (window & mask) ? p_right[p] : p_left[p];
-                    mask >>= 1;
-                } while (p >= POS_SYMBOLS && mask != 0);
-                if (p >= POS_SYMBOLS) {
+            consume(e & ENTRY_BITS_MASK);
+            if (e < ENTRY_MATCH) {
+                if (overrun()) break;
+                *out++ = static_cast<uint8_t>(e >> 8);
+                --left;
+            } else {
+                uint32_t length = e >> 8 & 0x1FF;
+                const uint32_t p = pos_lookup();
+                if (p >= ENTRY_MISSING) {
                     lz_code_missing();
                     break;
                 }
+                const uint32_t distance = distance_of(p);
+                if (overrun()) break;
+                // A final match may not carry the output past the member's size.
+                if (length > left) length = left;
+                copy_match(out, distance, length);
+                out += length;
+                left -= length;
             }
-            consume(ppt_len[p]);
-            uint32_t distance = p + 1;
-            if (p > 1) {
-                const int extra = static_cast<int>(p) - 1;
-                distance = (1u << extra) + static_cast<uint32_t>(bits >> (64 - extra)) + 1;
-                consume(extra);
-            }
-            if (overrun()) break;
-            // A final match may not carry the output past the member's size.
-            if (length > left) length = left;
-            copy_match(out, distance, length);
-            out += length;
-            left -= length;
         }
         if (out >= write_limit) {
             if (!job_write(pending, static_cast<int>(out - pending), out_file)) {

@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "compeng/bit_input.h"
 #include "compeng/coder_settings.h"
+#include "compeng/decode_tables.h"
 #include "compeng/enc_chains.h"
 #include "compeng/enc_optimal.h"
 #include "compeng/enc_search.h"
@@ -136,6 +138,9 @@ struct Lh5Job {
     // --- Decoder ---
     uint16_t block_left = 0;  // literal/length symbols left in the current block
     int decode_fault = 0;     // the first fault met (a DecodeFault; DECODE_OK while none)
+    // The current block's literal/length and position codes as the decoder
+    // looks them up (decode_tables.h); made by lz_decode_start.
+    std::unique_ptr<DecodeTables> decode_tables;
 
     // Decodes the job's packed bytes into at most plain_size bytes on the
     // job's out_file (through job_write). Stops at the first fault and

@@ -1,0 +1,66 @@
+// The decoder's lookup tables of a block's literal/length and position
+// codes. One lookup of the next bits gives what the symbol means and how
+// many bits its code takes, so decoding a symbol is one load and one shift;
+// codes longer than the first level continue in a subtable of their own,
+// reached from the first-level entry of their leading bits.
+#pragma once
+
+#include <cstdint>
+
+#include "compeng/lh5.h"
+
+// An entry: the code's length in bits 0-4, its meaning above, its kind in
+// the top two bits (a literal is the smallest kind, so that one comparison
+// tells it from all others).
+//   literal   byte in bits 8-15
+//   match     length (3-256) in bits 8-16
+//   position  extra bits in bits 8-11, distance of no extra bits in 16-29
+//   subtable  index bits in 0-4, first entry in bits 8-23
+//   missing   the block has no code at all for this alphabet
+constexpr uint32_t ENTRY_LITERAL = 0u << 30;
+constexpr uint32_t ENTRY_MATCH = 1u << 30;
+constexpr uint32_t ENTRY_SUBTABLE = 2u << 30;
+constexpr uint32_t ENTRY_MISSING = 3u << 30;
+constexpr uint32_t ENTRY_BITS_MASK = 31;
+
+// First-level index widths. 12 bits cover nearly every literal/length code
+// of real data; position codes are short.
+constexpr int LIT_LOOKUP_BITS = 12;
+constexpr int POS_LOOKUP_BITS = 8;
+
+// The most entries the subtables of a complete code can need: a subtable of
+// depth d needs at least d + 1 codes for its 2^d entries, a ratio that
+// grows with d, so the deepest subtables (16 bits less the first level) fed
+// by all symbols bound the total.
+constexpr int subtable_bound(int symbols, int first_bits) {
+    return (symbols * (1 << (MAX_CODE_BITS - first_bits)) + MAX_CODE_BITS - first_bits) /
+           (MAX_CODE_BITS - first_bits + 1);
+}
+constexpr int LIT_LOOKUP_ENTRIES = (1 << LIT_LOOKUP_BITS) + subtable_bound(LIT_SYMBOLS, LIT_LOOKUP_BITS);
+constexpr int POS_LOOKUP_ENTRIES = (1 << POS_LOOKUP_BITS) + subtable_bound(POS_SYMBOLS, POS_LOOKUP_BITS);
+
+struct DecodeTables {
+    uint32_t lit[LIT_LOOKUP_ENTRIES];
+    uint32_t pos[POS_LOOKUP_ENTRIES];
+    bool lit_missing = false;  // the current block's code of that alphabet is empty
+    bool pos_missing = false;
+};
+
+// What a set of code lengths turned out to be.
+enum class CodeShape {
+    COMPLETE,  // one complete prefix code: the table is built
+    EMPTY,     // every length 0: every entry is missing
+    BAD,       // over-full or leaving space unused (also a length above 16)
+};
+
+// Builds the literal/length table from the block's 510 lengths.
+CodeShape build_lit_lookup(DecodeTables& t, const uint8_t* lengths);
+// Builds the position table from the block's 14 lengths.
+CodeShape build_pos_lookup(DecodeTables& t, const uint8_t* lengths);
+// The table of a block whose code is the one symbol c (0 bits).
+void single_lit_lookup(DecodeTables& t, int c);
+void single_pos_lookup(DecodeTables& t, int c);
+
+// Entries of one symbol, length 0.
+uint32_t lit_entry(int c);
+uint32_t pos_entry(int c);
