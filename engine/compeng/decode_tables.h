@@ -16,11 +16,9 @@
 //   match     length (3-256) in bits 8-16
 //   position  extra bits in bits 8-11, distance of no extra bits in 16-29
 //   subtable  index bits in 0-4, first entry in bits 8-23
-//   missing   the block has no code at all for this alphabet
 constexpr uint32_t ENTRY_LITERAL = 0u << 30;
 constexpr uint32_t ENTRY_MATCH = 1u << 30;
 constexpr uint32_t ENTRY_SUBTABLE = 2u << 30;
-constexpr uint32_t ENTRY_MISSING = 3u << 30;
 constexpr uint32_t ENTRY_BITS_MASK = 31;
 
 // First-level index widths. 12 bits cover nearly every literal/length code
@@ -39,17 +37,20 @@ constexpr int subtable_bound(int symbols, int first_bits) {
 constexpr int LIT_LOOKUP_ENTRIES = (1 << LIT_LOOKUP_BITS) + subtable_bound(LIT_SYMBOLS, LIT_LOOKUP_BITS);
 constexpr int POS_LOOKUP_ENTRIES = (1 << POS_LOOKUP_BITS) + subtable_bound(POS_SYMBOLS, POS_LOOKUP_BITS);
 
+// A table is read only while its alphabet is not missing: before the first
+// block, after a block whose lengths are all 0 (no code at all, which fails
+// only a block that reads a symbol through it) or not a code.
 struct DecodeTables {
     uint32_t lit[LIT_LOOKUP_ENTRIES];
     uint32_t pos[POS_LOOKUP_ENTRIES];
-    bool lit_missing = false;  // the current block's code of that alphabet is empty
-    bool pos_missing = false;
+    bool lit_missing = true;
+    bool pos_missing = true;
 };
 
 // What a set of code lengths turned out to be.
 enum class CodeShape {
     COMPLETE,  // one complete prefix code: the table is built
-    EMPTY,     // every length 0: every entry is missing
+    EMPTY,     // every length 0: no code
     BAD,       // over-full or leaving space unused (also a length above 16)
 };
 

@@ -63,9 +63,7 @@ void Lh5Job::lz_decode_start() {
             eng_exit(status ? status : 1);
         }
     }
-    // Until a block brings its codes every lookup finds no code.
-    for (uint32_t& e : decode_tables->lit) e = ENTRY_MISSING;
-    for (uint32_t& e : decode_tables->pos) e = ENTRY_MISSING;
+    // No code until a block brings one.
     decode_tables->lit_missing = decode_tables->pos_missing = true;
     bits_start_input();
     block_left = 0;
@@ -86,31 +84,29 @@ bool Lh5Job::lz_code_missing() {
 uint16_t Lh5Job::lz_decode_char() {
     if (block_left == 0 && !lz_read_block_header()) return LZ_DECODE_STOP;
     --block_left;
+    // Only a code the block does not have: a table of no lengths.
+    if (decode_tables->lit_missing) {
+        lz_code_missing();
+        return LZ_DECODE_STOP;
+    }
     const uint64_t bits = bit_input.bits;
     uint32_t e = decode_tables->lit[bits >> (64 - LIT_LOOKUP_BITS)];
-    if (e >= ENTRY_SUBTABLE) {
-        // Only a code the block does not have: a table of no lengths.
-        if (e >= ENTRY_MISSING) {
-            lz_code_missing();
-            return LZ_DECODE_STOP;
-        }
+    if (e >= ENTRY_SUBTABLE)
         e = decode_tables->lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
-    }
     bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
     const uint32_t value = e >> 8 & 0x1FF;
     return static_cast<uint16_t>(e < ENTRY_MATCH ? value : value + (0x100 - MIN_MATCH));
 }
 
 uint16_t Lh5Job::lz_decode_pos() {
+    if (decode_tables->pos_missing) {
+        lz_code_missing();
+        return 0;
+    }
     const uint64_t bits = bit_input.bits;
     uint32_t e = decode_tables->pos[bits >> (64 - POS_LOOKUP_BITS)];
-    if (e >= ENTRY_SUBTABLE) {
-        if (e >= ENTRY_MISSING) {
-            lz_code_missing();
-            return 0;
-        }
+    if (e >= ENTRY_SUBTABLE)
         e = decode_tables->pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
-    }
     bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
     const int extra = static_cast<int>(e >> 8 & 15);
     return static_cast<uint16_t>((e >> 16) - 1 + bits_get(extra));
@@ -196,15 +192,15 @@ int Lh5Job::lz_decode(COMPJOB* job) {
         count -= static_cast<int>(n);
     };
     // The entry of the next symbol, through its subtable when its code is
-    // longer than the first level (not for a missing code).
+    // longer than the first level.
     auto lit_lookup = [&] {
         const uint32_t e = lit[bits >> (64 - LIT_LOOKUP_BITS)];
-        if (e < ENTRY_SUBTABLE || e >= ENTRY_MISSING) return e;
+        if (e < ENTRY_SUBTABLE) return e;
         return lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     };
     auto pos_lookup = [&] {
         const uint32_t e = pos[bits >> (64 - POS_LOOKUP_BITS)];
-        if (e < ENTRY_SUBTABLE || e >= ENTRY_MISSING) return e;
+        if (e < ENTRY_SUBTABLE) return e;
         return pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     };
     // The distance of position entry p, its extra bits consumed with it.
@@ -232,39 +228,57 @@ int Lh5Job::lz_decode(COMPJOB* job) {
             if (!sound) break;
         }
 
+        // A round of the stretch makes at most two literals or one match.
         const uint32_t room = static_cast<uint32_t>(write_limit - out);
-        const uint32_t whole = left > MAX_MATCH ? left - MAX_MATCH : 0;
+        const uint32_t whole = left > MAX_MATCH + 1 ? left - MAX_MATCH - 1 : 0;
         const uint32_t stretch = room < whole ? room : whole;
-        if (stretch > 0 && in.end - next >= 8 && !tables.lit_missing && !tables.pos_missing) {
+        // A symbol count of 0 is 65536 symbols.
+        uint32_t symbols = block_left ? block_left : 0x10000u;
+        if (stretch > 0 && symbols >= 2 && in.end - next >= 8 && !tables.lit_missing && !tables.pos_missing) {
             uint8_t* const stop = out + stretch;
             const uint8_t* const in_stop = in.end - 8;
             uint8_t* const from = out;
-            // A symbol count of 0 is 65536 symbols.
-            uint32_t symbols = block_left ? block_left : 0x10000u;
+            // The next symbol's entry is looked up before the refill that
+            // follows the symbol before it, from bits that are already
+            // there: the lookup then waits for no load of input.
+            refill_fast();
+            uint32_t e = lit_lookup();
             do {
-                refill_fast();
-                const uint32_t e = lit_lookup();
                 consume(e & ENTRY_BITS_MASK);
                 if (e < ENTRY_MATCH) {
+                    // After a refill 56 bits are there; a literal takes at
+                    // most 16 and a lookup needs 16, so a second literal
+                    // needs no refill.
                     *out++ = static_cast<uint8_t>(e >> 8);
+                    e = lit_lookup();
+                    if (e < ENTRY_MATCH) {
+                        consume(e & ENTRY_BITS_MASK);
+                        *out++ = static_cast<uint8_t>(e >> 8);
+                        --symbols;
+                        e = lit_lookup();
+                    }
+                    refill_fast();
                 } else {
+                    // 16 bits of position code and 12 extra bits: 12 are left.
                     const uint32_t length = e >> 8 & 0x1FF;
                     const uint32_t distance = distance_of(pos_lookup());
+                    refill_fast();
+                    e = lit_lookup();
                     copy_match(out, distance, length);
                     out += length;
                 }
-            } while (--symbols != 0 && out < stop && next <= in_stop);
+            } while (--symbols >= 2 && out < stop && next <= in_stop);
             block_left = static_cast<uint16_t>(symbols);
             left -= static_cast<uint32_t>(out - from);
         } else {
             --block_left;
             if (count < SYMBOL_BITS) refill();
-            const uint32_t e = lit_lookup();
             // Only a code the block does not have: a table of no lengths.
-            if (e >= ENTRY_MISSING) {
+            if (tables.lit_missing) {
                 lz_code_missing();
                 break;
             }
+            const uint32_t e = lit_lookup();
             consume(e & ENTRY_BITS_MASK);
             if (e < ENTRY_MATCH) {
                 if (overrun()) break;
@@ -272,12 +286,11 @@ int Lh5Job::lz_decode(COMPJOB* job) {
                 --left;
             } else {
                 uint32_t length = e >> 8 & 0x1FF;
-                const uint32_t p = pos_lookup();
-                if (p >= ENTRY_MISSING) {
+                if (tables.pos_missing) {
                     lz_code_missing();
                     break;
                 }
-                const uint32_t distance = distance_of(p);
+                const uint32_t distance = distance_of(pos_lookup());
                 if (overrun()) break;
                 // A final match may not carry the output past the member's size.
                 if (length > left) length = left;
