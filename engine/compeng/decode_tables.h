@@ -19,7 +19,11 @@
 constexpr uint32_t ENTRY_LITERAL = 0u << 30;
 constexpr uint32_t ENTRY_MATCH = 1u << 30;
 constexpr uint32_t ENTRY_SUBTABLE = 2u << 30;
-constexpr uint32_t ENTRY_BITS_MASK = 31;
+// Bits 5-7 are always 0, so the length is the entry's low six bits as well:
+// a 64-bit shift by it then needs no mask of its own on x86, which takes
+// the count modulo 64 itself, and the mask is one step less on the path
+// from one symbol's lookup to the next.
+constexpr uint32_t ENTRY_BITS_MASK = 63;
 
 // First-level index widths. 12 bits cover nearly every literal/length code
 // of real data; position codes are short.

@@ -37,13 +37,19 @@ inline uint64_t load_be64(const uint8_t* p) {
 #endif
 }
 
+inline void copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); }
+
 // Copies a match of length bytes from distance back. Steps of 16 (or 8)
 // read only bytes that are already final when the distance is at least 16
 // (or 8); a shorter distance repeats a pattern that overlaps its own output.
+// Most matches are shorter than 32 bytes: two steps are taken whatever the
+// length, so that only longer ones loop.
 inline void copy_match(uint8_t* out, uint32_t distance, uint32_t length) {
     const uint8_t* src = out - distance;
     if (distance >= 16) {
-        for (uint32_t k = 0; k < length; k += 16) std::memcpy(out + k, src + k, 16);
+        copy16(out, src);
+        copy16(out + 16, src + 16);
+        for (uint32_t k = 32; k < length; k += 16) copy16(out + k, src + k);
     } else if (distance >= 8) {
         for (uint32_t k = 0; k < length; k += 8) std::memcpy(out + k, src + k, 8);
     } else if (distance == 1) {
