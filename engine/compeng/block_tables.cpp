@@ -67,6 +67,8 @@ bool Lh5Job::huf_read_c_len() {
         return true;
     }
     if (n > LIT_SYMBOLS) return bad_lengths(*this);
+    CodeLengths lengths;
+    lengths.lengths = p_len;
     int i = 0;
     while (i < n) {
         int c = pttable[bit_window() >> (16 - PT_TABLE_BITS)];
@@ -80,6 +82,7 @@ bool Lh5Job::huf_read_c_len() {
         }
         bits_fill(ppt_len[c]);
         if (c > 2) {
+            lengths.add(i, c - 2);
             p_len[i++] = static_cast<uint8_t>(c - 2);
             continue;
         }
@@ -89,6 +92,6 @@ bool Lh5Job::huf_read_c_len() {
         while (run-- > 0) p_len[i++] = 0;
     }
     while (i < LIT_SYMBOLS) p_len[i++] = 0;
-    if (build_lit_lookup(*decode_tables, p_len) == CodeShape::BAD) return bad_lengths(*this);
+    if (build_lit_lookup(*decode_tables, lengths) == CodeShape::BAD) return bad_lengths(*this);
     return true;
 }

@@ -35,26 +35,10 @@ inline void fill(uint32_t* p, uint32_t e, uint32_t n) {
 // of the stream index the first level directly. entry(s) is the meaning of
 // symbol s; its length is added here. capacity bounds the subtables.
 template <typename Entry>
-CodeShape build_lookup(const uint8_t* lengths, int symbols, int bits, uint32_t* table, int capacity,
-                       Entry entry) {
-    // Counted in four sets: a run of equal lengths counted into one would
-    // wait for each count's store before the next.
-    uint32_t counts[4][32] = {};
-    int s = 0;
-    for (; s + 4 <= symbols; s += 4) {
-        ++counts[0][lengths[s] & 31];
-        ++counts[1][lengths[s + 1] & 31];
-        ++counts[2][lengths[s + 2] & 31];
-        ++counts[3][lengths[s + 3] & 31];
-    }
-    for (; s < symbols; ++s) ++counts[0][lengths[s] & 31];
-    int count[32];
-    for (int len = 0; len < 32; ++len)
-        count[len] = static_cast<int>(counts[0][len] + counts[1][len] + counts[2][len] + counts[3][len]);
-    uint8_t longest = 0;
-    for (s = 0; s < symbols; ++s) longest = lengths[s] > longest ? lengths[s] : longest;
-    if (longest > MAX_CODE_BITS) return CodeShape::BAD;
-    if (count[0] == symbols) return CodeShape::EMPTY;
+CodeShape build_lookup(const CodeLengths& code_lengths, int bits, uint32_t* table, int capacity, Entry entry) {
+    const uint8_t* const lengths = code_lengths.lengths;
+    const int* const count = code_lengths.count;
+    if (code_lengths.used_count == 0) return CodeShape::EMPTY;
     // The code space, in units of the longest code, must be filled exactly.
     // start[len] is where the codes of that length begin in those units.
     uint32_t start[MAX_CODE_BITS + 2];
@@ -63,32 +47,32 @@ CodeShape build_lookup(const uint8_t* lengths, int symbols, int bits, uint32_t* 
         start[len + 1] = start[len] + (static_cast<uint32_t>(count[len]) << (MAX_CODE_BITS - len));
     if (start[MAX_CODE_BITS + 1] != (1u << MAX_CODE_BITS)) return CodeShape::BAD;
 
-    // The codes of one length follow in symbol order, so the short codes
-    // go straight into the first level, each over the entries whose
-    // leading bits are its code; the long ones are kept in code order for
-    // their subtables.
-    int long_at[MAX_CODE_BITS + 2];
-    long_at[bits + 1] = 0;
-    for (int len = bits + 1; len <= MAX_CODE_BITS; ++len) long_at[len + 1] = long_at[len] + count[len];
-    const int used = long_at[MAX_CODE_BITS + 1];
+    // The symbols in code order: by length, then by symbol. The first level
+    // is then filled length by length, so that the run of entries each code
+    // covers is the same for a whole length.
+    int offset[MAX_CODE_BITS + 2];
+    offset[1] = 0;
+    for (int len = 1; len <= MAX_CODE_BITS; ++len) offset[len + 1] = offset[len] + count[len];
+    int place[MAX_CODE_BITS + 1];
+    for (int len = 1; len <= MAX_CODE_BITS; ++len) place[len] = offset[len];
     uint16_t sorted[LIT_SYMBOLS];
-    uint32_t next[MAX_CODE_BITS + 1];
-    for (int len = 1; len <= bits; ++len) next[len] = start[len] >> (MAX_CODE_BITS - bits);
-    for (s = 0; s < symbols; ++s) {
-        const int len = lengths[s];
-        if (len == 0) continue;
-        if (len <= bits) {
-            const uint32_t stride = 1u << (bits - len);
-            fill(table + next[len], entry(s) | static_cast<uint32_t>(len), stride);
-            next[len] += stride;
-        } else {
-            sorted[long_at[len]++] = static_cast<uint16_t>(s);
+    for (int k = 0; k < code_lengths.used_count; ++k) {
+        const uint16_t symbol = code_lengths.used[k];
+        sorted[place[lengths[symbol]]++] = symbol;
+    }
+    uint32_t at = 0;
+    for (int len = 1; len <= bits; ++len) {
+        const uint32_t stride = 1u << (bits - len);
+        const uint32_t len_bits = static_cast<uint32_t>(len);
+        for (int k = offset[len]; k < offset[len + 1]; ++k) {
+            fill(table + at, entry(sorted[k]) | len_bits, stride);
+            at += stride;
         }
     }
-    if (used == 0) return CodeShape::COMPLETE;
-    int k = 0;
+    const int used = offset[MAX_CODE_BITS + 1];
+    int k = offset[bits + 1];
+    if (k == used) return CodeShape::COMPLETE;
     int len = bits + 1;
-    const uint32_t at = start[len] >> (MAX_CODE_BITS - bits);
 
     // The long codes, in the same order: each run of codes that share their
     // first `bits` bits gets a subtable deep enough for the longest of them.
@@ -137,16 +121,36 @@ CodeShape build_lookup(const uint8_t* lengths, int symbols, int bits, uint32_t* 
 
 }  // namespace
 
-CodeShape build_lit_lookup(DecodeTables& t, const uint8_t* lengths) {
-    const CodeShape shape = build_lookup(lengths, LIT_SYMBOLS, LIT_LOOKUP_BITS, t.lit, LIT_LOOKUP_ENTRIES,
-                                         [](int c) { return lit_entry(c); });
+void collect_lengths(CodeLengths& code_lengths, const uint8_t* lengths, int symbols) {
+    code_lengths.lengths = lengths;
+    for (int& n : code_lengths.count) n = 0;
+    code_lengths.used_count = 0;
+    code_lengths.too_long = false;
+    for (int s = 0; s < symbols; ++s) {
+        if (lengths[s] == 0) continue;
+        if (lengths[s] > MAX_CODE_BITS) {
+            code_lengths.too_long = true;
+            continue;
+        }
+        ++code_lengths.count[lengths[s]];
+        code_lengths.used[code_lengths.used_count++] = static_cast<uint16_t>(s);
+    }
+}
+
+CodeShape build_lit_lookup(DecodeTables& t, const CodeLengths& lengths) {
+    const CodeShape shape = lengths.too_long ? CodeShape::BAD
+                                             : build_lookup(lengths, LIT_LOOKUP_BITS, t.lit, LIT_LOOKUP_ENTRIES,
+                                                            [](int c) { return lit_entry(c); });
     t.lit_missing = shape != CodeShape::COMPLETE;
     return shape;
 }
 
 CodeShape build_pos_lookup(DecodeTables& t, const uint8_t* lengths) {
-    const CodeShape shape = build_lookup(lengths, POS_SYMBOLS, POS_LOOKUP_BITS, t.pos, POS_LOOKUP_ENTRIES,
-                                         [](int c) { return pos_entry(c); });
+    CodeLengths code_lengths;
+    collect_lengths(code_lengths, lengths, POS_SYMBOLS);
+    const CodeShape shape = code_lengths.too_long ? CodeShape::BAD
+                                                  : build_lookup(code_lengths, POS_LOOKUP_BITS, t.pos,
+                                                                 POS_LOOKUP_ENTRIES, [](int c) { return pos_entry(c); });
     t.pos_missing = shape != CodeShape::COMPLETE;
     return shape;
 }

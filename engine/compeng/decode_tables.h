@@ -25,9 +25,11 @@ constexpr uint32_t ENTRY_SUBTABLE = 2u << 30;
 // from one symbol's lookup to the next.
 constexpr uint32_t ENTRY_BITS_MASK = 63;
 
-// First-level index widths. 12 bits cover nearly every literal/length code
-// of real data; position codes are short.
-constexpr int LIT_LOOKUP_BITS = 12;
+// First-level index widths. 11 bits cover all but a few in a thousand of
+// the literal/length codes of text and programs (12 bits decode no faster
+// and take twice the time to build for every block); position codes are
+// short.
+constexpr int LIT_LOOKUP_BITS = 11;
 constexpr int POS_LOOKUP_BITS = 8;
 
 // The most entries the subtables of a complete code can need: a subtable of
@@ -58,8 +60,27 @@ enum class CodeShape {
     BAD,       // over-full or leaving space unused (also a length above 16)
 };
 
+// A block's code lengths as the table builder takes them: besides the
+// lengths themselves, how many codes there are of each length and the
+// symbols that have a code, in symbol order. The reader of the lengths
+// counts them as it goes; collect_lengths does it for lengths read
+// otherwise.
+struct CodeLengths {
+    const uint8_t* lengths = nullptr;
+    int count[MAX_CODE_BITS + 1] = {};
+    uint16_t used[LIT_SYMBOLS];
+    int used_count = 0;
+    bool too_long = false;  // a length above 16: no code
+    // Records length len (1 to 16) of symbol s; the symbols in order.
+    void add(int s, int len) {
+        ++count[len];
+        used[used_count++] = static_cast<uint16_t>(s);
+    }
+};
+void collect_lengths(CodeLengths& code_lengths, const uint8_t* lengths, int symbols);
+
 // Builds the literal/length table from the block's 510 lengths.
-CodeShape build_lit_lookup(DecodeTables& t, const uint8_t* lengths);
+CodeShape build_lit_lookup(DecodeTables& t, const CodeLengths& lengths);
 // Builds the position table from the block's 14 lengths.
 CodeShape build_pos_lookup(DecodeTables& t, const uint8_t* lengths);
 // The table of a block whose code is the one symbol c (0 bits).
