@@ -67,31 +67,67 @@ bool Lh5Job::huf_read_c_len() {
         return true;
     }
     if (n > LIT_SYMBOLS) return bad_lengths(*this);
+    // The reader's state and the tables in locals: every length stored
+    // would otherwise make the compiler load them all again.
+    BitInput& in = bit_input;
+    uint64_t bits = in.bits;
+    int count = in.count;
+    const uint16_t* const table = pttable;
+    const uint16_t* const left = p_left;
+    const uint16_t* const right = p_right;
+    const uint8_t* const code_len = ppt_len;
+    uint8_t* const len = p_len;
+    // Consumes k (0 to 16) bits, topping the buffer up below 16 as
+    // bits_fill does; returns them.
+    auto take = [&](int k) {
+        const uint32_t v = k ? static_cast<uint32_t>(bits >> (64 - k)) : 0;
+        bits <<= k;
+        count -= k;
+        if (count < 16) {
+            in.bits = bits;
+            in.count = count;
+            bits_refill();
+            bits = in.bits;
+            count = in.count;
+        }
+        return static_cast<int>(v);
+    };
     CodeLengths lengths;
-    lengths.lengths = p_len;
+    lengths.lengths = len;
+    bool sound = true;
     int i = 0;
     while (i < n) {
-        int c = pttable[bit_window() >> (16 - PT_TABLE_BITS)];
+        const uint32_t window = static_cast<uint32_t>(bits >> 48);
+        int c = table[window >> (16 - PT_TABLE_BITS)];
         if (c >= LEN_SYMBOLS) {
-            uint16_t mask = 1u << (15 - PT_TABLE_BITS);
+            uint32_t mask = 1u << (15 - PT_TABLE_BITS);
             while (c >= LEN_SYMBOLS && mask != 0) {
-                c = (bit_window() & mask) ? p_right[c] : p_left[c];
+                c = (window & mask) ? right[c] : left[c];
                 mask >>= 1;
             }
-            if (c >= LEN_SYMBOLS) return bad_lengths(*this);
+            if (c >= LEN_SYMBOLS) {
+                sound = false;
+                break;
+            }
         }
-        bits_fill(ppt_len[c]);
+        take(code_len[c]);
         if (c > 2) {
             lengths.add(i, c - 2);
-            p_len[i++] = static_cast<uint8_t>(c - 2);
+            len[i++] = static_cast<uint8_t>(c - 2);
             continue;
         }
-        int run = c == 0 ? 1 : c == 1 ? bits_get(4) + 3 : bits_get(LIT_COUNT_BITS) + 20;
+        int run = c == 0 ? 1 : c == 1 ? take(4) + 3 : take(LIT_COUNT_BITS) + 20;
         // A run of zero lengths may not reach past the alphabet.
-        if (i + run > LIT_SYMBOLS) return bad_lengths(*this);
-        while (run-- > 0) p_len[i++] = 0;
+        if (i + run > LIT_SYMBOLS) {
+            sound = false;
+            break;
+        }
+        while (run-- > 0) len[i++] = 0;
     }
-    while (i < LIT_SYMBOLS) p_len[i++] = 0;
+    in.bits = bits;
+    in.count = count;
+    if (!sound) return bad_lengths(*this);
+    while (i < LIT_SYMBOLS) len[i++] = 0;
     if (build_lit_lookup(*decode_tables, lengths) == CodeShape::BAD) return bad_lengths(*this);
     return true;
 }
