@@ -183,7 +183,7 @@ void chain_search_free(ChainSearch& cs) {
     cs.prev = nullptr;
 }
 
-int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit) {
+int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* history, int history_size) {
     ChainSearch& cs = job.cs;
     std::memset(cs.head, 0, sizeof(uint32_t) * HASH_SLOTS);
     std::memset(cs.text, 0, static_cast<size_t>(text_size(cs)));
@@ -192,9 +192,21 @@ int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit) {
     cs.source_ended = false;
     cs.read_total = 0;
     cs.base = 0;
-    cs.pos = 0;
-    cs.filled = read_text(job, cs.text, 2 * cs.dict_size + cs.max_match);
-    if (cs.filled > 0) {
+    // The history is linked into the chains as if it had just been coded,
+    // so that the first bytes find their matches in it, but it is not coded.
+    // Only the last window of it can be reached.
+    if (history_size > cs.dict_size) {
+        history += history_size - cs.dict_size;
+        history_size = cs.dict_size;
+    }
+    if (history_size < 0) history_size = 0;
+    if (history_size > 0) std::memcpy(cs.text, history, static_cast<size_t>(history_size));
+    cs.filled =
+        history_size + read_text(job, cs.text + history_size, 2 * cs.dict_size + cs.max_match - history_size);
+    // The hash of a history byte near its end reads the first input bytes,
+    // which are in the text by now, as they would be without a cut.
+    for (cs.pos = 0; cs.pos < history_size; ++cs.pos) insert_here(cs);
+    if (cs.pos < cs.filled) {
         search_here(cs);
         insert_here(cs);
     }
@@ -219,4 +231,10 @@ int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit) {
         }
     }
     return cs.read_total;
+}
+
+int chain_search_history(const ChainSearch& cs, uint8_t* dest) {
+    const int n = cs.filled < cs.dict_size ? cs.filled : cs.dict_size;
+    if (n > 0) std::memcpy(dest, cs.text + cs.filled - n, static_cast<size_t>(n));
+    return n;
 }

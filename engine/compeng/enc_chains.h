@@ -28,5 +28,11 @@ struct Lh5Job;
 bool chain_search_alloc(ChainSearch& cs, int dict_bits);
 void chain_search_free(ChainSearch& cs);
 // Codes at most limit bytes of source through the job's huf_output until
-// the input ends or output_full is set; returns the bytes read.
-int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit);
+// the input ends or output_full is set; returns the bytes read. The
+// history_size bytes at history (the input just before source's, or none)
+// are the window the first matches may reach back into.
+int lz_encode_chains(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* history = nullptr,
+                     int history_size = 0);
+// After lz_encode_chains: the last window of the bytes it saw (its history
+// and its input) into dest (room for dict_size bytes); returns their count.
+int chain_search_history(const ChainSearch& cs, uint8_t* dest);

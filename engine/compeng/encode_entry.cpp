@@ -42,10 +42,13 @@ int compeng_encode_member(FILE* in, FILE* out, int32_t size, const CoderSettings
             "", "Compressed",
             percentage(static_cast<uint32_t>(params.packed_size), static_cast<uint32_t>(params.plain_size)));
     }
+    // A cut stream stopped reading early, which says nothing about the
+    // input. (An empty input has nothing to cut: its stream is empty.)
+    if (size != 0 && cut) return ENCODE_NOT_SMALLER;
     const uint32_t read = static_cast<uint32_t>(params.plain_size);
     if (read < static_cast<uint32_t>(size)) return ENCODE_SHORT_INPUT;
     // An empty input needs no stream at all; anything else that filled the
     // output up to its own size is better stored.
-    if (size != 0 && (cut || params.packed_size >= size)) return ENCODE_NOT_SMALLER;
+    if (size != 0 && params.packed_size >= size) return ENCODE_NOT_SMALLER;
     return ENCODE_OK;
 }

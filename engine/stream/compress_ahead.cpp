@@ -17,6 +17,7 @@
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
 #include "osdep/heap_policy.h"
+#include "stream/ahead_job.h"
 #include "stream/memory_ring.h"
 #include "stream/temp_names.h"
 
@@ -27,32 +28,7 @@ namespace {
 constexpr int32_t MEMORY_FILE_MOST = 128 * 1024;
 constexpr size_t MEMORY_RING = 1024 * 1024;
 constexpr size_t WORKER_HEAP_KEPT = 512 * 1024;
-
-struct AheadJob {
-    std::string path;
-    int32_t size = 0;
-    FILE* source = nullptr;
-    AheadStream stream;
-    // The piece of the pool's memory ring the stream is coded into (as
-    // many bytes as the file has: the coder never writes more), else null.
-    char* piece = nullptr;
-    bool in_memory = false;  // the stream is being coded into its piece
-    size_t memory_size = 0;  // its coded bytes there
-    bool started = false;
-    bool done = false;
-    bool abandoned = false;  // the coder gave up on its worker: the pass codes it again
-};
-
-struct AheadPool {
-    std::mutex lock;
-    std::condition_variable work;  // a job was queued, or the pool stops
-    std::condition_variable finished;
-    std::deque<std::shared_ptr<AheadJob>> jobs;  // in the order the pass will take them
-    std::vector<std::thread> workers;
-    CoderSettings settings;
-    bool stopping = false;
-    MemoryRing ring{MEMORY_RING};
-};
+constexpr size_t WHOLE = SIZE_MAX;  // a job coded whole, not a piece of it
 
 AheadPool* pool = nullptr;
 
@@ -122,19 +98,30 @@ void work_loop(AheadPool* p) {
     AheadThreadScope helper;
     for (;;) {
         std::shared_ptr<AheadJob> job;
+        size_t piece = WHOLE;
         {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->work.wait(hold, [p, &job] {
+            p->work.wait(hold, [p, &job, &piece] {
                 if (p->stopping) return true;
-                for (const auto& j : p->jobs)
-                    if (!j->started) {
+                for (const auto& j : p->jobs) {
+                    if (take_piece(*p, *j, &piece)) {
                         job = j;
                         return true;
                     }
+                    if (j->pieces.empty() && !j->started) {
+                        job = j;
+                        piece = WHOLE;
+                        return true;
+                    }
+                }
                 return false;
             });
             if (!job) return;
             job->started = true;
+        }
+        if (piece != WHOLE) {
+            run_piece(*p, *job, piece);
+            continue;
         }
         // Only the coder runs here: it touches nothing but its own job and
         // its files. A file that cannot be opened, or a failure that would
@@ -189,6 +176,26 @@ void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
     }
 }
 
+// Codes the job's pieces that may start, as a worker would, and waits for
+// the others until the job is done.
+void help_with_pieces(std::unique_lock<std::mutex>& hold, AheadJob& job) {
+    while (!job.done) {
+        size_t index;
+        if (take_piece(*pool, job, &index)) {
+            hold.unlock();
+            run_piece(*pool, job, index);
+            hold.lock();
+            continue;
+        }
+        if (!pool->finished.wait_for(hold, std::chrono::milliseconds(100),
+                                     [&job] { return job.done || piece_ready(*pool, job); })) {
+            hold.unlock();
+            progress_meter_tick();
+            hold.lock();
+        }
+    }
+}
+
 }  // namespace
 
 void compress_ahead_begin(int threads, const CoderSettings& settings) {
@@ -198,7 +205,7 @@ void compress_ahead_begin(int threads, const CoderSettings& settings) {
     // member; they stay in the worker's heap instead of going back to the
     // system after each member and being faulted in again for the next.
     heap_keep_free_top(WORKER_HEAP_KEPT);
-    pool = new AheadPool;
+    pool = new AheadPool(MEMORY_RING);
     pool->settings = settings;
     pool->settings.progress_on = 0;  // lines from many threads would mix
     for (int i = 0; i < threads; ++i) pool->workers.emplace_back(work_loop, pool);
@@ -235,9 +242,13 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     {
         std::lock_guard<std::mutex> hold(pool->lock);
         if (size > 0 && size <= MEMORY_FILE_MOST) job->piece = pool->ring.take(static_cast<size_t>(size));
+        if (codes_in_pieces(size, pool->settings)) job->pieces.resize(static_cast<size_t>(piece_count(size)));
         pool->jobs.push_back(job);
     }
-    pool->work.notify_one();
+    if (job->pieces.empty())
+        pool->work.notify_one();
+    else
+        pool->work.notify_all();
     return true;
 }
 
@@ -251,14 +262,26 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
     for (size_t i = 0; i < at; ++i) {
         std::shared_ptr<AheadJob> skipped = pool->jobs.front();
         pool->jobs.pop_front();
+        if (!skipped->pieces.empty()) {
+            hold.unlock();
+            cancel_pieces(*pool, *skipped);
+            hold.lock();
+        }
         settle(hold, *skipped);
         discard(*skipped);
         release_piece(*skipped);
     }
     std::shared_ptr<AheadJob> job = pool->jobs.front();
-    pool->jobs.pop_front();
     bool ready;
-    if (!job->started) {
+    if (!job->pieces.empty()) {
+        // This thread codes pieces too until none is left to start; the job
+        // stays at the queue's front meanwhile, where the workers find it.
+        help_with_pieces(hold, *job);
+        pool->jobs.pop_front();
+        hold.unlock();
+        ready = !job->abandoned;
+    } else if (!job->started) {
+        pool->jobs.pop_front();
         // No worker got to it yet: this thread codes it itself.
         job->started = true;
         hold.unlock();
@@ -266,6 +289,7 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         // member's own way, which meets and reports it as without workers.
         ready = open_job(*job) && code_job(*job, pool->settings);
     } else {
+        pool->jobs.pop_front();
         settle(hold, *job);
         hold.unlock();
         ready = !job->abandoned;

@@ -37,6 +37,13 @@ def many_files():
                 data = (b"line %d\n" % f) * rnd.randrange(1, 500)
             files["d%02d/f%02d.%d" % (d, f, kind)] = data
     files["big/large.txt"] = b"".join(b"%d %s\n" % (i, rnd.choice(words)) for i in range(40000))
+    # Large members are coded in pieces that the workers share: text with
+    # stretches of noise across several pieces, and one of pure noise.
+    mixed = bytearray(files["big/large.txt"] * 2)
+    for at in range(5000, len(mixed) - 20000, 150000):
+        mixed[at:at + 20000] = rnd.randbytes(20000)
+    files["big/mixed.bin"] = bytes(mixed)
+    files["big/noise.bin"] = rnd.randbytes(300000)
     return files
 
 
@@ -96,6 +103,17 @@ def identical_archives(work):
         status, out, err, archive, _ = same_across_threads(work, label, args)
         if status != 0 or archive is None:
             t.fail("%s: exit status %d, archive %s:\n%s%s" % (label, status, archive is not None, out, err))
+    # What the threads wrote (the same as -j 1) gives the files back.
+    same_across_threads(work, "default level", ["src"])
+    back = os.path.join(work, "back")
+    os.mkdir(back)
+    status, out, err = run_qxeng(["x", "-y", "-j", "1", "../out.rz"], back)
+    if status != 0:
+        t.fail("extracting the archive: exit status %d:\n%s%s" % (status, out, err))
+    for name in ("big/mixed.bin", "big/noise.bin", "big/large.txt"):
+        if read(os.path.join(back, "src", name)) != read(os.path.join(work, "src", name)):
+            t.fail("%s does not come back from the archive as it was" % name)
+    shutil.rmtree(back)
     print("ok: -j 2, 4 and 8 write the archive of -j 1, byte for byte, with its messages")
 
 
