@@ -141,7 +141,10 @@ int Lh5Job::lz_decode(COMPJOB* job) {
     const DECODE_SET* set = decode_set(job->method);
     if (!set || job->dict_bits < 1 || job->dict_bits > DICT_BITS) return decode_fault = DECODE_NO_METHOD;
 
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[HISTORY + SPAN + SLACK]);
+    // A member smaller than a span gets a buffer of its own size (most
+    // files are a few kilobytes); it then reaches the write limit never.
+    const uint32_t span = plain_size < SPAN ? plain_size + 1 : SPAN;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[HISTORY + span + SLACK]);
     if (!buffer) {
         const int status = errno;
         eng_exit(status ? status : 1);
@@ -149,7 +152,7 @@ int Lh5Job::lz_decode(COMPJOB* job) {
     uint8_t* const start = buffer.get() + HISTORY;
     // A match may reach back before the first byte: it copies spaces.
     std::memset(buffer.get(), ' ', HISTORY);
-    uint8_t* const write_limit = start + SPAN;
+    uint8_t* const write_limit = start + span;
     uint8_t* out = start;      // next byte to decode
     uint8_t* pending = start;  // first byte not yet written
 
