@@ -2,7 +2,9 @@
 // the machine's own files: each file is compressed once by our encoder and
 // once by zlib (level 6), then both decoders run over every member into the
 // same sink, and the best of several rounds is printed as MB/s of plain
-// bytes with the ratio. Measures only; asserts nothing.
+// bytes with the ratio; then the CRC-32 of the plain bytes, ours (which folds
+// by carry-less multiplication where it can) against zlib's crc32, the check
+// extraction computes of every member. Measures only; asserts nothing.
 //
 //   bench_decode_vs_zlib [-r ROUNDS] [FILE_OR_DIR...]
 //
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/check_values.h"
 #include "archive/engine_init.h"
 #include "compeng/compeng.h"
 #include "core/console.h"
@@ -112,6 +115,20 @@ double best_seconds(const std::vector<Member>& members, int rounds, FILE* sink, 
     return best;
 }
 
+// Best seconds of the CRC-32 of every member's plain bytes.
+template <typename Crc>
+double crc_seconds(const std::vector<Member>& members, int rounds, Crc crc) {
+    double best = 1e30;
+    uint32_t keep = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = Clock::now();
+        for (const Member& m : members) keep ^= crc(m.plain);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    if (keep == 0x12345678) std::printf(" ");  // the values are used
+    return best;
+}
+
 void collect(const fs::path& root, std::vector<fs::path>& out) {
     std::error_code ec;
     if (fs::is_regular_file(root, ec)) {
@@ -166,6 +183,13 @@ void report(const char* group, const std::vector<fs::path>& files, int rounds, F
     std::printf("   inflate %7.1f MB/s (%5.1f%%)   lh5/inflate %.2fx", mb / theirs,
                 100.0 * static_cast<double>(zlib) / static_cast<double>(plain ? plain : 1), theirs / ours);
     std::printf("\n");
+    const double crc_ours =
+        crc_seconds(members, rounds, [](const Bytes& b) { return crc32_update(0, b.data(), b.size()); });
+    const double crc_zlib = crc_seconds(members, rounds, [](const Bytes& b) {
+        return static_cast<uint32_t>(::crc32(0, b.data(), static_cast<uInt>(b.size())));
+    });
+    std::printf("%-10s crc32 %7.0f MB/s   zlib crc32 %7.0f MB/s   %.2fx\n", group, mb / crc_ours, mb / crc_zlib,
+                crc_zlib / crc_ours);
 }
 
 }  // namespace
