@@ -18,8 +18,8 @@ uint32_t pos_entry(int c) {
 namespace {
 
 // Sets n entries to e; n is a power of two. Four entries a store where the
-// run is long enough: a first level of 4096 entries is rebuilt for every
-// block, which one store an entry made a fifth of the decoding's time.
+// run is long enough: the first level is rebuilt for every block, and one
+// store an entry made that a fifth of the decoding's time.
 inline void fill(uint32_t* p, uint32_t e, uint32_t n) {
     if (n >= 4) {
         const uint32_t four[4] = {e, e, e, e};

@@ -126,8 +126,8 @@ uint16_t Lh5Job::lz_decode_pos() {
 // its three limits: it runs only while the chunk holds 8 more bytes (so
 // every refill is one load of real bytes and no bit is invented), while a
 // whole match still fits below the member's size and the buffer's write
-// limit, and inside the block. The stream's end, the last bytes of the
-// member, a block's first symbol after its header and an empty code go one
+// limit, and while two symbols of the block are left. The stream's end, the
+// member's last bytes, a block's last symbol and a code of no lengths go one
 // symbol at a time with every check.
 int Lh5Job::lz_decode(COMPJOB* job) {
     in_file = job->in_file;
