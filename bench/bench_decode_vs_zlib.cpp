@@ -188,8 +188,8 @@ void report(const char* group, const std::vector<fs::path>& files, int rounds, F
     const double crc_zlib = crc_seconds(members, rounds, [](const Bytes& b) {
         return static_cast<uint32_t>(::crc32(0, b.data(), static_cast<uInt>(b.size())));
     });
-    std::printf("%-10s crc32 %7.0f MB/s   zlib crc32 %7.0f MB/s   %.2fx\n", group, mb / crc_ours, mb / crc_zlib,
-                crc_zlib / crc_ours);
+    std::printf("%-10s crc32 %7.0f MB/s   zlib crc32 %7.0f MB/s   %.2fx\n", group, mb / crc_ours,
+                mb / crc_zlib, crc_zlib / crc_ours);
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 // byte-wise table would cost as much as the decoding. Where the processor
 // multiplies without carries the folding form is several times faster
 // still; both give the same values.
-uint32_t crc32_update(uint32_t crc, const void* data, size_t n) {
-    return crc32_fold(crc, data, n);
-}
+uint32_t crc32_update(uint32_t crc, const void* data, size_t n) { return crc32_fold(crc, data, n); }
 
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {
     const int64_t start = qx_ftell(stream);

@@ -42,7 +42,9 @@ constexpr uint32_t reverse32(uint32_t v) {
 
 // The multiplier of a 64-bit half that moves n bits on, as the high half of
 // a reversed 64-bit factor.
-constexpr uint64_t multiplier(unsigned n) { return static_cast<uint64_t>(reverse32(x_power_mod(n - 1))) << 32; }
+constexpr uint64_t multiplier(unsigned n) {
+    return static_cast<uint64_t>(reverse32(x_power_mod(n - 1))) << 32;
+}
 
 // The pair that moves a whole block distance bits on: the block's first
 // half (its high terms) travels distance + 64 bits, its second distance.

@@ -35,7 +35,8 @@ inline void fill(uint32_t* p, uint32_t e, uint32_t n) {
 // of the stream index the first level directly. entry(s) is the meaning of
 // symbol s; its length is added here. capacity bounds the subtables.
 template <typename Entry>
-CodeShape build_lookup(const CodeLengths& code_lengths, int bits, uint32_t* table, int capacity, Entry entry) {
+CodeShape build_lookup(const CodeLengths& code_lengths, int bits, uint32_t* table, int capacity,
+                       Entry entry) {
     const uint8_t* const lengths = code_lengths.lengths;
     const int* const count = code_lengths.count;
     if (code_lengths.used_count == 0) return CodeShape::EMPTY;
@@ -138,9 +139,10 @@ void collect_lengths(CodeLengths& code_lengths, const uint8_t* lengths, int symb
 }
 
 CodeShape build_lit_lookup(DecodeTables& t, const CodeLengths& lengths) {
-    const CodeShape shape = lengths.too_long ? CodeShape::BAD
-                                             : build_lookup(lengths, LIT_LOOKUP_BITS, t.lit, LIT_LOOKUP_ENTRIES,
-                                                            [](int c) { return lit_entry(c); });
+    const CodeShape shape = lengths.too_long
+                                ? CodeShape::BAD
+                                : build_lookup(lengths, LIT_LOOKUP_BITS, t.lit, LIT_LOOKUP_ENTRIES,
+                                               [](int c) { return lit_entry(c); });
     t.lit_missing = shape != CodeShape::COMPLETE;
     return shape;
 }
@@ -148,9 +150,10 @@ CodeShape build_lit_lookup(DecodeTables& t, const CodeLengths& lengths) {
 CodeShape build_pos_lookup(DecodeTables& t, const uint8_t* lengths) {
     CodeLengths code_lengths;
     collect_lengths(code_lengths, lengths, POS_SYMBOLS);
-    const CodeShape shape = code_lengths.too_long ? CodeShape::BAD
-                                                  : build_lookup(code_lengths, POS_LOOKUP_BITS, t.pos,
-                                                                 POS_LOOKUP_ENTRIES, [](int c) { return pos_entry(c); });
+    const CodeShape shape = code_lengths.too_long
+                                ? CodeShape::BAD
+                                : build_lookup(code_lengths, POS_LOOKUP_BITS, t.pos, POS_LOOKUP_ENTRIES,
+                                               [](int c) { return pos_entry(c); });
     t.pos_missing = shape != CodeShape::COMPLETE;
     return shape;
 }

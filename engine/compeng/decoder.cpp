@@ -90,29 +90,31 @@ bool Lh5Job::lz_code_missing() {
 uint16_t Lh5Job::lz_decode_char() {
     if (block_left == 0 && !lz_read_block_header()) return LZ_DECODE_STOP;
     --block_left;
+    const DecodeTables& t = *decode_tables;
     // Only a code the block does not have: a table of no lengths.
-    if (decode_tables->lit_missing) {
+    if (t.lit_missing) {
         lz_code_missing();
         return LZ_DECODE_STOP;
     }
     const uint64_t bits = bit_input.bits;
-    uint32_t e = decode_tables->lit[bits >> (64 - LIT_LOOKUP_BITS)];
+    uint32_t e = t.lit[bits >> (64 - LIT_LOOKUP_BITS)];
     if (e >= ENTRY_SUBTABLE)
-        e = decode_tables->lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
+        e = t.lit[(e >> 8 & 0xFFFF) + ((bits << LIT_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
     const uint32_t value = e >> 8 & 0x1FF;
     return static_cast<uint16_t>(e < ENTRY_MATCH ? value : value + (0x100 - MIN_MATCH));
 }
 
 uint16_t Lh5Job::lz_decode_pos() {
-    if (decode_tables->pos_missing) {
+    const DecodeTables& t = *decode_tables;
+    if (t.pos_missing) {
         lz_code_missing();
         return 0;
     }
     const uint64_t bits = bit_input.bits;
-    uint32_t e = decode_tables->pos[bits >> (64 - POS_LOOKUP_BITS)];
+    uint32_t e = t.pos[bits >> (64 - POS_LOOKUP_BITS)];
     if (e >= ENTRY_SUBTABLE)
-        e = decode_tables->pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
+        e = t.pos[(e >> 8 & 0xFFFF) + ((bits << POS_LOOKUP_BITS) >> (64 - (e & ENTRY_BITS_MASK)))];
     bits_fill(static_cast<int>(e & ENTRY_BITS_MASK));
     const int extra = static_cast<int>(e >> 8 & 15);
     return static_cast<uint16_t>((e >> 16) - 1 + bits_get(extra));

@@ -49,7 +49,8 @@ void expect_table_decodes(const std::vector<uint8_t>& len, const uint32_t* table
     std::vector<int> owner(1 << 16, -1);
     for (size_t s = 0; s < len.size(); ++s)
         if (len[s])
-            for (uint32_t w = code[s]; w < code[s] + (1u << (16 - len[s])); ++w) owner[w] = static_cast<int>(s);
+            for (uint32_t w = code[s]; w < code[s] + (1u << (16 - len[s])); ++w)
+                owner[w] = static_cast<int>(s);
     for (uint32_t w = 0; w < (1u << 16); ++w) {
         ASSERT_GE(owner[w], 0) << what << ": the lengths are not complete";
         const int s = owner[w];
@@ -186,7 +187,8 @@ Bytes model(const std::vector<Sym>& symbols) {
 std::vector<Sym> skewed_symbols() {
     std::vector<Sym> pool;
     for (int i = 0; i < 16; ++i)
-        for (int k = 0; k < (i == 0 ? 1 : 1 << (i - 1)); ++k) pool.push_back(lit(static_cast<uint8_t>('A' + i)));
+        for (int k = 0; k < (i == 0 ? 1 : 1 << (i - 1)); ++k)
+            pool.push_back(lit(static_cast<uint8_t>('A' + i)));
     for (int j = 0; j < POS_SYMBOLS; ++j) {
         for (int k = 0; k < (1 << j); ++k) {
             // Class j: distances 2^(j-1)+1 up to 2^j.
