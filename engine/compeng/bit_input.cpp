@@ -50,7 +50,9 @@ void Lh5Job::bits_refill() {
         in.count += bytes * 8;
         return;
     }
-    while (in.count <= 56) {
+    // Up to 56 bits and no further: with 64 the decoder's next whole-word
+    // load would have to go below the last bit, a shift by 64.
+    while (in.count < 56) {
         if (in.next == in.end && !load_chunk(*this)) {
             // Past the real data: zero bits, which are already below count.
             ++in.phantom;

@@ -13,7 +13,7 @@ constexpr int BIT_CHUNK = 16384;
 
 struct BitInput {
     uint64_t bits = 0;              // unconsumed bits, the next one at the top
-    int count = 0;                  // how many of them are valid; at least 16 between calls
+    int count = 0;                  // how many of them are valid; 16 to 63 between calls
     uint32_t phantom = 0;           // zero bytes supplied after the real data ran out
     int file_short = 0;             // the file ended before the budget was spent
     const uint8_t* next = nullptr;  // unread bytes of chunk

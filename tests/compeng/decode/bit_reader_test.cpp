@@ -69,6 +69,25 @@ TEST_F(Reader, FileShorterThanBudgetEndsInZeroBits) {
     EXPECT_EQ(bit_input.file_short, 1);
 }
 
+// However the bits were taken, a refill at a chunk's last bytes or past the
+// data leaves at most 63 in the buffer: the decoder ORs whole words in below
+// them.
+TEST_F(Reader, RefillsNeverFillAllSixtyFourBits) {
+    Bytes content(2 * BIT_CHUNK + 5);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 13);
+    for (int width = 1; width <= 16; ++width) {
+        for (int offset = 0; offset < 8; ++offset) {
+            start(content, static_cast<uint32_t>(content.size()));
+            bits_fill(offset);
+            for (size_t taken = 0; taken < content.size() * 8 + 200; taken += static_cast<size_t>(width)) {
+                bits_fill(width);
+                ASSERT_LE(bit_input.count, 63) << width << " " << offset << " " << taken;
+                ASSERT_GE(bit_input.count, 16);
+            }
+        }
+    }
+}
+
 // Widths 0..16 in a random order over more than one chunk give the same bits
 // as a plain walk over the bytes.
 TEST_F(Reader, MixedWidthsAcrossChunksMatchTheBytes) {
