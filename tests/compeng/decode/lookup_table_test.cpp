@@ -266,3 +266,35 @@ TEST(LookupTables, MemberEndsAnywhereInTheLastMatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block header may end anywhere relative to the reader's chunks, also in
+// a chunk's last bytes, where the reader refills byte by byte: blocks of
+// one-bit literals of every length up to a chunk and a little more put the
+// next header at every bit position around the chunk's end, and a fast
+// stretch follows it.
+TEST(LookupTables, HeadersAtEveryBitAroundAChunkEnd) {
+    const int first = BIT_CHUNK * 8 - 400;
+    for (int extra = 0; extra < 480; ++extra) {
+        std::vector<Sym> head;
+        for (int i = 0; i < first + extra; ++i) head.push_back(lit(i % 3 == 0 ? 'b' : 'a'));
+        std::vector<Sym> tail;
+        for (int i = 0; i < 3000; ++i)
+            tail.push_back(i % 7 == 0 ? match(5 + i % 11, 1 + i % 300) : lit('c' + i % 5));
+        BitSink sink;
+        for (size_t at = 0; at < head.size(); at += 60000)
+            write_block(
+                sink, std::vector<Sym>(head.begin() + static_cast<long>(at),
+                                       head.begin() + static_cast<long>(std::min(head.size(), at + 60000))));
+        write_block(sink, tail);
+        std::vector<Sym> all = head;
+        all.insert(all.end(), tail.begin(), tail.end());
+        const Bytes expect = model(all);
+        DecodeRun run = decode(sink.finish(), static_cast<int32_t>(expect.size()));
+        ASSERT_EQ(run.result, 0) << extra;
+        ASSERT_TRUE(run.out == expect) << extra;
+    }
+}
+
+}  // namespace
