@@ -281,7 +281,8 @@ TEST(LookupTables, HeadersAtEveryBitAroundAChunkEnd) {
         for (int i = 0; i < first + extra; ++i) head.push_back(lit(i % 3 == 0 ? 'b' : 'a'));
         std::vector<Sym> tail;
         for (int i = 0; i < 3000; ++i)
-            tail.push_back(i % 7 == 0 ? match(5 + i % 11, 1 + i % 300) : lit('c' + i % 5));
+            tail.push_back(i % 7 == 0 ? match(5 + i % 11, 1 + i % 300)
+                                      : lit(static_cast<uint8_t>('c' + i % 5)));
         BitSink sink;
         for (size_t at = 0; at < head.size(); at += 60000)
             write_block(
