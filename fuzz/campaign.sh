@@ -82,7 +82,7 @@ max_len() {
     case $1 in
     fuzz_archive_start) echo 8192 ;;
     fuzz_extract | fuzz_extract_threads) echo 4096 ;;
-    fuzz_update | fuzz_encoder_roundtrip) echo 2048 ;;
+    fuzz_update | fuzz_encoder_roundtrip | fuzz_encoder_pieces) echo 2048 ;;
     fuzz_path_lists) echo 512 ;;
     fuzz_decoder | fuzz_packed) echo 16384 ;;
     fuzz_cli) echo 256 ;;

@@ -157,6 +157,9 @@ def main():
     for search in (0, 1, 2):
         put("fuzz_encoder_roundtrip", bytes([search << 2]) + text)
         put("fuzz_encoder_roundtrip", bytes([search << 2 | 3]) + text[:700])
+    # Cut once and three times, with and without the data repeated.
+    put("fuzz_encoder_pieces", bytes([0, 128, 0, 0]) + text)
+    put("fuzz_encoder_pieces", bytes([1, 40, 130, 201]) + text[:900])
     put("fuzz_extract", bytes([2]) + VOL.join(volumes))
     put("fuzz_extract", bytes([6]) + VOL.join(volumes[:1]))
     put("fuzz_packed", gzip.compress(gzip.compress(made["lz.rz"])))

@@ -49,7 +49,7 @@ bool obtain_all(Lh5Job& job, uint32_t plain_bound) {
     if (job.lz_search_allocated == LZ_SEARCH_CHAINS)
         return chain_search_alloc(job.cs, lz.dict_bits) && job.huf_alloc_buf() != nullptr;
     if (job.lz_search_allocated == LZ_SEARCH_OPTIMAL)
-        return optimal_search_alloc(job.os, lz.dict_bits, plain_bound) && job.huf_alloc_buf() != nullptr;
+        return optimal_search_alloc(job.os, lz.dict_bits, plain_bound) && job.huf_alloc_buf(65535) != nullptr;
     const int d = lz.dict_size;
     // Every allocation is tried in turn, as the set-up always did; one
     // failure is enough to give up this window size.

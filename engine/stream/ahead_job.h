@@ -40,10 +40,10 @@ struct AheadJob {
     int32_t size = 0;
     FILE* source = nullptr;
     AheadStream stream;
-    // The piece of the pool's memory ring the stream is coded into (as
+    // The space in the pool's memory ring the stream is coded into (as
     // many bytes as the file has: the coder never writes more), else null.
-    char* piece = nullptr;
-    bool in_memory = false;  // the stream is being coded into its piece
+    char* ring_space = nullptr;
+    bool in_memory = false;  // the stream is being coded into its ring space
     size_t memory_size = 0;  // its coded bytes there
     bool started = false;
     bool done = false;

@@ -37,8 +37,8 @@ AheadPool* pool = nullptr;
 bool open_job(AheadJob& job) {
     job.source = qx_fopen_regular(job.path.c_str());
     if (!job.source) return false;
-    if (job.piece) {
-        job.stream.packed = qx_memory_writer(job.piece, static_cast<size_t>(job.size));
+    if (job.ring_space) {
+        job.stream.packed = qx_memory_writer(job.ring_space, static_cast<size_t>(job.size));
         job.in_memory = job.stream.packed != nullptr;
         if (job.in_memory) return true;
     }
@@ -46,7 +46,7 @@ bool open_job(AheadJob& job) {
     return job.stream.packed != nullptr;
 }
 
-// A stream coded into its piece of the ring: its length and check value.
+// A stream coded into its space in the ring: its length and check value.
 // The pass gives it a reader when it takes it (take_from_memory).
 bool close_memory(AheadJob& job) {
     const int64_t written = qx_ftell(job.stream.packed);
@@ -55,7 +55,7 @@ bool close_memory(AheadJob& job) {
     if (!closed || written <= 0) return false;
     job.memory_size = static_cast<size_t>(written);
     job.stream.packed_size = written;
-    job.stream.packed_crc = crc32_update(0, job.piece, job.memory_size);
+    job.stream.packed_crc = crc32_update(0, job.ring_space, job.memory_size);
     job.stream.has_packed_crc = true;
     return true;
 }
@@ -65,7 +65,7 @@ bool close_memory(AheadJob& job) {
 bool take_from_memory(AheadJob& job) {
     char* own = static_cast<char*>(std::malloc(job.memory_size));
     if (!own) return false;
-    std::memcpy(own, job.piece, job.memory_size);
+    std::memcpy(own, job.ring_space, job.memory_size);
     job.stream.packed = qx_memory_reader(own, job.memory_size);
     if (!job.stream.packed) {
         std::free(own);
@@ -148,13 +148,13 @@ void work_loop(AheadPool* p) {
     }
 }
 
-// Gives back the job's piece of the ring (under the pool's lock). Jobs
-// leave the queue from its front, so pieces go back in the order they
+// Gives back the job's space in the ring (under the pool's lock). Jobs
+// leave the queue from its front, so spaces go back in the order they
 // were taken.
-void release_piece(AheadJob& job) {
-    if (!job.piece) return;
+void release_ring_space(AheadJob& job) {
+    if (!job.ring_space) return;
     pool->ring.give_back_oldest();
-    job.piece = nullptr;
+    job.ring_space = nullptr;
 }
 
 void discard(AheadJob& job) {
@@ -241,7 +241,8 @@ bool compress_ahead_queue(const char* path, int32_t size) {
     job->size = size;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
-        if (size > 0 && size <= MEMORY_FILE_MOST) job->piece = pool->ring.take(static_cast<size_t>(size));
+        if (size > 0 && size <= MEMORY_FILE_MOST)
+            job->ring_space = pool->ring.take(static_cast<size_t>(size));
         if (codes_in_pieces(size, pool->settings)) job->pieces.resize(static_cast<size_t>(piece_count(size)));
         pool->jobs.push_back(job);
     }
@@ -269,7 +270,7 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
         }
         settle(hold, *skipped);
         discard(*skipped);
-        release_piece(*skipped);
+        release_ring_space(*skipped);
     }
     std::shared_ptr<AheadJob> job = pool->jobs.front();
     bool ready;
@@ -297,12 +298,12 @@ bool compress_ahead_take(const char* path, int32_t size, AheadStream* out) {
     if (ready && job->in_memory) ready = take_from_memory(*job);
     if (job->source) std::fclose(job->source);
     job->source = nullptr;
-    // A stream still open on the piece is closed first: closing may write.
+    // A stream still open on its ring space is closed first: closing may write.
     if (!ready) discard(*job);
     hold.lock();
-    // Its piece goes back only now: until the stream was finished and its
+    // Its space goes back only now: until the stream was finished and its
     // bytes moved out, it was being written or read.
-    release_piece(*job);
+    release_ring_space(*job);
     hold.unlock();
     if (!ready) return false;
     *out = job->stream;

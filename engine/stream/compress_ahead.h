@@ -1,8 +1,9 @@
 // Members compressed ahead of their turn on worker threads (qxeng a -j N).
 // The adding pass queues each file it will write; workers compress the
-// queued files, oldest first, into temporary files of their own; when the
-// pass comes to write a member it takes the finished stream instead of
-// compressing. Everything but the compression itself (opening files, making
+// queued files, oldest first, into temporary files of their own (a large
+// file in pieces that several workers share); when the pass comes to write
+// a member it takes the finished stream instead of compressing, and codes
+// pieces of it itself while any are left to start. Everything but the compression itself (opening files, making
 // temporary names, writing the archive, every message) stays on the pass's
 // thread, so the archive is the same, byte for byte, as without workers.
 #pragma once
