@@ -57,7 +57,7 @@ int32_t failed_members = 0;
 int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
 int32_t decode_threads = 1;
-std::vector<std::string> known_directories;
+std::unordered_set<std::string> known_directories;
 std::vector<HeldVolume> held_volumes;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;

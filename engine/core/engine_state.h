@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,9 +109,10 @@ extern std::vector<FileIdentity> links_made;
 // Threads that decode the compressed members of an extraction while the
 // pass writes earlier ones; 1: the pass decodes each member itself.
 extern int32_t decode_threads;
-// The directories this extraction last made or found on the way to a
-// target, most recent first: the next target in one needs no look.
-extern std::vector<std::string> known_directories;
+// The directories this extraction made or found on the way to its targets
+// (spelled as the targets' paths spell them, without a last separator): a
+// target in one of them, or below one, needs no look at the way up to it.
+extern std::unordered_set<std::string> known_directories;
 
 // Writing volumes side by side: each full volume, complete under a name of
 // its own beside its real one, waits here until the whole set is written,

@@ -28,6 +28,7 @@
 #include "pass/pass_ctx.h"
 #include "pass/path_qualify.h"
 #include "pass/sparse_expand.h"
+#include "pass/target_dirs.h"
 #include "pass/target_write.h"
 #include "stream/temp_names.h"
 
@@ -117,29 +118,6 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
         }
     }
     return Decision::Write;
-}
-
-// The directories on the way to path. A target in the directory the one
-// before it went to needs no look: an extraction removes no directory, and
-// one removed by someone else is made again when the new file cannot be.
-// An archive walks into subdirectories and back: a few are remembered.
-constexpr size_t KNOWN_DIRECTORIES = 8;
-
-void build_target_dirs(const char* path) {
-    size_t n = std::strlen(path);
-    while (n > 0 && !is_path_separator(path[n - 1])) --n;
-    if (n == 0) return;  // the current directory
-    for (size_t i = 0; i < known_directories.size(); ++i) {
-        const std::string& d = known_directories[i];
-        if (d.size() == n && d.compare(0, n, path, n) == 0) {
-            if (i != 0) std::swap(known_directories[0], known_directories[i]);
-            return;
-        }
-    }
-    if (build_path_dirs(path) != 0) return;
-    if (known_directories.size() < KNOWN_DIRECTORIES) known_directories.emplace_back();
-    std::move_backward(known_directories.begin(), known_directories.end() - 1, known_directories.end());
-    known_directories[0].assign(path, n);
 }
 
 int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
@@ -393,7 +371,7 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             begin_target_write(&w, path, in_place, keep_tail, write_name, existed, direct ? &fd : nullptr);
         if (!ready && errno == ENOENT && !known_directories.empty()) {
             // A directory this run found was removed meanwhile: made again.
-            known_directories.clear();
+            forget_target_dirs();
             build_target_dirs(path);
             ready = begin_target_write(&w, path, in_place, keep_tail, write_name, existed,
                                        direct ? &fd : nullptr);

@@ -19,6 +19,7 @@
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
 #include "pass/path_qualify.h"
+#include "pass/target_dirs.h"
 #include "pass/target_write.h"
 
 namespace {
@@ -89,8 +90,9 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
     if (directory) {
         std::string dir = path;
         while (dir.size() > 1 && is_path_separator(static_cast<unsigned char>(dir.back()))) dir.pop_back();
-        build_path_dirs(path);
-        if (!stat_is_dir(dir.c_str()) && make_directory(dir.c_str()) != 0) {
+        // Once its way is built the directory is there; when building failed
+        // (and said so), it is made on its own, which names the failure.
+        if (build_target_dirs(path) != 0 && !stat_is_dir(dir.c_str()) && make_directory(dir.c_str()) != 0) {
             fail_with(m, dir.c_str(), "the directory cannot be made");
             return SpecialResult::Failed;
         }
@@ -99,7 +101,7 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
         return SpecialResult::Done;
     }
 
-    build_path_dirs(path);
+    build_target_dirs(path);
     if (kind == NM1_SYMLINK) {
         const std::string text = m->linkname;
         const int err = place_link(path, [&](const char* at) { return make_symlink(text.c_str(), at); });

@@ -278,7 +278,7 @@ int build_dir(const char* directory) {
     return r;
 }
 
-int build_path_dirs(const char* path) {
+int build_path_dirs(const char* path, size_t known_length) {
     std::vector<char> dir(std::strlen(path) + 1);
     std::strcpy(dir.data(), path);
     path_only(dir.data());
@@ -293,6 +293,7 @@ int build_path_dirs(const char* path) {
         if (HAS_DRIVES && j == 2 && dir[1] == ':') continue;  // the drive's root
         if (j == 0) continue;
         if (is_path_separator(dir[j - 1])) continue;  // an empty name: no directory of its own
+        if (j <= known_length) continue;
         std::string prefix(dir.data(), j);
         if (build_dir(prefix.c_str()) != 0) {
             eng_printf("Error constructing ==> %s: %s\n", prefix.c_str(), std::strerror(errno));
@@ -302,7 +303,7 @@ int build_path_dirs(const char* path) {
     // A trailing separator names the directory before it.
     while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':'))
         dir[--len] = '\0';
-    if (len > 0 && build_dir(dir.data()) != 0) {
+    if (len > known_length && build_dir(dir.data()) != 0) {
         eng_printf("Error constructing ==> %s: %s\n", dir.data(), std::strerror(errno));
         return 1;
     }

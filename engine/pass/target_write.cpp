@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/tar_file.h"
@@ -18,6 +19,7 @@
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 #include "osdep/unnamed_file.h"
+#include "pass/target_dirs.h"
 
 namespace {
 
@@ -36,22 +38,36 @@ size_t directory_length(const char* path) {
     return n;
 }
 
-// The directory last found to lie on no link this run made. The members of
-// one directory come one after another, and a directory can come to lie on
-// such a link only when the run makes one, which forgets it.
-std::string clean_directory;
-bool clean_directory_known = false;
+// Directories found to lie on no link this run made since it last made one:
+// a directory can come to lie on such a link only when the run makes one,
+// which forgets them all. An archive goes into a directory and back out of
+// it many times, so all of them are kept, up to a bound; the last one found
+// is looked at first, as the members of one directory come one after another.
+constexpr size_t CLEAN_DIRECTORIES_MOST = 4096;
+std::unordered_set<std::string> clean_directories;
+std::string last_clean_directory;
 
 }  // namespace
 
 bool through_link_made(const char* path) {
     if (links_made.empty()) return false;
     const size_t dir_len = directory_length(path);
-    if (clean_directory_known && clean_directory.size() == dir_len &&
-        std::memcmp(clean_directory.data(), path, dir_len) == 0)
+    if (dir_len == 0) return false;  // no directory on the way
+    if (!last_clean_directory.empty() && last_clean_directory.size() == dir_len &&
+        std::memcmp(last_clean_directory.data(), path, dir_len) == 0)
         return false;
-    std::string prefix;
-    for (size_t i = 0; i < dir_len; ++i) {
+    std::string directory(path, dir_len);
+    if (clean_directories.count(directory) != 0) {
+        last_clean_directory = std::move(directory);
+        return false;
+    }
+    // The way up to the nearest directory already found clean needs no look.
+    size_t start = dir_len - 1;
+    while (start > 0 &&
+           !(is_path_separator(path[start - 1]) && clean_directories.count(directory.substr(0, start))))
+        --start;
+    std::string prefix(path, start);
+    for (size_t i = start; i < dir_len; ++i) {
         if (is_path_separator(path[i]) && !prefix.empty()) {
             FileIdentity id;
             if (is_symbolic_link(prefix.c_str()) && link_identity(prefix.c_str(), &id) == 0 &&
@@ -60,8 +76,9 @@ bool through_link_made(const char* path) {
         }
         prefix += path[i];
     }
-    clean_directory.assign(path, dir_len);
-    clean_directory_known = true;
+    if (clean_directories.size() >= CLEAN_DIRECTORIES_MOST) clean_directories.clear();
+    clean_directories.insert(directory);
+    last_clean_directory = std::move(directory);
     return false;
 }
 
@@ -233,7 +250,10 @@ void drop_split_write() {
 }
 
 void note_link_made(const char* path) {
-    clean_directory_known = false;
+    clean_directories.clear();
+    last_clean_directory.clear();
+    // The link may stand where a directory was found: its way is looked at again.
+    forget_target_dirs();
     FileIdentity id;
     if (link_identity(path, &id) == 0) links_made.push_back(id);
 }

@@ -31,6 +31,18 @@ TEST(LinksMade, AWayThroughALinkOfThisRunIsSeenEvenAfterItsDirectoryWasFoundClea
     EXPECT_TRUE(through_link_made((root / "later/y").c_str()));
     EXPECT_FALSE(through_link_made((root / "real/y").c_str()));
 
+    // A directory found clean spares the look at the way up to it, never at
+    // what lies below it: a link made there is still found, deep down and
+    // as a directory member's own name.
+    fs::create_directories(root / "real/deep/er");
+    fs::create_symlink(root / "elsewhere", root / "real/deep/er/link");
+    note_link_made((root / "real/deep/er/link").c_str());
+    EXPECT_FALSE(through_link_made((root / "real/x").c_str()));
+    EXPECT_TRUE(through_link_made((root / "real/deep/er/link/x").c_str()));
+    EXPECT_TRUE(through_link_made((root / "real/deep/er/link/sub/").c_str()));
+    EXPECT_FALSE(through_link_made((root / "real/deep/er/x").c_str()));
+    EXPECT_FALSE(through_link_made("no_directory_on_the_way"));
+
     // A link the destination held before the run is the user's own.
     fs::create_symlink(root / "elsewhere", root / "own");
     EXPECT_FALSE(through_link_made((root / "own/z").c_str()));

@@ -1,0 +1,50 @@
+#include "pass/target_dirs.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/engine_state.h"
+#include "osdep/paths.h"
+#include "pass/path_qualify.h"
+
+namespace {
+
+// Enough for the directories of any ordinary tree; past it they are
+// forgotten and found again.
+constexpr size_t KNOWN_MOST = 4096;
+
+// The length of path's directory part without its last separators; 0 for
+// none (the current directory).
+size_t directory_end(const char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && !is_path_separator(path[n - 1])) --n;
+    while (n > 1 && is_path_separator(path[n - 1])) --n;
+    return n == 1 && is_path_separator(path[0]) ? 0 : n;
+}
+
+bool known(const char* path, size_t length) {
+    return known_directories.count(std::string(path, length)) != 0;
+}
+
+}  // namespace
+
+int build_target_dirs(const char* path) {
+    const size_t end = directory_end(path);
+    if (end == 0 || known(path, end)) return 0;
+    // The nearest directory on the way that is known: everything up to it is.
+    size_t known_length = 0;
+    for (size_t k = end - 1; k > 0; --k) {
+        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1]) && known(path, k)) {
+            known_length = k;
+            break;
+        }
+    }
+    if (build_path_dirs(path, known_length) != 0) return 1;
+    if (known_directories.size() >= KNOWN_MOST) known_directories.clear();
+    for (size_t k = known_length + 1; k < end; ++k)
+        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1])) known_directories.emplace(path, k);
+    known_directories.emplace(path, end);
+    return 0;
+}
+
+void forget_target_dirs() { known_directories.clear(); }
