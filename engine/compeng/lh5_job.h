@@ -43,10 +43,12 @@ struct Lh5Job {
     uint8_t* p_len = nullptr;     // [LIT_SYMBOLS] literal/length code lengths
     uint8_t* ppt_len = nullptr;   // [PT_LEN_ENTRIES] code-length, later position code lengths
     uint16_t* c_freq = nullptr;   // [NODE_ENTRIES] literal/length frequencies, then tree nodes
-    uint16_t* c_table = nullptr;  // [C_TABLE_ENTRIES] literal/length decode table
+    // [C_TABLE_ENTRIES] kept with the set; the decoder's literal/length and
+    // position lookups live in decode_tables (symbol and length in one entry).
+    uint16_t* c_table = nullptr;
     uint16_t* c_code = nullptr;   // [LIT_SYMBOLS] literal/length code words
     uint16_t* p_freq = nullptr;   // [P_FREQ_ENTRIES] position frequencies
-    uint16_t* pttable = nullptr;  // [PT_TABLE_ENTRIES] code-length, later position decode table
+    uint16_t* pttable = nullptr;  // [PT_TABLE_ENTRIES] code-length decode table
     uint16_t* pt_code = nullptr;  // [PT_LEN_ENTRIES] code-length or position code words
     uint16_t* t_freq = nullptr;   // [T_FREQ_ENTRIES] code-length frequencies
 
