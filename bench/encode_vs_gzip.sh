@@ -8,7 +8,8 @@
 # The corpus defaults to /usr/include and /usr/bin (regular files, at least
 # 50 MB). Our figures, for the default hash-chain search and for the trie,
 # are the encoder's own time inside one process (bench_encoder --corpus,
-# one job per file); gzip runs over the same list in
+# one job per file), for the default hash-chain search, the trie and the
+# strongest level (-9); gzip runs over the same list in
 # as few processes as xargs allows, writing to a pipe. Sizes count every file
 # that does not shrink with its own size for us (it would be stored) and
 # gzip's real output for gzip (-n: no name or time in its headers).
@@ -30,22 +31,26 @@ xargs -d '\n' cat < "$work/list" > /dev/null 2>&1 || true
 
 read -r files plain ours ours_s < <("$bench" --corpus "$work/list")
 read -r _ _ trie trie_s < <("$bench" --corpus "$work/list" trie)
+read -r _ _ best best_s < <("$bench" --corpus "$work/list" optimal)
 
 t0=$(date +%s.%N)
 gz=$(xargs -d '\n' gzip -6 -n -c < "$work/list" 2>/dev/null | wc -c)
 t1=$(date +%s.%N)
 
-python3 - "$files" "$plain" "$ours" "$ours_s" "$gz" "$t0" "$t1" "$trie" "$trie_s" <<'PY'
+python3 - "$files" "$plain" "$ours" "$ours_s" "$gz" "$t0" "$t1" "$trie" "$trie_s" "$best" "$best_s" <<'PY'
 import sys
 files, plain, ours, ours_s, gz = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
 gz_s = float(sys.argv[7]) - float(sys.argv[6])
 trie, trie_s = int(sys.argv[8]), float(sys.argv[9])
+best, best_s = int(sys.argv[10]), float(sys.argv[11])
 mb = plain / 1e6
 print("corpus: %d files, %.1f MB" % (files, mb))
 row = "%-16s %10s %8s %10s %8s"
 print(row % ("coder", "bytes", "ratio", "seconds", "MB/s"))
-for name, size, secs in (("lh5 chains", ours, ours_s), ("lh5 trie", trie, trie_s), ("gzip -6", gz, gz_s)):
+for name, size, secs in (("lh5 chains", ours, ours_s), ("lh5 trie", trie, trie_s), ("lh5 -9", best, best_s),
+                         ("gzip -6", gz, gz_s)):
     print("%-16s %10d %7.2f%% %10.3f %8.1f" % (name, size, 100.0 * size / plain, secs, mb / secs))
 print("chains / gzip: size %.3f, speed %.2f" % (ours / gz, gz_s / ours_s))
 print("trie / gzip:   size %.3f, speed %.2f" % (trie / gz, gz_s / trie_s))
+print("-9 / gzip:     size %.3f, speed %.2f" % (best / gz, gz_s / best_s))
 PY
