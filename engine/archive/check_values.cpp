@@ -13,18 +13,22 @@
 uint32_t crc32_update(uint32_t crc, const void* data, size_t n) { return crc32_fold(crc, data, n); }
 
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {
-    const int64_t start = qx_ftell(stream);
-    if (start < 0) return false;
     // Not a vector: clearing 64 KB for every member read costs more than
     // its check value.
     constexpr size_t BUF_SIZE = 1 << 16;
     const std::unique_ptr<char[]> buf(new char[BUF_SIZE]);
+    return stream_crc32(stream, length, out, buf.get(), BUF_SIZE);
+}
+
+bool stream_crc32(FILE* stream, int64_t length, uint32_t* out, void* buf, size_t buf_size) {
+    const int64_t start = qx_ftell(stream);
+    if (start < 0) return false;
     uint32_t crc = 0;
     int64_t left = length;
     while (left > 0) {
-        const size_t want = left < static_cast<int64_t>(BUF_SIZE) ? static_cast<size_t>(left) : BUF_SIZE;
-        const size_t got = std::fread(buf.get(), 1, want, stream);
-        crc = crc32_update(crc, buf.get(), got);
+        const size_t want = left < static_cast<int64_t>(buf_size) ? static_cast<size_t>(left) : buf_size;
+        const size_t got = std::fread(buf, 1, want, stream);
+        crc = crc32_update(crc, buf, got);
         left -= static_cast<int64_t>(got);
         if (got < want) break;
     }

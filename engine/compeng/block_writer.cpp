@@ -132,6 +132,13 @@ void Lh5Job::huf_send_block() {
     clear_counts(*this);
 }
 
+void Lh5Job::huf_close_block() {
+    if (block_pos == 0 || output_full) return;
+    huf_send_block();
+    flag_mask = 0;
+    block_pos = 0;
+}
+
 void Lh5Job::huf_encode_end() {
     if (!output_full) {
         huf_send_block();

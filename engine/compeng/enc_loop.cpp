@@ -50,9 +50,7 @@ int lz_encode_pieces(Lh5Job& job, FILE* source, uint32_t limit) {
         left -= length;
         if (static_cast<uint32_t>(got) < length || left == 0) break;
         history_size = chain_search_history(job.cs, history);
-        job.huf_send_block();
-        job.flag_mask = 0;
-        job.block_pos = 0;
+        job.huf_close_block();
     }
     return read;
 }

@@ -305,11 +305,7 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
 
         // The chunk's symbols form a block of their own: the code is then
         // built from the very counts the parse assumed.
-        if (job.block_pos > 0 && !job.output_full) {
-            job.huf_send_block();
-            job.flag_mask = 0;
-            job.block_pos = 0;
-        }
+        job.huf_close_block();
         int k = 0;
         for (int i = 0; i < steps && k < chunk.n && !job.output_full; ++i) {
             const int end = os.path[i];

@@ -209,6 +209,10 @@ struct Lh5Job {
     void huf_encode_end();
     // Codes the queued symbols as one block and empties the queue's counts.
     void huf_send_block();
+    // Ends the current block where the coder chooses (a piece or a parse
+    // chunk ends): sends what is queued, if anything, and starts the queue
+    // afresh. Nothing once output_full is set.
+    void huf_close_block();
     void huf_encode_char(int c);
     void huf_encode_pos(unsigned p);
     // Frequencies of the code-length symbols that describe p_len, in t_freq.

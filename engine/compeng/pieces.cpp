@@ -23,7 +23,7 @@ void encode_piece(FILE* in, FILE* out, int32_t length, const uint8_t* history, i
     job.plain_size = UINT32_MAX;
     job.huf_encode_start();
     piece->read = lz_encode_chains(job, in, static_cast<uint32_t>(length), history, history_size);
-    job.huf_send_block();
+    job.huf_close_block();
     job.bits_flush_output();
     piece->bytes = job.packed_size;
     piece->tail = job.bit_byte;

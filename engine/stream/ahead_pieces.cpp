@@ -18,26 +18,6 @@ int32_t piece_length(const AheadJob& job, size_t index) {
     return left < CODING_PIECE ? left : CODING_PIECE;
 }
 
-// The check value of the next length bytes of in, which is put back where
-// it was; false when they cannot all be read. A small buffer on the stack:
-// a piece is checked on every worker at once.
-bool piece_crc(FILE* in, int32_t length, uint32_t* out) {
-    const int64_t at = qx_ftell(in);
-    uint8_t buf[16384];
-    uint32_t crc = 0;
-    int32_t left = length;
-    while (left > 0) {
-        const size_t want = left < static_cast<int32_t>(sizeof buf) ? static_cast<size_t>(left) : sizeof buf;
-        const size_t got = std::fread(buf, 1, want, in);
-        crc = crc32_update(crc, buf, got);
-        left -= static_cast<int32_t>(got);
-        if (got < want) break;
-    }
-    std::clearerr(in);
-    *out = crc;
-    return qx_fseek(in, at, SEEK_SET) == 0 && left == 0;
-}
-
 // Codes the piece from a stream of its own, with the window before it read
 // from the file as well. False when the file cannot be opened or read.
 bool code_piece(const AheadJob& job, size_t index, const CoderSettings& settings, PieceSlot& slot) {
@@ -53,7 +33,9 @@ bool code_piece(const AheadJob& job, size_t index, const CoderSettings& settings
         // The file is shorter than it was: the piece has nothing to code.
         slot.coded.read = 0;
     } else if (ok) {
-        slot.crc_ok = piece_crc(in, length, &slot.crc);
+        // A small buffer on the stack: a piece is checked on every worker at once.
+        uint8_t buf[16384];
+        slot.crc_ok = stream_crc32(in, length, &slot.crc, buf, sizeof buf);
         slot.stream.reset(temp_create_unnamed());
         ok = slot.stream != nullptr;
         if (ok) {

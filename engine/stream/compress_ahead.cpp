@@ -165,14 +165,21 @@ void discard(AheadJob& job) {
     job.stream.memory = nullptr;
 }
 
-// Waits until the job is finished or will never start. The progress display
-// goes on meanwhile: the worker counts what it codes, this thread shows it.
+// Waits for a tenth of a second at most until ready() holds, and says
+// whether it does. The progress display goes on meanwhile: the workers count
+// what they code, this thread shows it.
+template <typename Ready>
+bool wait_a_little(std::unique_lock<std::mutex>& hold, Ready ready) {
+    if (pool->finished.wait_for(hold, std::chrono::milliseconds(100), ready)) return true;
+    hold.unlock();
+    progress_meter_tick();
+    hold.lock();
+    return false;
+}
+
+// Waits until the job is finished or will never start.
 void settle(std::unique_lock<std::mutex>& hold, AheadJob& job) {
-    const auto settled = [&job] { return job.done || !job.started; };
-    while (!pool->finished.wait_for(hold, std::chrono::milliseconds(100), settled)) {
-        hold.unlock();
-        progress_meter_tick();
-        hold.lock();
+    while (!wait_a_little(hold, [&job] { return job.done || !job.started; })) {
     }
 }
 
@@ -187,12 +194,7 @@ void help_with_pieces(std::unique_lock<std::mutex>& hold, AheadJob& job) {
             hold.lock();
             continue;
         }
-        if (!pool->finished.wait_for(hold, std::chrono::milliseconds(100),
-                                     [&job] { return job.done || piece_ready(*pool, job); })) {
-            hold.unlock();
-            progress_meter_tick();
-            hold.lock();
-        }
+        wait_a_little(hold, [&job] { return job.done || piece_ready(*pool, job); });
     }
 }
 

@@ -165,6 +165,22 @@ struct BlockMaker : Lh5Job {
 
 }  // namespace
 
+Bytes model(const std::vector<Sym>& symbols) {
+    Bytes out;
+    for (const Sym& s : symbols) {
+        if (s.c < 256) {
+            out.push_back(static_cast<uint8_t>(s.c));
+            continue;
+        }
+        const size_t distance = s.pos + 1u;
+        for (int k = 0; k < s.c - 253; ++k) {
+            const size_t at = out.size();
+            out.push_back(at >= distance ? out[at - distance] : ' ');
+        }
+    }
+    return out;
+}
+
 void write_block(BitSink& sink, const std::vector<Sym>& symbols) { BlockMaker().write_block(sink, symbols); }
 
 std::vector<Sym> lz_parse(const Bytes& data) {

@@ -36,6 +36,9 @@ struct Sym {
 Sym lit(uint8_t byte);
 Sym match(int length, int distance);  // distance 1..8192
 
+// What a symbol list means: bytes before the data read as spaces.
+Bytes model(const std::vector<Sym>& symbols);
+
 // Writes one block with Huffman codes built by huf_make_tree (the tables
 // must be allocated). The block holds exactly the given symbols.
 void write_block(BitSink& sink, const std::vector<Sym>& symbols);

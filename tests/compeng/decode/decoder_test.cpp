@@ -15,23 +15,6 @@
 
 namespace {
 
-// What a symbol list means: bytes before the data read as spaces.
-Bytes model(const std::vector<Sym>& symbols) {
-    Bytes out;
-    for (const Sym& s : symbols) {
-        if (s.c < 256) {
-            out.push_back(static_cast<uint8_t>(s.c));
-            continue;
-        }
-        const size_t distance = s.pos + 1u;
-        for (int k = 0; k < s.c - 253; ++k) {
-            const size_t at = out.size();
-            out.push_back(at >= distance ? out[at - distance] : ' ');
-        }
-    }
-    return out;
-}
-
 Bytes stream_of(const std::vector<std::vector<Sym>>& blocks) {
     BitSink sink;
     for (const auto& b : blocks) write_block(sink, b);

@@ -164,23 +164,6 @@ TEST(LookupTables, LengthsThatAreNoCodeAreToldApart) {
     }
 }
 
-// What a symbol list means: bytes before the data read as spaces.
-Bytes model(const std::vector<Sym>& symbols) {
-    Bytes out;
-    for (const Sym& s : symbols) {
-        if (s.c < 256) {
-            out.push_back(static_cast<uint8_t>(s.c));
-            continue;
-        }
-        const size_t distance = s.pos + 1u;
-        for (int k = 0; k < s.c - 253; ++k) {
-            const size_t at = out.size();
-            out.push_back(at >= distance ? out[at - distance] : ' ');
-        }
-    }
-    return out;
-}
-
 // Symbols whose frequencies halve from one to the next, so that the rarest
 // literals and positions get codes of 16 and 14 bits: literal i appears
 // 2^i times (two of them once), position class j 2^j times.
