@@ -57,7 +57,8 @@ int32_t failed_members = 0;
 int32_t passed_over_members = 0;
 std::vector<FileIdentity> links_made;
 int32_t decode_threads = 1;
-std::unordered_set<std::string> known_directories;
+std::unordered_map<std::string, bool> known_directories;
+NameHashes names_met;
 std::vector<HeldVolume> held_volumes;
 int32_t cannot_stat_all = 0;
 int32_t add_failed_paths = 0;
@@ -116,6 +117,7 @@ int engine_reset() {
     links_made.clear();
     decode_threads = 1;
     known_directories.clear();
+    names_met.clear();
     held_volumes.clear();
     cannot_stat_all = 0;
     add_failed_paths = 0;

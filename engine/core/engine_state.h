@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/archive_kind.h"
+#include "core/name_hashes.h"
 #include "osdep/file_identity.h"
 #include "osdep/platform.h"
 
@@ -112,7 +114,11 @@ extern int32_t decode_threads;
 // The directories this extraction made or found on the way to its targets
 // (spelled as the targets' paths spell them, without a last separator): a
 // target in one of them, or below one, needs no look at the way up to it.
-extern std::unordered_set<std::string> known_directories;
+// Each says whether this run made it (true) or found it.
+extern std::unordered_map<std::string, bool> known_directories;
+// Every target path this extraction has met, whatever became of it: in a
+// directory the run made, a name it has not met holds nothing.
+extern NameHashes names_met;
 
 // Writing volumes side by side: each full volume, complete under a name of
 // its own beside its real one, waits here until the whole set is written,

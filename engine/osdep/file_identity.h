@@ -37,6 +37,9 @@ int link_status(const char* path, FileStatus* st);
 // Puts from in the place of to in one step, replacing a file (or a link:
 // never its target) that holds the name. 0 or an errno.
 int replace_file(const char* from, const char* to);
+// Puts from at to only where nothing holds that name: EEXIST when something
+// does, and both stay as they were. 0 or an errno.
+int place_new_file(const char* from, const char* to);
 // Gives the file at to the permission bits of the regular file at from,
 // when there is one: a file that takes another's place keeps its access.
 void keep_permissions(const char* from, const char* to);

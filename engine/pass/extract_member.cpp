@@ -280,6 +280,8 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     remove_dot_segments(path);
     if (path[0] == '\0') return 0;
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
+    // Every target counts as met, whatever becomes of it.
+    const bool surely_free = claim_target_name(path);
     // What a member still being decoded will put in place must be there
     // before anything at or under its name is looked at; a link (or a way
     // through one this run made) may lead anywhere, so nothing is left out
@@ -323,8 +325,11 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         return skip_member(archive, member, path);
     }
 
-    // One look at the target's name serves every question about it.
-    const Presence presence = path_presence(path);
+    // One look at the target's name serves every question about it. None is
+    // needed for a member decoded straight into a new file at a name that
+    // nothing can hold yet: such a file takes only a free name.
+    const bool direct = decodes_directly(member);
+    const Presence presence = surely_free && direct ? Presence::None : path_presence(path);
     const bool existed = presence != Presence::None;
     const bool link_at_target = presence == Presence::Link;
     if (target_refused(path, archive, existed)) {
@@ -359,7 +364,6 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     bool ready = false;
     // A whole compressed member is decoded into the new file as it is
     // made; the rest open it by name.
-    const bool direct = decodes_directly(member);
     int fd = -1;
     if (member->start_from != 0 && resume_split_write(&w, path, write_name)) {
         ready = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -267,9 +268,11 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
     return r;
 }
 
-int build_dir(const char* directory) {
+int build_dir(const char* directory, bool* made) {
+    if (made) *made = false;
     if (stat_is_dir(directory)) return 0;
     int r = make_directory(directory);
+    if (r == 0 && made) *made = true;
     const int reason = errno;
     // Made meanwhile by someone else is as good as made here.
     if (r != 0 && stat_is_dir(directory)) return 0;
@@ -278,7 +281,12 @@ int build_dir(const char* directory) {
     return r;
 }
 
-int build_path_dirs(const char* path, size_t known_length) {
+int build_path_dirs(const char* path, size_t known_length, size_t* made_from) {
+    if (made_from) *made_from = SIZE_MAX;
+    // Once one directory is made, those inside it are made too.
+    const auto note_made = [made_from](bool made, size_t length) {
+        if (made && made_from && *made_from == SIZE_MAX) *made_from = length;
+    };
     std::vector<char> dir(std::strlen(path) + 1);
     std::strcpy(dir.data(), path);
     path_only(dir.data());
@@ -295,17 +303,21 @@ int build_path_dirs(const char* path, size_t known_length) {
         if (is_path_separator(dir[j - 1])) continue;  // an empty name: no directory of its own
         if (j <= known_length) continue;
         std::string prefix(dir.data(), j);
-        if (build_dir(prefix.c_str()) != 0) {
+        bool made = false;
+        if (build_dir(prefix.c_str(), &made) != 0) {
             eng_printf("Error constructing ==> %s: %s\n", prefix.c_str(), std::strerror(errno));
             return 1;
         }
+        note_made(made, j);
     }
     // A trailing separator names the directory before it.
     while (len > 1 && is_path_separator(dir[len - 1]) && !(HAS_DRIVES && len == 3 && dir[1] == ':'))
         dir[--len] = '\0';
-    if (len > known_length && build_dir(dir.data()) != 0) {
+    bool made = false;
+    if (len > known_length && build_dir(dir.data(), &made) != 0) {
         eng_printf("Error constructing ==> %s: %s\n", dir.data(), std::strerror(errno));
         return 1;
     }
+    note_made(made, len);
     return 0;
 }

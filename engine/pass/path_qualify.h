@@ -54,7 +54,10 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
 // Creates every missing directory of the directory part of path (never a
 // drive or a root). 0 on success; 1 after "Error constructing ==> %s\n".
 // The directories whose names end within the first known_length bytes of
-// path are taken to be there.
-int build_path_dirs(const char* path, size_t known_length = 0);
-// Makes sure one directory exists: 0 when it does or was created.
-int build_dir(const char* directory);
+// path are taken to be there. With made_from, the length of the first
+// directory it made is left there (every later one lies inside it, so it
+// was made too); SIZE_MAX when it made none.
+int build_path_dirs(const char* path, size_t known_length = 0, size_t* made_from = nullptr);
+// Makes sure one directory exists: 0 when it does or was created; made (if
+// given) says whether this call created it.
+int build_dir(const char* directory, bool* made = nullptr);

@@ -1,5 +1,6 @@
 #include "pass/target_dirs.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace {
 // Enough for the directories of any ordinary tree; past it they are
 // forgotten and found again.
 constexpr size_t KNOWN_MOST = 4096;
+// Names met before the run forgets them, and with them which directories it
+// made (16 MB of hashes at most).
+constexpr size_t NAMES_MOST = size_t{1} << 20;
 
 // The length of path's directory part without its last separators; 0 for
 // none (the current directory).
@@ -39,12 +43,36 @@ int build_target_dirs(const char* path) {
             break;
         }
     }
-    if (build_path_dirs(path, known_length) != 0) return 1;
+    size_t made_from = SIZE_MAX;
+    if (build_path_dirs(path, known_length, &made_from) != 0) return 1;
     if (known_directories.size() >= KNOWN_MOST) known_directories.clear();
     for (size_t k = known_length + 1; k < end; ++k)
-        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1])) known_directories.emplace(path, k);
-    known_directories.emplace(path, end);
+        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1]))
+            known_directories.emplace(std::string(path, k), k >= made_from);
+    known_directories.emplace(std::string(path, end), end >= made_from);
     return 0;
+}
+
+bool claim_target_name(const char* path) {
+    // Only a plain spelling is judged: one separator between names.
+    bool plain = true;
+    for (const char* p = path; *p && plain; ++p)
+        if (is_path_separator(p[0]) && (is_path_separator(p[1]) || p[1] == '\0')) plain = false;
+    const size_t end = directory_end(path);
+    bool free_name = false;
+    if (plain && end > 0 && !names_met.contains(path)) {
+        const auto dir = known_directories.find(std::string(path, end));
+        free_name =
+            dir != known_directories.end() && dir->second && known_directories.count(std::string(path)) == 0;
+    }
+    if (names_met.size() >= NAMES_MOST) {
+        // The names met are forgotten: so must be what the run made, for
+        // a name in its directories may be taken now.
+        names_met.clear();
+        known_directories.clear();
+    }
+    names_met.insert(path);
+    return free_name;
 }
 
 void forget_target_dirs() { known_directories.clear(); }

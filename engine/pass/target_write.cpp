@@ -205,7 +205,11 @@ int commit_target_write(TargetWrite* w) {
     }
     if (!w->temp_path[0]) return 0;
     int err = w->keep_tail ? append_old_tail(w->final_path, w->temp_path) : 0;
-    if (err == 0) err = replace_file(w->temp_path, w->final_path);
+    // A new file takes only a free name: should someone have taken it
+    // since, theirs stays.
+    if (err == 0)
+        err = w->target_was_new ? place_new_file(w->temp_path, w->final_path)
+                                : replace_file(w->temp_path, w->final_path);
     if (err != 0) {
         eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
         abandon_target_write(w);

@@ -1,5 +1,6 @@
 #include "osdep/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,27 @@ int replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) return errno ? errno : EIO;
     temp_unregister(from);
     return 0;
+}
+
+int place_new_file(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        temp_unregister(from);
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno ? errno : EIO;
+#endif
+    // Where a rename cannot refuse a taken name, a second link can.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        temp_unregister(from);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // A file system without links: the name is looked at just before.
+    struct stat s;
+    if (::lstat(to, &s) == 0) return EEXIST;
+    return replace_file(from, to);
 }
 
 void keep_permissions(const char* from, const char* to) {

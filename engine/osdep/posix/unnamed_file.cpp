@@ -33,11 +33,34 @@ int create_unnamed_file(const char* path, int mode) {
 #endif
 }
 
-int name_unnamed_file(int fd, const char* path) {
-    // The descriptor's entry in /proc names the file itself; linking through
-    // it needs no privilege, unlike a link from the descriptor alone.
+namespace {
+
+// Whether the system names a file from its descriptor alone for us. Linux
+// allows it to a file's opener from 6.10 on (before, only with a privilege);
+// elsewhere, or refused once, the descriptor's entry in /proc is linked.
+bool names_from_descriptor = true;
+
+int name_through_proc(int fd, const char* path) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
     return errno ? errno : EIO;
+}
+
+}  // namespace
+
+int name_unnamed_file(int fd, const char* path) {
+#ifdef AT_EMPTY_PATH
+    // Naming from the descriptor spares a walk through /proc on every file.
+    if (names_from_descriptor) {
+        if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+        const int err = errno;
+        // A refusal of the way (not of the name) is tried through /proc.
+        if (err != ENOENT && err != EPERM && err != EINVAL && err != ENOSYS) return err ? err : EIO;
+        const int through_proc = name_through_proc(fd, path);
+        if (through_proc == 0) names_from_descriptor = false;
+        return through_proc;
+    }
+#endif
+    return name_through_proc(fd, path);
 }

@@ -67,6 +67,17 @@ int replace_file(const char* from, const char* to) {
     return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 
+int place_new_file(const char* from, const char* to) {
+    // Without the leave to replace, a move refuses a taken name.
+    if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) {
+        temp_unregister(from);
+        return 0;
+    }
+    const DWORD e = GetLastError();
+    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) return EEXIST;
+    return e == ERROR_ACCESS_DENIED ? EACCES : EIO;
+}
+
 void keep_permissions(const char* from, const char* to) {
     const DWORD a = GetFileAttributesA(from);
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return;

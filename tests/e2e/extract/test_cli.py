@@ -77,6 +77,28 @@ class ExistingTargets(unittest.TestCase):
         self.assertIn(b" x ", r.stdout)
 
 
+class NamesMetTwice(unittest.TestCase):
+    def test_a_name_met_again_in_a_new_directory_is_asked_about(self):
+        # The first "sub/f" is written with no look at its name, in a
+        # directory the run made; the second must still find it there and
+        # ask. "sub/F" is another name here, though it spells the same on a
+        # case-blind file system.
+        data, size = compressed_sample()
+        packed = dict(data=data, nm1=269, size_of_file=size)
+        members = [rz.member("sub/a", b"a"), rz.member("sub/f", **packed), rz.member("sub/F", **packed),
+                   rz.member("sub/f", **packed)]
+        for options, stdin, asked in (([], "y\n", 1), ([], "n\n", 1), (["-y"], "", 0), (["-n"], "", 0)):
+            with self.subTest(options=options, stdin=stdin), rz.Scratch() as s:
+                r = rz.run_x(options + [s.write("a.rzo", rz.archive(members)), s.path("dest")], stdin, env=s.env)
+                out = r.stderr.decode("latin-1")
+                self.assertEqual(r.returncode, 0, out)
+                self.assertEqual(out.count("/sub/f equivalent, skip ?"), asked, out)
+                self.assertEqual(out.count("? ["), asked, out)
+                twin = read(s.path("dest", "sub", "F"))
+                self.assertEqual(len(twin), size)
+                self.assertEqual(read(s.path("dest", "sub", "f")), twin)
+
+
 class Output(unittest.TestCase):
     def test_verbose_progress_for_compressed_members_and_selection(self):
         packed, plain = compressed_sample()

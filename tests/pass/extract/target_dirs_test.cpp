@@ -35,3 +35,28 @@ TEST(TargetDirs, TheWayIsMadeOnceAndAgainOnlyWhenForgotten) {
     EXPECT_EQ(build_target_dirs("in_the_current_directory"), 0);
     engine_reset();
 }
+
+// A name is free with no look at it only in a directory this run made, and
+// only the first time the run meets it; what the run found, the directories
+// it made on the way, and odd spellings are looked at.
+TEST(TargetDirs, ANameIsFreeOnlyInADirectoryMadeAndOnlyOnce) {
+    engine_reset();
+    ScratchDir root;
+    fs::create_directories(root / "found");
+    const std::string r = root.path();
+    EXPECT_FALSE(claim_target_name((r + "/new/sub/f").c_str()));  // the way is not built yet
+    ASSERT_EQ(build_target_dirs((r + "/new/sub/f").c_str()), 0);
+    ASSERT_EQ(build_target_dirs((r + "/found/g").c_str()), 0);
+    EXPECT_FALSE(claim_target_name((r + "/new/sub/f").c_str()));  // met above
+    EXPECT_TRUE(claim_target_name((r + "/new/sub/g").c_str()));
+    EXPECT_FALSE(claim_target_name((r + "/new/sub/g").c_str()));
+    EXPECT_FALSE(claim_target_name((r + "/new/SUB/G").c_str()));  // a file system may take it as the same
+    EXPECT_TRUE(claim_target_name((r + "/new/h").c_str()));
+    EXPECT_FALSE(claim_target_name((r + "/new/sub").c_str()));  // a directory the run made
+    EXPECT_FALSE(claim_target_name((r + "/new//i").c_str()));
+    EXPECT_FALSE(claim_target_name((r + "/found/g").c_str()));  // the run found it
+    EXPECT_FALSE(claim_target_name((r + "/found/j").c_str()));
+    forget_target_dirs();
+    EXPECT_FALSE(claim_target_name((r + "/new/sub/k").c_str()));
+    engine_reset();
+}
