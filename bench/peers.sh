@@ -29,7 +29,10 @@ done
 [ -x "$qxeng" ] || { echo "qxeng not found: $qxeng (build first)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time missing (Debian package: time)" >&2; exit 1; }
 have() { command -v "$1" >/dev/null 2>&1; }
-takes() { "$qxeng" "$1" --help 2>&1 | grep -q -- "$2"; }
+# A help text is read whole before it is searched: grep -q would stop
+# reading early, and the program's write into the closed pipe would fail the
+# pipeline.
+takes() { local help; help=$("$qxeng" "$1" --help 2>&1 || true); grep -q -- "$2" <<<"$help"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qx_peers.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -103,7 +106,8 @@ pair "x (one thread) / bsdtar -xzf" "$clean" "$qxeng x -y -q $j1 ar.rz out/" "bs
 if takes x "-j" && have zstd; then
   pair "x -j 4 / zstd -dc | tar -x" "$clean" "$qxeng x -y -q -j 4 ar.rz out/" "zstd -dc ar.tar.zst | tar -x -C out"
 fi
-if [ -x "$setup" ] && "$setup" --help 2>&1 | grep -q -- "--target"; then
+setup_help=$("$setup" --help 2>&1 || true)
+if [ -x "$setup" ] && grep -q -- "--target" <<<"$setup_help"; then
   "$qxeng" sfx "$setup" ar.rz "$work/inst" >/dev/null 2>&1 || true
   [ -x "$work/inst" ] &&
     pair "setup --target (unattended) / bsdtar -xzf" "$clean" "./inst --target out --yes" "bsdtar -xzf ar.tgz -C out"

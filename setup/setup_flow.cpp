@@ -19,6 +19,7 @@
 #include "message_box.h"
 #include "osdep/disk_space.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
 #include "pass/member_decode.h"
@@ -74,6 +75,9 @@ struct InstallPass {
     // Directories (relative) known to be there: each is asked of the file
     // system once a run, not once for every file below it.
     std::unordered_set<std::string> known_dirs;
+    // Those of them the installation made ("" for the destination itself):
+    // nothing stood in them before it, so no file there needs a look.
+    std::unordered_set<std::string> made_dirs;
     // The members handed to the decoding workers and not yet settled, in
     // member order, behind them the entry of the member being extracted;
     // and how many of the workers' members failed during its extraction.
@@ -85,12 +89,9 @@ struct InstallPass {
 void record_file(InstallPass* pass, const PendingFile& file) {
     if (file.rel.empty()) return;
     const bool ours = !file.existed || pass->record.has_file(file.rel);
-    const fs::path full(file.target);
-    std::error_code ec;
     FileStatus st;
     // A link the payload made is not followed: it is not a file of ours.
-    if (ours && !fs::is_symlink(fs::symlink_status(full, ec)) && file_status(file.target.c_str(), &st) == 0 &&
-        st.is_regular)
+    if (ours && link_status(file.target.c_str(), &st) == 0 && st.is_regular)
         pass->record.add_file({file.rel, st.size, st.mtime});
 }
 
@@ -151,7 +152,7 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         if (!target.empty() && target.size() > pass->destination.size()) {
             rel = generic(target.substr(pass->destination.size()));
             while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-            existed = path_exists(target.c_str()) != 0;
+            const std::string parent = fs::path(rel).parent_path().generic_string();
             for (fs::path p = fs::path(rel).parent_path(); !p.empty(); p = p.parent_path()) {
                 std::string d = p.generic_string();
                 // Its parents were looked at when it was.
@@ -162,6 +163,10 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
                 else
                     new_dirs.push_back(std::move(d));
             }
+            // A file in a directory that was not there before the
+            // installation was not there either.
+            existed =
+                new_dirs.empty() && pass->made_dirs.count(parent) == 0 && path_exists(target.c_str()) != 0;
         }
     }
     const int32_t failures = extract_failures();
@@ -181,6 +186,7 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             if (fs::is_directory(fs::path(pass->destination) / d, ec)) {
                 pass->record.add_directory(d);
                 pass->known_dirs.insert(d);
+                pass->made_dirs.insert(d);
             }
         }
     }
@@ -338,7 +344,10 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         if (pass.recording) {
             load_record(directory, pass.record);
             std::error_code ec;
-            if (!fs::exists(directory, ec)) pass.record.add_directory("");
+            if (!fs::exists(directory, ec)) {
+                pass.record.add_directory("");
+                pass.made_dirs.insert("");
+            }
             record_loaded = true;
         }
         // The pass goes on past a member it had to skip (a target that cannot

@@ -21,8 +21,9 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
 int path_identity(const char* path, FileIdentity* id);
 // Identity of the name itself: a symbolic link is its own file here.
 int link_identity(const char* path, FileIdentity* id);
-// Identity of an open descriptor. 0 or an errno.
-int fd_identity(int fd, FileIdentity* id);
+// Identity of an open descriptor, with its size in the same look when size
+// is given (-1 where the system tells none). 0 or an errno.
+int fd_identity(int fd, FileIdentity* id, int64_t* size = nullptr);
 // 1 when the name itself is a symbolic link (or a Windows reparse point).
 int is_symbolic_link(const char* path);
 // What holds the name itself (a link not followed), in one look.

@@ -440,7 +440,8 @@ bool workers_can_read(TARFILE* archive, int64_t offset, int32_t packed) {
     // (or the same one written anew) would hand a cut member to a worker.
     const int fd = stream_fd(archive->file);
     FileIdentity identity;
-    if (fd_identity(fd, &identity) != 0) return false;
+    int64_t bytes = -1;
+    if (fd_identity(fd, &identity, &bytes) != 0) return false;
     if (fd != worker_archive.fd || !same_file(identity, worker_archive.identity)) {
         // Members of another file still out are settled first (the member
         // is then decoded here), and their reader goes with the workers.
@@ -452,7 +453,6 @@ bool workers_can_read(TARFILE* archive, int64_t offset, int32_t packed) {
     }
     if (!worker_archive.reader || !worker_archive.reader->usable()) return false;
     // Bytes the file does not hold end the pass, as they do read in order.
-    const int64_t bytes = qx_fd_size(fd);
     return offset >= 0 && bytes >= 0 && offset + packed <= bytes;
 }
 

@@ -31,9 +31,11 @@ int link_identity(const char* path, FileIdentity* id) {
     return fill(::lstat(path, &s), s, id);
 }
 
-int fd_identity(int fd, FileIdentity* id) {
+int fd_identity(int fd, FileIdentity* id, int64_t* size) {
     struct stat s;
-    return fill(::fstat(fd, &s), s, id);
+    const int r = fill(::fstat(fd, &s), s, id);
+    if (size) *size = r == 0 ? static_cast<int64_t>(s.st_size) : -1;
+    return r;
 }
 
 int is_symbolic_link(const char* path) {

@@ -9,13 +9,16 @@
 #include "osdep/temp_registry.h"
 
 namespace {
-int from_handle(HANDLE h, FileIdentity* id) {
+int from_handle(HANDLE h, FileIdentity* id, int64_t* size = nullptr) {
     *id = FileIdentity{};
+    if (size) *size = -1;
     BY_HANDLE_FILE_INFORMATION info;
     if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return ENOENT;
     id->device = info.dwVolumeSerialNumber;
     id->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id->valid = true;
+    if (size)
+        *size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     return 0;
 }
 
@@ -38,8 +41,8 @@ int link_identity(const char* path, FileIdentity* id) {
     return open_identity(path, FILE_FLAG_OPEN_REPARSE_POINT, id);
 }
 
-int fd_identity(int fd, FileIdentity* id) {
-    return from_handle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), id);
+int fd_identity(int fd, FileIdentity* id, int64_t* size) {
+    return from_handle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), id, size);
 }
 
 int is_symbolic_link(const char* path) {
@@ -55,8 +58,11 @@ Presence path_presence(const char* path) {
 
 int link_status(const char* path, FileStatus* st) {
     // Windows reports a link's own size and times as the file's: the
-    // portable status serves.
-    return file_status(path, st);
+    // portable status serves, and a link is never a regular file, as on
+    // POSIX.
+    const int r = file_status(path, st);
+    if (r == 0 && is_symbolic_link(path)) st->is_regular = 0;
+    return r;
 }
 
 int replace_file(const char* from, const char* to) {
