@@ -36,10 +36,26 @@ read -r _ _ best best_s < <("$bench" --corpus "$work/list" optimal)
 t0=$(date +%s.%N)
 gz=$(xargs -d '\n' gzip -6 -n -c < "$work/list" 2>/dev/null | wc -c)
 t1=$(date +%s.%N)
+# Deflate held to lh5's window (8 KB, zlib's windowBits 13) at level 6, with
+# gzip's 18 bytes of frame a file: how much of the gap is the window's.
+gz8=$(python3 - "$work/list" <<'PY'
+import sys, zlib
+total = 0
+for name in open(sys.argv[1], encoding="utf-8", errors="surrogateescape").read().splitlines():
+    try:
+        data = open(name, "rb").read()
+    except OSError:
+        continue
+    c = zlib.compressobj(6, zlib.DEFLATED, -13, 8)
+    total += len(c.compress(data) + c.flush()) + 18
+print(total)
+PY
+)
 
-python3 - "$files" "$plain" "$ours" "$ours_s" "$gz" "$t0" "$t1" "$trie" "$trie_s" "$best" "$best_s" <<'PY'
+python3 - "$files" "$plain" "$ours" "$ours_s" "$gz" "$t0" "$t1" "$trie" "$trie_s" "$best" "$best_s" "$gz8" <<'PY'
 import sys
 files, plain, ours, ours_s, gz = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
+gz8 = int(sys.argv[12])
 gz_s = float(sys.argv[7]) - float(sys.argv[6])
 trie, trie_s = int(sys.argv[8]), float(sys.argv[9])
 best, best_s = int(sys.argv[10]), float(sys.argv[11])
@@ -53,4 +69,5 @@ for name, size, secs in (("lh5 chains", ours, ours_s), ("lh5 trie", trie, trie_s
 print("chains / gzip: size %.3f, speed %.2f" % (ours / gz, gz_s / ours_s))
 print("trie / gzip:   size %.3f, speed %.2f" % (trie / gz, gz_s / trie_s))
 print("-9 / gzip:     size %.3f, speed %.2f" % (best / gz, gz_s / best_s))
+print("deflate -6 in an 8 KB window / gzip -6: size %.3f; -9 / it: %.3f" % (gz8 / gz, best / gz8))
 PY
