@@ -108,7 +108,7 @@ if takes x "-j" && have zstd; then
 fi
 setup_help=$("$setup" --help 2>&1 || true)
 if [ -x "$setup" ] && grep -q -- "--target" <<<"$setup_help"; then
-  "$qxeng" sfx "$setup" ar.rz "$work/inst" >/dev/null 2>&1 || true
+  (cd "$work" && "$qxeng" sfx "$setup" ar.rz inst) >/dev/null 2>&1 || true
   [ -x "$work/inst" ] &&
     pair "setup --target (unattended) / bsdtar -xzf" "$clean" "./inst --target out --yes" "bsdtar -xzf ar.tgz -C out"
 fi
