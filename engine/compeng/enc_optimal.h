@@ -6,7 +6,8 @@
 // chains give the nearest source of every match length they can reach; a
 // shortest-path pass over the chunk and its lookahead then picks the
 // literals and matches whose estimated bit cost is least, with costs taken
-// from the symbol counts of an earlier parse of the same chunk. The steps
+// from the symbol counts of an earlier parse of the same chunk (first as
+// their entropy, last as the lengths of the code they build). The steps
 // that start in the chunk are coded, so a match is never cut where a chunk
 // ends, and the next chunk begins where the last of them ends.
 #pragma once
