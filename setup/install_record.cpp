@@ -67,9 +67,17 @@ void InstallRecord::add_file(const RecordedFile& file) {
 }
 
 void InstallRecord::add_directory(const std::string& path) {
-    for (const std::string& d : directories)
-        if (d == path) return;
+    // Should the list have changed behind the index, the index is made anew.
+    if (dir_indexed_ != directories.size()) {
+        dir_index_.clear();
+        for (size_t i = 0; i < directories.size(); ++i) dir_index_.emplace(directories[i], i);
+        dir_indexed_ = directories.size();
+    }
+    const auto at = dir_index_.find(path);
+    if (at != dir_index_.end() && at->second < directories.size() && directories[at->second] == path) return;
+    dir_index_[path] = directories.size();
     directories.push_back(path);
+    dir_indexed_ = directories.size();
 }
 
 std::string InstallRecord::text() const {

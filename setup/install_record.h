@@ -36,9 +36,12 @@ public:
     static InstallRecord parse(const std::string& text);
 
 private:
-    // Where each path is in files: a product of thousands of files is
-    // recorded in time that grows with their number, not its square.
+    // Where each path is in files (and in directories): a product of
+    // thousands of them is recorded in time that grows with their number,
+    // not its square.
     std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<std::string, size_t> dir_index_;
+    size_t dir_indexed_ = 0;  // entries of directories the index covers
 };
 
 // dir joined with the record's name.

@@ -126,6 +126,23 @@ TEST(InstallRecord, RoundTripsAnyName) {
     EXPECT_EQ(back.product, r.product);
 }
 
+// A directory is recorded once however often it is added, also when the
+// list was changed behind the record's back; tens of thousands of them are
+// recorded at once (the index spares a look through the list each time).
+TEST(InstallRecord, DirectoriesAreRecordedOnce) {
+    InstallRecord r;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 50000; ++i) r.add_directory("d/" + std::to_string(i));
+    ASSERT_EQ(r.directories.size(), 50000u);
+    EXPECT_EQ(r.directories[49999], "d/49999");
+    r.directories.erase(r.directories.begin());
+    r.add_directory("d/1");
+    r.add_directory("d/0");
+    EXPECT_EQ(r.directories.size(), 50000u);
+    EXPECT_EQ(r.directories.back(), "d/0");
+    EXPECT_EQ(InstallRecord::parse(r.text()).directories, r.directories);
+}
+
 TEST(ProductDescription, RoundTripsAndRefusesPathsOutside) {
     ProductInfo info{"Acme Tools", "bin/acme", "lib/acme.so", "/opt/acme", "share/acme.png"};
     ProductInfo back;
