@@ -152,8 +152,8 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
         if (!target.empty() && target.size() > pass->destination.size()) {
             rel = generic(target.substr(pass->destination.size()));
             while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-            const std::string parent = fs::path(rel).parent_path().generic_string();
-            for (fs::path p = fs::path(rel).parent_path(); !p.empty(); p = p.parent_path()) {
+            const fs::path parent = fs::path(rel).parent_path();
+            for (fs::path p = parent; !p.empty(); p = p.parent_path()) {
                 std::string d = p.generic_string();
                 // Its parents were looked at when it was.
                 if (pass->known_dirs.count(d)) break;
@@ -165,8 +165,8 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
             }
             // A file in a directory that was not there before the
             // installation was not there either.
-            existed =
-                new_dirs.empty() && pass->made_dirs.count(parent) == 0 && path_exists(target.c_str()) != 0;
+            existed = new_dirs.empty() && pass->made_dirs.count(parent.generic_string()) == 0 &&
+                      path_exists(target.c_str()) != 0;
         }
     }
     const int32_t failures = extract_failures();

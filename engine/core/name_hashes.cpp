@@ -37,15 +37,15 @@ bool NameHashes::contains(const char* name) const {
     return slots_[slot_of(hash(name))] != 0;
 }
 
-void NameHashes::insert(const char* name) {
+bool NameHashes::insert(const char* name) {
     // At most half full, so that a probe ends soon.
     if (2 * (count_ + 1) > slots_.size()) grow();
     const uint64_t h = hash(name);
     const size_t i = slot_of(h);
-    if (slots_[i] == 0) {
-        slots_[i] = h;
-        ++count_;
-    }
+    if (slots_[i] != 0) return false;
+    slots_[i] = h;
+    ++count_;
+    return true;
 }
 
 void NameHashes::grow() {

@@ -12,7 +12,8 @@ class NameHashes {
 public:
     // Whether name (or one of its hash) is in the set.
     bool contains(const char* name) const;
-    void insert(const char* name);
+    // Adds name; false when it (or one of its hash) was there already.
+    bool insert(const char* name);
     void clear();
     size_t size() const { return count_; }
 

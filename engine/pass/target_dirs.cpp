@@ -54,25 +54,20 @@ int build_target_dirs(const char* path) {
 }
 
 bool claim_target_name(const char* path) {
-    // Only a plain spelling is judged: one separator between names.
-    bool plain = true;
-    for (const char* p = path; *p && plain; ++p)
-        if (is_path_separator(p[0]) && (is_path_separator(p[1]) || p[1] == '\0')) plain = false;
-    const size_t end = directory_end(path);
-    bool free_name = false;
-    if (plain && end > 0 && !names_met.contains(path)) {
-        const auto dir = known_directories.find(std::string(path, end));
-        free_name =
-            dir != known_directories.end() && dir->second && known_directories.count(std::string(path)) == 0;
-    }
     if (names_met.size() >= NAMES_MOST) {
         // The names met are forgotten: so must be what the run made, for
         // a name in its directories may be taken now.
         names_met.clear();
         known_directories.clear();
     }
-    names_met.insert(path);
-    return free_name;
+    if (!names_met.insert(path)) return false;
+    // Only a plain spelling is judged: one separator between names.
+    for (const char* p = path; *p; ++p)
+        if (is_path_separator(p[0]) && (is_path_separator(p[1]) || p[1] == '\0')) return false;
+    const size_t end = directory_end(path);
+    if (end == 0) return false;
+    const auto dir = known_directories.find(std::string(path, end));
+    return dir != known_directories.end() && dir->second && known_directories.count(std::string(path)) == 0;
 }
 
 void forget_target_dirs() { known_directories.clear(); }

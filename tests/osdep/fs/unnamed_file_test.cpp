@@ -4,21 +4,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "osdep/unnamed_file.h"
+#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
-
-namespace {
-std::string contents(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
 
 // A new file shows under its name only once it is named, whole; a name
 // that is taken meanwhile keeps its own file, and nothing of the unnamed
@@ -34,14 +24,14 @@ TEST(UnnamedFile, ShowsOnlyWhenNamedAndNeverOverAnother) {
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     ASSERT_EQ(name_unnamed_file(fd, target.c_str()), 0);
     ::close(fd);
-    EXPECT_EQ(contents(target), "whole");
+    EXPECT_EQ(read_file(target), "whole");
 
     const int second = create_unnamed_file(target.c_str());
     ASSERT_GE(second, 0);
     ASSERT_EQ(::write(second, "other", 5), 5);
     EXPECT_EQ(name_unnamed_file(second, target.c_str()), EEXIST);
     ::close(second);
-    EXPECT_EQ(contents(target), "whole");
+    EXPECT_EQ(read_file(target), "whole");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
               1);
 }
