@@ -355,7 +355,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         const int32_t failures_before = extract_failures();
         // Members are decoded on the machine's cores while earlier ones are
         // written; each is still settled, logged and recorded in order.
-        decode_threads = default_thread_count();
+        decode_threads = settings.threads > 0 ? settings.threads : default_thread_count();
         SettledMembersObserved observed(&pass);
         extract_payload(archive, pass);
         finish_extract_pass();
@@ -407,6 +407,7 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
     settings.overwrite = options.overwrite;
     settings.record = !unpack_only;
     settings.total_bytes = payload.total_bytes;
+    settings.threads = options.threads;
     const bool completed = run_setup(ui, executable_path, directory, settings);
     // A product that is not all there gets neither a shortcut nor a
     // registration.

@@ -25,6 +25,7 @@ struct RunSettings {
     OverwriteRule overwrite = OverwriteRule::Ask;
     bool record = false;       // keep the install record in the directory
     uint64_t total_bytes = 0;  // the payload's size, for the progress bar
+    int threads = 0;           // decoding threads; 0: the machine's default
 };
 
 // Unpacks the archive into directory with the progress console and the host

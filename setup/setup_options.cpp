@@ -46,6 +46,21 @@ bool parse_overwrite(const std::string& value, OverwriteRule& rule) {
     return true;
 }
 
+// A thread count: a whole number from 1 to THREADS_MOST.
+bool parse_thread_count(const std::string& value, int& threads) {
+    constexpr int THREADS_MOST = 64;
+    if (value.empty()) return false;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+        if (n > THREADS_MOST) return false;
+    }
+    if (n < 1) return false;
+    threads = n;
+    return true;
+}
+
 }  // namespace
 
 ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
@@ -71,6 +86,9 @@ ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
         } else if (names_option(arg, "--overwrite")) {
             if (take_value(args, i, "--overwrite", value, error) && !parse_overwrite(value, o.overwrite))
                 error = "--overwrite takes ask, always, never or newer, not '" + value + "'";
+        } else if (names_option(arg, "--threads")) {
+            if (take_value(args, i, "--threads", value, error) && !parse_thread_count(value, o.threads))
+                error = "--threads takes a number from 1 to 64, not '" + value + "'";
         } else if (names_option(arg, "--log")) {
             take_value(args, i, "--log", o.log_path, error);
         } else if (arg == "--list") {
@@ -108,6 +126,7 @@ std::string setup_usage(const std::string& program) {
            "  --yes, /S                no window and no question: install unattended\n"
            "  --overwrite=RULE         existing files: ask (the default), always, never, newer\n"
            "  --log FILE               write the log of what was done to FILE\n"
+           "  --threads N              decode files on N threads (default: the cores, at most 8)\n"
            "  --list                   print the files of the payload\n"
            "  --check                  decode every file of the payload, install nothing\n"
            "  --extract DIR            only unpack into DIR: no shortcut, no registration\n"

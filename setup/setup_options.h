@@ -31,6 +31,7 @@ struct SetupOptions {
     bool unattended = false;  // --yes, /S: no window, no prompt
     OverwriteRule overwrite = OverwriteRule::Ask;
     std::string log_path;  // --log FILE; empty: standard output
+    int threads = 0;       // --threads N: members decoded on N threads; 0: the cores, at most 8
 };
 
 struct ParsedOptions {

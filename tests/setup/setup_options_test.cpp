@@ -84,6 +84,15 @@ const OptionCase OPTION_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Options, ::testing::ValuesIn(OPTION_CASES),
                          [](const ::testing::TestParamInfo<OptionCase>& i) { return i.param.name; });
 
+TEST(Options, ThreadsTakeAWholeNumberFromOneTo64) {
+    EXPECT_EQ(parse_setup_options({"--target=x"}).options.threads, 0);
+    EXPECT_EQ(parse_setup_options({"--target=x", "--threads", "1"}).options.threads, 1);
+    EXPECT_EQ(parse_setup_options({"--threads=64", "--target=x"}).options.threads, 64);
+    for (const char* bad : {"0", "65", "-1", "2x", "", "99999999999"})
+        EXPECT_FALSE(parse_setup_options({"--target=x", std::string("--threads=") + bad}).error.empty())
+            << bad;
+}
+
 bool at_most(const std::string& line, size_t n) { return line.size() <= n; }
 
 TEST(WrapText, BreaksAtSpacesThenSeparatorsThenAnywhere) {
