@@ -17,7 +17,7 @@ std::string shortcut_file(const char* group, const char* link_name);
 int register_server(const char* directory, const char* library);
 int unregister_server(const char* directory, const char* library);
 std::string add_uninstall_entry(const std::string& directory, const std::string& product,
-                                const std::string& executable_path);
+                                const std::string& executable_path, InstallRecord& record);
 void remove_uninstall_entry(const std::string& key);
 bool remove_at_restart(const std::string& path);
 
@@ -37,8 +37,8 @@ public:
         return ::unregister_server(directory, library);
     }
     std::string add_uninstall_entry(const std::string& directory, const std::string& product,
-                                    const std::string& executable_path) override {
-        return ::add_uninstall_entry(directory, product, executable_path);
+                                    const std::string& executable_path, InstallRecord& record) override {
+        return ::add_uninstall_entry(directory, product, executable_path, record);
     }
     void remove_uninstall_entry(const std::string& key) override { ::remove_uninstall_entry(key); }
     bool remove_at_restart(const std::string& path) override { return ::remove_at_restart(path); }

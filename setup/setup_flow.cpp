@@ -1,10 +1,8 @@
 #include "setup_flow.h"
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
 
 #include "archive/archive_ops.h"
 #include "archive/engine_init.h"
@@ -19,12 +17,10 @@
 #include "message_box.h"
 #include "osdep/disk_space.h"
 #include "osdep/file_attrs.h"
-#include "osdep/file_identity.h"
 #include "osdep/paths.h"
 #include "pass/extract_member.h"
-#include "pass/member_decode.h"
+#include "pass/extract_observer.h"
 #include "pass/pass_driver.h"
-#include "pass/path_qualify.h"
 #include "payload.h"
 #include "product_info.h"
 #include "progress_console.h"
@@ -56,85 +52,78 @@ std::string generic(std::string path) {
     return path;
 }
 
-// A file the installation may have made, to be recorded once its member is
-// settled: rel empty when nothing is to be recorded.
-struct PendingFile {
-    std::string rel, target;
-    bool existed = true;
-};
-
 // What one extraction pass keeps beside the engine: the bytes done for the
-// progress bar, and what it created for the install record.
-struct InstallPass {
-    SetupUi* ui;
+// progress bar, and, told by the engine as it goes, what it created for the
+// install record.
+struct InstallPass : ExtractObserver {
+    SetupUi* ui = nullptr;
     std::string destination;
     uint64_t total = 0;
     uint64_t done = 0;
-    bool recording = false;
     InstallRecord record;
-    // Directories (relative) known to be there: each is asked of the file
-    // system once a run, not once for every file below it.
-    std::unordered_set<std::string> known_dirs;
-    // Those of them the installation made ("" for the destination itself):
-    // nothing stood in them before it, so no file there needs a look.
-    std::unordered_set<std::string> made_dirs;
-    // The members handed to the decoding workers and not yet settled, in
-    // member order, behind them the entry of the member being extracted;
-    // and how many of the workers' members failed during its extraction.
-    std::deque<PendingFile> pending;
-    int32_t failed_while_in_hand = 0;
+    // How the engine's targets begin: the destination as it joins it to a
+    // member's name, separator included.
+    std::string prefix;
+
+    void directory_made(const char* path) override {
+        std::string rel;
+        if (relative(path, rel)) record.add_directory(rel);
+    }
+
+    void file_placed(const char* path, bool was_new) override {
+        std::string rel;
+        // A file that was there before is ours only when an earlier
+        // installation recorded it.
+        if (!relative(path, rel) || rel.empty() || (!was_new && !record.has_file(rel))) return;
+        FileStatus st;
+        // A link the payload made is not followed: it is not a file of ours.
+        if (link_status(path, &st) == 0 && st.is_regular) record.add_file({rel, st.size, st.mtime});
+    }
+
+    // path relative to the destination, "/" separated ("" for the
+    // destination itself); false when it lies outside.
+    bool relative(const char* path, std::string& rel) const {
+        const size_t n = std::strlen(path);
+        const size_t bare = prefix.size() - 1;  // without its separator
+        if (n == bare && prefix.compare(0, bare, path, n) == 0) {
+            rel.clear();
+            return true;
+        }
+        if (n < prefix.size() || prefix.compare(0, prefix.size(), path, prefix.size()) != 0) return false;
+        rel = generic(std::string(path + prefix.size(), n - prefix.size()));
+        while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+        while (!rel.empty() && rel.back() == '/') rel.pop_back();
+        return true;
+    }
 };
 
-// Notes a file of the installation when it is ours and now there as a file.
-void record_file(InstallPass* pass, const PendingFile& file) {
-    if (file.rel.empty()) return;
-    const bool ours = !file.existed || pass->record.has_file(file.rel);
-    FileStatus st;
-    // A link the payload made is not followed: it is not a file of ours.
-    if (ours && link_status(file.target.c_str(), &st) == 0 && st.is_regular)
-        pass->record.add_file({file.rel, st.size, st.mtime});
-}
-
-// A member the workers decoded is settled: its file is recorded as it
-// would have been right after its extraction.
-void member_settled(void* context, const char*, bool placed) {
-    auto* pass = static_cast<InstallPass*>(context);
-    if (!placed) ++pass->failed_while_in_hand;
-    if (pass->pending.empty()) return;
-    const PendingFile file = std::move(pass->pending.front());
-    pass->pending.pop_front();
-    if (placed) record_file(pass, file);
-}
-
-// The installation is told of the members the workers settle while it runs.
-class SettledMembersObserved {
-public:
-    explicit SettledMembersObserved(InstallPass* pass) { observe_settled_members(member_settled, pass); }
-    ~SettledMembersObserved() { observe_settled_members(nullptr, nullptr); }
-    SettledMembersObserved(const SettledMembersObserved&) = delete;
-    SettledMembersObserved& operator=(const SettledMembersObserved&) = delete;
-};
-
-// The target path extract_member will use, or empty when it refuses the name.
-std::string target_of(const std::string& destination, const char* name) {
-    // A name that leads outside is refused (and reported) by extract_member
-    // alone; asking here would report it twice.
-    std::string inner = name;
-    while (!inner.empty() && (inner[0] == '/' || inner[0] == '\\')) inner.erase(0, 1);
-    if (inner.size() >= 2 && inner[1] == ':') inner.erase(0, 2);
-    while (!inner.empty() && (inner[0] == '/' || inner[0] == '\\')) inner.erase(0, 1);
-    if (inner.empty() || !is_inner_path(inner)) return "";
+// The start the engine gives every target under destination: the directory
+// joined to a name and rid of "." steps, as extract_member does it.
+std::string target_prefix(const std::string& destination) {
     char path[PATH_BUF];
-    if (destination.size() >= sizeof path) return "";
-    std::strcpy(path, destination.c_str());
-    if (magic_strcat_slash(path, name, 0) != MAGIC_OK) return "";
+    std::snprintf(path, sizeof path, "%s", destination.empty() ? "." : destination.c_str());
+    if (join_path(path, "x", sizeof path) != 0) return std::string(1, PATH_SEP);
     remove_dot_segments(path);
-    return path;
+    std::string prefix = path;
+    prefix.pop_back();
+    if (prefix.empty()) prefix = std::string(1, PATH_SEP);
+    return prefix;
 }
+
+// The installation is told what the engine makes while it runs.
+class ExtractionObserved {
+public:
+    explicit ExtractionObserved(ExtractObserver* observer) : previous_(observe_extraction(observer)) {}
+    ~ExtractionObserved() { observe_extraction(previous_); }
+    ExtractionObserved(const ExtractionObserved&) = delete;
+    ExtractionObserved& operator=(const ExtractionObserved&) = delete;
+
+private:
+    ExtractObserver* previous_;
+};
 
 // The per-member routine of the installation: the description member is
-// passed over, every other one goes to extract_member, and what it made is
-// noted.
+// passed over, every other one goes to extract_member.
 int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
     auto* pass = static_cast<InstallPass*>(op);
     if (is_product_member(member->name)) {
@@ -144,59 +133,7 @@ int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
     const uint64_t bytes =
         kind == NM1_WHOLE || kind == NM1_FINAL_PART ? static_cast<uint64_t>(member->size_of_file) : 0;
-    std::string target, rel;
-    bool existed = true;
-    std::vector<std::string> new_dirs;
-    if (pass->recording) {
-        target = target_of(pass->destination, member->name);
-        if (!target.empty() && target.size() > pass->destination.size()) {
-            rel = generic(target.substr(pass->destination.size()));
-            while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-            const fs::path parent = fs::path(rel).parent_path();
-            for (fs::path p = parent; !p.empty(); p = p.parent_path()) {
-                std::string d = p.generic_string();
-                // Its parents were looked at when it was.
-                if (pass->known_dirs.count(d)) break;
-                std::error_code ec;
-                if (fs::exists(fs::path(pass->destination) / p, ec))
-                    pass->known_dirs.insert(d);
-                else
-                    new_dirs.push_back(std::move(d));
-            }
-            // A file in a directory that was not there before the
-            // installation was not there either.
-            existed = new_dirs.empty() && pass->made_dirs.count(parent.generic_string()) == 0 &&
-                      path_exists(target.c_str()) != 0;
-        }
-    }
-    const int32_t failures = extract_failures();
-    const uint64_t handed_out = members_handed_out();
-    pass->failed_while_in_hand = 0;
-    // Should the member go to the workers, it is recorded when it is
-    // settled, which may be before extract_member returns: it waits behind
-    // the members handed out before it.
-    if (pass->recording && !rel.empty())
-        pass->pending.push_back(PendingFile{rel, target, existed});
-    else
-        pass->pending.push_back(PendingFile{});
     const int result = extract_member(nullptr, archive, member, ctx);
-    if (pass->recording && !rel.empty()) {
-        std::error_code ec;
-        for (const std::string& d : new_dirs) {
-            if (fs::is_directory(fs::path(pass->destination) / d, ec)) {
-                pass->record.add_directory(d);
-                pass->known_dirs.insert(d);
-                pass->made_dirs.insert(d);
-            }
-        }
-    }
-    if (members_handed_out() == handed_out) {
-        // Extracted here and now. Members the workers had, settled
-        // meanwhile, counted their own failures.
-        const PendingFile file = std::move(pass->pending.back());
-        pass->pending.pop_back();
-        if (extract_failures() - pass->failed_while_in_hand == failures) record_file(pass, file);
-    }
     pass->done += bytes;
     pass->ui->progress(pass->done, pass->total);
     return result;
@@ -312,7 +249,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
 }
 
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
-               const RunSettings& settings, int* exit_status) {
+               const RunSettings& settings, int* exit_status, InstallRecord* record) {
     ProgressConsole console(ui);
     ConsoleInstalled installed(&console);
     const std::string archive = setup_archive_path(executable_path);
@@ -321,7 +258,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     pass.ui = &ui;
     pass.destination = directory;
     pass.total = settings.total_bytes;
-    pass.recording = settings.record;
+    pass.prefix = target_prefix(directory);
     // What was made before the engine gave up is still recorded, so that an
     // uninstall can take it away again.
     // Only a record read first is written back: one written before would
@@ -330,6 +267,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     const auto keep_record = [&]() {
         std::error_code ec;
         if (record_loaded && fs::is_directory(directory, ec)) save_record(directory, pass.record);
+        if (record) *record = std::move(pass.record);
     };
     try {
         engine_init();
@@ -341,13 +279,10 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         // ends as not complete, since the damage is reported.
         recovery_policy = POLICY_ALL | POLICY_YES;
         con_printf(FIRST_LINE, archive.c_str(), directory.c_str());
-        if (pass.recording) {
+        if (settings.record) {
             load_record(directory, pass.record);
             std::error_code ec;
-            if (!fs::exists(directory, ec)) {
-                pass.record.add_directory("");
-                pass.made_dirs.insert("");
-            }
+            if (!fs::exists(directory, ec)) pass.record.add_directory("");
             record_loaded = true;
         }
         // The pass goes on past a member it had to skip (a target that cannot
@@ -356,7 +291,7 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         // Members are decoded on the machine's cores while earlier ones are
         // written; each is still settled, logged and recorded in order.
         decode_threads = settings.threads > 0 ? settings.threads : default_thread_count();
-        SettledMembersObserved observed(&pass);
+        ExtractionObserved observed(settings.record ? &pass : nullptr);
         extract_payload(archive, pass);
         finish_extract_pass();
         const int32_t error = engine_state->error;
@@ -408,10 +343,11 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
     settings.record = !unpack_only;
     settings.total_bytes = payload.total_bytes;
     settings.threads = options.threads;
-    const bool completed = run_setup(ui, executable_path, directory, settings);
+    InstallRecord record;
+    const bool completed = run_setup(ui, executable_path, directory, settings, nullptr, &record);
     // A product that is not all there gets neither a shortcut nor a
     // registration.
-    if (completed && !unpack_only) install_integration(ui, services, directory, executable_path);
+    if (completed && !unpack_only) install_integration(ui, services, directory, executable_path, record);
     ui.close_progress();
     ui.done(completed ? texts.done_headline.c_str() : texts.failed_headline.c_str(),
             format_with_directory(completed ? texts.done_detail : texts.failed_detail, directory));

@@ -7,6 +7,7 @@
 
 #include "setup_options.h"
 
+class InstallRecord;
 class SetupServices;
 class SetupUi;
 
@@ -36,8 +37,9 @@ struct RunSettings {
 // (never 0); otherwise *exit_status is 0.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
                int* exit_status = nullptr);
+// With record, the install record is left there as it was saved.
 bool run_setup(SetupUi& ui, const std::string& executable_path, const std::string& directory,
-               const RunSettings& settings, int* exit_status = nullptr);
+               const RunSettings& settings, int* exit_status = nullptr, InstallRecord* record = nullptr);
 
 // The executable itself when it carries an archive of its own (appended to
 // it); otherwise "vexlor.tar" beside it when that file exists (a bare setup

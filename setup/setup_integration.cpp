@@ -92,12 +92,9 @@ bool only_holds(const fs::path& directory, const fs::path& file) {
 }  // namespace
 
 void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
-                         const std::string& executable_path) {
+                         const std::string& executable_path, InstallRecord& record) {
     const ProductTexts& t = product_texts();
-    // The entry adds its uninstaller to the record on disk: read after it.
-    const std::string key = services.add_uninstall_entry(directory, t.product, executable_path);
-    InstallRecord record;
-    load_record(directory, record);
+    const std::string key = services.add_uninstall_entry(directory, t.product, executable_path, record);
     if (!t.target.empty() &&
         services.make_shortcut(&ui, nullptr, t.link_name.c_str(), directory.c_str(), t.target.c_str(),
                                t.description.c_str(), t.icon.empty() ? nullptr : t.icon.c_str()) == 0)

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string>
 
+class InstallRecord;
 class SetupServices;
 class SetupUi;
 
-// Shortcut, registration and uninstall entry for the product in directory.
+// Shortcut, registration and uninstall entry for the product in directory,
+// each noted in record, which is then saved.
 void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
-                         const std::string& executable_path);
+                         const std::string& executable_path, InstallRecord& record);
 
 // Removes what the record in directory lists. A file changed since it was
 // installed is kept unless the user (asked through ui) says otherwise; with

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class InstallRecord;
 class SetupUi;
 
 class SetupServices {
@@ -25,9 +26,10 @@ public:
     virtual int unregister_server(const char* directory, const char* library) = 0;
     // Where the system lists installed programs (Windows: the user's
     // Uninstall key, whose entry runs "setup --uninstall DIR"). The entry's
-    // name, or empty when the platform keeps no such list.
+    // name, or empty when the platform keeps no such list. An uninstaller
+    // it leaves in directory goes into record.
     virtual std::string add_uninstall_entry(const std::string& directory, const std::string& product,
-                                            const std::string& executable_path) = 0;
+                                            const std::string& executable_path, InstallRecord& record) = 0;
     virtual void remove_uninstall_entry(const std::string& key) = 0;
     // Has path (a file in use, or a directory still holding it) removed when
     // the system next starts. False where the system offers no such thing or

@@ -22,6 +22,7 @@
 #include "osdep/file_identity.h"
 #include "osdep/file_meta.h"
 #include "osdep/paths.h"
+#include "pass/extract_observer.h"
 #include "pass/member_decode.h"
 #include "pass/member_meta.h"
 #include "pass/part_sequence.h"
@@ -174,10 +175,12 @@ void settle_target(TARMEMBER* member, TargetWrite* w, bool complete) {
     // target's place: the name never shows the new bytes with the wrong
     // mode, and a file left incomplete never gets the member's time.
     set_member_time(written, member);
+    const bool was_new = w->target_was_new;
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return;
     }
+    tell_file_placed(w->final_path, was_new);
 }
 
 // Writes the member's data into the open member record; the member is then

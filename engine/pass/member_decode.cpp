@@ -32,6 +32,7 @@
 #include "osdep/paths.h"
 #include "osdep/positional_reader.h"
 #include "pass/extract_member.h"
+#include "pass/extract_observer.h"
 #include "pass/member_meta.h"
 #include "pass/pass_ctx.h"
 #include "pass/target_write.h"
@@ -211,20 +212,17 @@ bool settle(DecodeJob& job) {
         report_check_mismatch(path, "file");
         return fail(true);
     }
+    const bool was_new = w->target_was_new;
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return false;
     }
     if (!job.times_set) set_file_times(path, job.meta.seconds, job.meta.seconds);
+    tell_file_placed(path, was_new);
     // Later hard links of this run may point to a complete file.
     note_extracted(job.stored_name.c_str(), path);
     return true;
 }
-
-// Who is told of the members the workers decoded, as each is settled.
-SettledObserver settled_observer = nullptr;
-void* settled_context = nullptr;
-uint64_t handed_out = 0;
 
 // Set while members are being settled: what one member's settling prints
 // must not set off the settling of the members after it (their lines would
@@ -388,8 +386,7 @@ private:
         SettlingScope one_at_a_time;
         if (!job->line.empty()) eng_list("%s", job->line.c_str());
         engine_state->error = ERR_NONE;
-        const bool placed = settle(*job);
-        if (settled_observer) settled_observer(settled_context, job->target.final_path, placed);
+        settle(*job);
         engine_state->error = error;
         reason_code = code;
         reason_errno = reason;
@@ -487,7 +484,6 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
         if (listed) job->line = member_line(job->target.final_path, member);
         tar_lseek(archive, member->size, SEEK_CUR);
         set_output_barrier(settle_before_output);
-        ++handed_out;
         pipeline.submit(std::move(job), decode_threads);
         return;
     }
@@ -515,10 +511,3 @@ bool decoding_members() { return pipeline.busy(); }
 bool decoding_towards(const char* path) { return pipeline.busy() && pipeline.towards(path); }
 
 void abandon_decoded_members() { pipeline.stop(true); }
-
-uint64_t members_handed_out() { return handed_out; }
-
-void observe_settled_members(SettledObserver observer, void* context) {
-    settled_observer = observer;
-    settled_context = context;
-}

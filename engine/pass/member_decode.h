@@ -42,14 +42,3 @@ bool decoding_towards(const char* path);
 // Gives up the members still being decoded (the run ends): the workers stop
 // and each target stays as it was.
 void abandon_decoded_members();
-
-// How many members this run has handed to the workers: a routine that
-// sees it grow across one member's extraction knows that the member is
-// settled later (and its observer is told then).
-uint64_t members_handed_out();
-
-// Told of each member handed to the workers once it is settled, on the
-// pass's thread and in member order: its target, and whether the new file
-// took the target's place. Null observer: no one is told.
-using SettledObserver = void (*)(void* context, const char* path, bool placed);
-void observe_settled_members(SettledObserver observer, void* context);

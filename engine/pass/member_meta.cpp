@@ -18,6 +18,7 @@
 #include "osdep/fs_ops.h"
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
+#include "pass/extract_observer.h"
 #include "pass/path_qualify.h"
 #include "pass/target_dirs.h"
 #include "pass/target_write.h"
@@ -92,9 +93,12 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
         while (dir.size() > 1 && is_path_separator(static_cast<unsigned char>(dir.back()))) dir.pop_back();
         // Once its way is built the directory is there; when building failed
         // (and said so), it is made on its own, which names the failure.
-        if (build_target_dirs(path) != 0 && !stat_is_dir(dir.c_str()) && make_directory(dir.c_str()) != 0) {
-            fail_with(m, dir.c_str(), "the directory cannot be made");
-            return SpecialResult::Failed;
+        if (build_target_dirs(path) != 0 && !stat_is_dir(dir.c_str())) {
+            if (make_directory(dir.c_str()) != 0) {
+                fail_with(m, dir.c_str(), "the directory cannot be made");
+                return SpecialResult::Failed;
+            }
+            tell_directory_made(dir.c_str());
         }
         pending_directories.push_back(
             {dir, m->meta.has_mode && platform_has_posix_meta(), m->meta.mode, member_seconds(m)});
@@ -129,11 +133,14 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
         same_file(here, there) && !is_symbolic_link(path))
         return SpecialResult::Done;
     const std::string target = it->second;
+    // Asked only of an installation watching: whether the link takes a name nothing held.
+    const bool was_new = extraction_observed() && path_exists(path) == 0;
     const int err = place_link(path, [&](const char* at) { return make_hard_link(target.c_str(), at); });
     if (err != 0) {
         fail_with(m, path, err == EISDIR ? "a directory stands at its name" : std::strerror(err));
         return SpecialResult::Failed;
     }
+    tell_file_placed(path, was_new);
     return SpecialResult::Done;
 }
 

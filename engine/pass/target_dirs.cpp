@@ -6,6 +6,7 @@
 
 #include "core/engine_state.h"
 #include "osdep/paths.h"
+#include "pass/extract_observer.h"
 #include "pass/path_qualify.h"
 
 namespace {
@@ -46,10 +47,15 @@ int build_target_dirs(const char* path) {
     size_t made_from = SIZE_MAX;
     if (build_path_dirs(path, known_length, &made_from) != 0) return 1;
     if (known_directories.size() >= KNOWN_MOST) known_directories.clear();
+    const bool observed = made_from != SIZE_MAX && extraction_observed();
+    const auto note = [&](size_t k) {
+        const bool made = k >= made_from;
+        const auto at = known_directories.emplace(std::string(path, k), made).first;
+        if (made && observed) tell_directory_made(at->first.c_str());
+    };
     for (size_t k = known_length + 1; k < end; ++k)
-        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1]))
-            known_directories.emplace(std::string(path, k), k >= made_from);
-    known_directories.emplace(std::string(path, end), end >= made_from);
+        if (is_path_separator(path[k]) && !is_path_separator(path[k - 1])) note(k);
+    note(end);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 #include "osdep/unnamed_file.h"
+#include "pass/extract_observer.h"
 #include "pass/target_dirs.h"
 
 namespace {
@@ -246,10 +247,12 @@ bool resume_split_write(TargetWrite* w, const char* path, char* write_name) {
 }
 
 void drop_split_write() {
-    if (held_split.temp_path[0] && held_split.target_was_new)
-        commit_target_write(&held_split);
-    else
+    if (held_split.temp_path[0] && held_split.target_was_new) {
+        // Left for a later run to finish, it is still a file this run made.
+        if (commit_target_write(&held_split) == 0) tell_file_placed(held_split.final_path, true);
+    } else {
         abandon_target_write(&held_split);
+    }
     held_split = TargetWrite{};
 }
 

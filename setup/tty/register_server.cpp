@@ -37,5 +37,7 @@ int unregister_server(const char* directory, const char* library) {
 
 // Installed programs are not listed anywhere on POSIX: the installer itself
 // is run again with --uninstall.
-std::string add_uninstall_entry(const std::string&, const std::string&, const std::string&) { return ""; }
+std::string add_uninstall_entry(const std::string&, const std::string&, const std::string&, InstallRecord&) {
+    return "";
+}
 void remove_uninstall_entry(const std::string&) {}

@@ -50,20 +50,15 @@ std::string key_name(const std::string& product) {
 }  // namespace
 
 std::string add_uninstall_entry(const std::string& directory, const std::string& product,
-                                const std::string& executable_path) {
+                                const std::string& executable_path, InstallRecord& record) {
     const std::string dir = full_windows_path(directory);
     const std::string uninstaller = join_windows_path(dir, UNINSTALLER_NAME);
     if (!copy_program_part(executable_path, uninstaller)) return "";
     // The uninstaller is one of the files the uninstall removes.
-    InstallRecord record;
-    if (load_record(directory, record)) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExA(uninstaller.c_str(), GetFileExInfoStandard, &data)) {
-            // Its time is not compared: it is ours whatever it says.
-            record.add_file({UNINSTALLER_NAME, -1, -1});
-            save_record(directory, record);
-        }
-    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // Its time is not compared: it is ours whatever it says.
+    if (GetFileAttributesExA(uninstaller.c_str(), GetFileExInfoStandard, &data))
+        record.add_file({UNINSTALLER_NAME, -1, -1});
     const std::string name = key_name(product);
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(UNINSTALL_ROOT) + name).c_str(), 0, nullptr, 0,

@@ -295,9 +295,31 @@ def own_product():
     home.cleanup()
 
 
+def kept_file_stays_the_users():
+    """A file the user changed and a second installation kept (never) is
+    still the user's: the record keeps what the first one installed, so the
+    uninstall sees the change and keeps the file."""
+    case = "kept stays the user's"
+    home = e2e.UserHome("kept-stays")
+    target = os.path.join(home.root, "inst")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%s)" % (case, err))
+    changed = os.path.join(target, "docs", "manual.txt")
+    with open(changed, "w") as f:
+        f.write("my own notes\n")
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", "--overwrite=never", home=home)
+    e2e.check(status == 0, "%s: never (%s)" % (case, err))
+    status, _, _ = run(e2e.INSTALLER, "--uninstall", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: uninstall (%d)" % (case, status))
+    left = sorted(os.path.relpath(os.path.join(t, n), target) for t, _, ns in os.walk(target) for n in ns)
+    e2e.check(left == ["docs/manual.txt"], "%s: only the user's file is left (%s)" % (case, left))
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
+    kept_file_stays_the_users()
     tampered_record_stays_inside()
     uninstall_asks_at_the_terminal()
     listing_check_and_extract()

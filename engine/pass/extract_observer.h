@@ -1,0 +1,24 @@
+// Who watches what an extraction leaves on disk: told of each directory the
+// run makes and each file that takes its target's place, as it happens, on
+// the pass's thread (a member the workers decoded is told of when it is
+// settled, in member order). The installer keeps its record from this, so
+// that it never has to look again at what the engine already knows.
+#pragma once
+
+class ExtractObserver {
+public:
+    virtual ~ExtractObserver() = default;
+    // A directory this run made, named as the pass names it.
+    virtual void directory_made(const char* path) = 0;
+    // A member's file (or a hard link to one of the run's files) now stands
+    // at path; was_new when nothing held the name before.
+    virtual void file_placed(const char* path, bool was_new) = 0;
+};
+
+// Sets who is told (null: no one) and returns who was.
+ExtractObserver* observe_extraction(ExtractObserver* observer);
+// Whether anyone is told: what is worked out only to tell it can be left.
+bool extraction_observed();
+
+void tell_directory_made(const char* path);
+void tell_file_placed(const char* path, bool was_new);
