@@ -111,6 +111,9 @@ if [ -x "$setup" ] && grep -q -- "--target" <<<"$setup_help"; then
   (cd "$work" && "$qxeng" sfx "$setup" ar.rz inst) >/dev/null 2>&1 || true
   [ -x "$work/inst" ] &&
     pair "setup --target (unattended) / bsdtar -xzf" "$clean" "./inst --target out --yes" "bsdtar -xzf ar.tgz -C out"
+  [ -x "$work/inst" ] && grep -q -- "--threads" <<<"$setup_help" &&
+    pair "setup --threads 1 / bsdtar -xzf" "$clean" "./inst --target out --yes --threads 1" \
+      "bsdtar -xzf ar.tgz -C out"
 fi
 
 pair "a / tar -czf" "rm -f new.rz new.tgz" "$qxeng a -q new.rz tree" "tar -czf new.tgz tree"

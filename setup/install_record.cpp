@@ -12,12 +12,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // A path goes on one line between tabs: control characters and "%" are
-// written as %XX.
-std::string escaped(const std::string& s) {
-    std::string out;
+// written as %XX (append_escaped).
+bool needs_escape(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || c == '%' || u == 0x7f;
+}
+
+// Appends s to out as escaped gives it.
+void append_escaped(std::string& out, const std::string& s) {
+    size_t plain = 0;
+    while (plain < s.size() && !needs_escape(s[plain])) ++plain;
+    if (plain == s.size()) {
+        out += s;
+        return;
+    }
     for (char c : s) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || c == '%' || u == 0x7f) {
+        if (needs_escape(c)) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%%%02X", u);
             out += hex;
@@ -25,6 +36,11 @@ std::string escaped(const std::string& s) {
             out += c;
         }
     }
+}
+
+std::string escaped(const std::string& s) {
+    std::string out;
+    append_escaped(out, s);
     return out;
 }
 
@@ -85,9 +101,18 @@ std::string InstallRecord::text() const {
     // The installation directory itself is ".": an empty field would not
     // read back.
     for (const std::string& d : directories) t += "dir\t" + (d.empty() ? "." : escaped(d)) + "\n";
-    for (const RecordedFile& f : files)
-        t += "file\t" + std::to_string(f.size) + "\t" + std::to_string(f.mtime) + "\t" + escaped(f.path) +
-             "\n";
+    // A record of a large product is made in one piece.
+    size_t length = 0;
+    for (const RecordedFile& f : files) length += f.path.size() + 48;
+    t.reserve(t.size() + length);
+    char numbers[64];
+    for (const RecordedFile& f : files) {
+        std::snprintf(numbers, sizeof numbers, "file\t%lld\t%lld\t", static_cast<long long>(f.size),
+                      static_cast<long long>(f.mtime));
+        t += numbers;
+        append_escaped(t, f.path);
+        t += '\n';
+    }
     if (!shortcut.empty()) t += "shortcut\t" + escaped(shortcut) + "\n";
     if (!library.empty()) t += "register\t" + escaped(library) + "\n";
     if (!uninstall_key.empty()) t += "uninstall-key\t" + escaped(uninstall_key) + "\n";

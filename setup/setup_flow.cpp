@@ -70,14 +70,18 @@ struct InstallPass : ExtractObserver {
         if (relative(path, rel)) record.add_directory(rel);
     }
 
-    void file_placed(const char* path, bool was_new) override {
+    void file_placed(const char* path, bool was_new, const FileStatus* status) override {
         std::string rel;
         // A file that was there before is ours only when an earlier
         // installation recorded it.
         if (!relative(path, rel) || rel.empty() || (!was_new && !record.has_file(rel))) return;
         FileStatus st;
         // A link the payload made is not followed: it is not a file of ours.
-        if (link_status(path, &st) == 0 && st.is_regular) record.add_file({rel, st.size, st.mtime});
+        if (status)
+            st = *status;
+        else if (link_status(path, &st) != 0)
+            return;
+        if (st.is_regular) record.add_file({std::move(rel), st.size, st.mtime});
     }
 
     // path relative to the destination, "/" separated ("" for the

@@ -48,7 +48,7 @@ public:
             std::fputs(shown.c_str(), stdout);
             // On a terminal the line shows as it is made; in a file the
             // buffer does its work.
-            if (stderr_is_terminal()) std::fflush(stdout);
+            if (stderr_on_terminal()) std::fflush(stdout);
         }
         return 0;
     }
@@ -62,7 +62,7 @@ public:
         progress_line_open = n > 0 && text[n - 1] != '\n' && text[n - 1] != '\r';
         return 0;
     }
-    bool shows_progress() const { return progress && stderr_is_terminal(); }
+    bool shows_progress() { return progress && stderr_on_terminal(); }
 
     char* read_line(char* answer) override {
         end_progress_line();
@@ -95,6 +95,12 @@ private:
         }
         return terminal;
     }
+    // Asked of the system once: a listing writes a line for every member.
+    bool stderr_on_terminal() {
+        if (stderr_state == 0) stderr_state = stderr_is_terminal() ? 1 : -1;
+        return stderr_state > 0;
+    }
+    int stderr_state = 0;  // 0 not yet asked, 1 a terminal, -1 not
     // A progress line ends before anything else is written after it.
     void end_progress_line() {
         if (!progress_line_open) return;

@@ -28,6 +28,8 @@ struct FileStatus {
 int file_status(const char* path, FileStatus* st);
 // 1 when the open descriptor is a regular file, else 0.
 int descriptor_is_regular(int fd);
+// The status of the open descriptor's file, as file_status gives a path's.
+int descriptor_status(int fd, FileStatus* st);
 // 1 when something of that name exists (a dangling link counts), else 0.
 int path_exists(const char* path);
 // Non-zero when the path's status says directory; 0 otherwise or unreadable.

@@ -16,6 +16,6 @@ void tell_directory_made(const char* path) {
     if (watcher) watcher->directory_made(path);
 }
 
-void tell_file_placed(const char* path, bool was_new) {
-    if (watcher) watcher->file_placed(path, was_new);
+void tell_file_placed(const char* path, bool was_new, const FileStatus* status) {
+    if (watcher) watcher->file_placed(path, was_new, status);
 }

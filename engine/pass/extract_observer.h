@@ -5,14 +5,18 @@
 // that it never has to look again at what the engine already knows.
 #pragma once
 
+struct FileStatus;
+
 class ExtractObserver {
 public:
     virtual ~ExtractObserver() = default;
     // A directory this run made, named as the pass names it.
     virtual void directory_made(const char* path) = 0;
     // A member's file (or a hard link to one of the run's files) now stands
-    // at path; was_new when nothing held the name before.
-    virtual void file_placed(const char* path, bool was_new) = 0;
+    // at path; was_new when nothing held the name before. status, when
+    // given, is the file's as it stands (read from its descriptor before it
+    // was closed); otherwise the observer looks if it wants to know.
+    virtual void file_placed(const char* path, bool was_new, const FileStatus* status) = 0;
 };
 
 // Sets who is told (null: no one) and returns who was.
@@ -21,4 +25,4 @@ ExtractObserver* observe_extraction(ExtractObserver* observer);
 bool extraction_observed();
 
 void tell_directory_made(const char* path);
-void tell_file_placed(const char* path, bool was_new);
+void tell_file_placed(const char* path, bool was_new, const FileStatus* status = nullptr);

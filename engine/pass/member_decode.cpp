@@ -213,12 +213,17 @@ bool settle(DecodeJob& job) {
         return fail(true);
     }
     const bool was_new = w->target_was_new;
+    // Whoever watches learns the file's status from its descriptor while it
+    // is still open, once its times are on it: a look by name costs more.
+    FileStatus status;
+    const bool status_known = extraction_observed() && job.times_set && w->unnamed_fd >= 0 &&
+                              descriptor_status(w->unnamed_fd, &status) == 0;
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return false;
     }
     if (!job.times_set) set_file_times(path, job.meta.seconds, job.meta.seconds);
-    tell_file_placed(path, was_new);
+    tell_file_placed(path, was_new, status_known ? &status : nullptr);
     // Later hard links of this run may point to a complete file.
     note_extracted(job.stored_name.c_str(), path);
     return true;

@@ -19,17 +19,21 @@ const char* base_name(const char* path) {
 }  // namespace
 
 namespace {
-// The status through look (stat, or lstat for the link itself).
-int status_by(int (*look)(const char*, struct stat*), const char* path, FileStatus* st) {
-    std::memset(st, 0, sizeof *st);
-    struct stat s;
-    if (look(path, &s) != 0) return errno ? errno : ENOENT;
+void fill_status(const struct stat& s, FileStatus* st) {
     st->size = static_cast<int64_t>(s.st_size);
     st->is_dir = S_ISDIR(s.st_mode) ? 1 : 0;
     st->is_regular = S_ISREG(s.st_mode) ? 1 : 0;
     st->atime = static_cast<int64_t>(s.st_atime);
     st->mtime = static_cast<int64_t>(s.st_mtime);
     st->ctime = static_cast<int64_t>(s.st_ctime);
+}
+
+// The status through look (stat, or lstat for the link itself).
+int status_by(int (*look)(const char*, struct stat*), const char* path, FileStatus* st) {
+    std::memset(st, 0, sizeof *st);
+    struct stat s;
+    if (look(path, &s) != 0) return errno ? errno : ENOENT;
+    fill_status(s, st);
     return 0;
 }
 }  // namespace
@@ -37,6 +41,14 @@ int status_by(int (*look)(const char*, struct stat*), const char* path, FileStat
 int file_status(const char* path, FileStatus* st) { return status_by(::stat, path, st); }
 
 int link_status(const char* path, FileStatus* st) { return status_by(::lstat, path, st); }
+
+int descriptor_status(int fd, FileStatus* st) {
+    std::memset(st, 0, sizeof *st);
+    struct stat s;
+    if (::fstat(fd, &s) != 0) return errno ? errno : EBADF;
+    fill_status(s, st);
+    return 0;
+}
 
 int descriptor_is_regular(int fd) {
     struct stat s;

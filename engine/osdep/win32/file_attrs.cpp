@@ -7,16 +7,30 @@
 #include <cerrno>
 #include <cstring>
 
-int file_status(const char* path, FileStatus* st) {
-    std::memset(st, 0, sizeof *st);
-    struct _stat64 s;
-    if (::_stat64(path, &s) != 0) return errno ? errno : ENOENT;
+namespace {
+void fill_status(const struct _stat64& s, FileStatus* st) {
     st->size = static_cast<int64_t>(s.st_size);
     st->is_dir = (s.st_mode & _S_IFDIR) ? 1 : 0;
     st->is_regular = (s.st_mode & _S_IFREG) ? 1 : 0;
     st->atime = static_cast<int64_t>(s.st_atime);
     st->mtime = static_cast<int64_t>(s.st_mtime);
     st->ctime = static_cast<int64_t>(s.st_ctime);
+}
+}  // namespace
+
+int file_status(const char* path, FileStatus* st) {
+    std::memset(st, 0, sizeof *st);
+    struct _stat64 s;
+    if (::_stat64(path, &s) != 0) return errno ? errno : ENOENT;
+    fill_status(s, st);
+    return 0;
+}
+
+int descriptor_status(int fd, FileStatus* st) {
+    std::memset(st, 0, sizeof *st);
+    struct _stat64 s;
+    if (::_fstat64(fd, &s) != 0) return errno ? errno : EBADF;
+    fill_status(s, st);
     return 0;
 }
 

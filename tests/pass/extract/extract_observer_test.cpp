@@ -4,6 +4,8 @@
 #include "pass/extract_observer.h"
 #include "core/questions.h"
 #include "extract_fixture.h"
+#include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 
 namespace {
 
@@ -11,7 +13,19 @@ struct Told : ExtractObserver {
     std::vector<std::string> directories;
     std::vector<std::pair<std::string, bool>> files;
     void directory_made(const char* path) override { directories.push_back(path); }
-    void file_placed(const char* path, bool was_new) override { files.emplace_back(path, was_new); }
+    void file_placed(const char* path, bool was_new, const FileStatus* status) override {
+        files.emplace_back(path, was_new);
+        if (status) {
+            // What the descriptor said is what a look by name says.
+            FileStatus by_name;
+            EXPECT_EQ(link_status(path, &by_name), 0);
+            EXPECT_EQ(status->size, by_name.size) << path;
+            EXPECT_EQ(status->mtime, by_name.mtime) << path;
+            EXPECT_EQ(status->is_regular, 1) << path;
+            ++with_status;
+        }
+    }
+    int with_status = 0;
 };
 
 class Observed {
