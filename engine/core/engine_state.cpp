@@ -67,7 +67,7 @@ bool names_noted = false;
 bool keep_special_mode_bits = false;
 int64_t run_umask = -1;
 std::vector<PendingDirectory> pending_directories;
-std::map<std::string, std::string> extracted_members;
+ExtractedMembers extracted_members;
 std::map<std::pair<uint64_t, uint64_t>, std::string> stored_files;
 bool dos_clamp_noted = false;
 int32_t missing_paths = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/archive_kind.h"
+#include "core/extracted_members.h"
 #include "core/name_hashes.h"
 #include "osdep/file_identity.h"
 #include "osdep/platform.h"
@@ -144,7 +145,7 @@ extern bool keep_special_mode_bits;
 // it means setting it, twice a file; nothing in a run changes it.
 extern int64_t run_umask;
 extern std::vector<PendingDirectory> pending_directories;
-extern std::map<std::string, std::string> extracted_members;
+extern ExtractedMembers extracted_members;
 
 // Adding: paths that could not be added; the note about cut member names
 // is printed once a run.

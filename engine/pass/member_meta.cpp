@@ -121,18 +121,17 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
     }
     // A hard link goes only to a member this run has extracted: never to a
     // file that happened to be there.
-    auto it = extracted_members.find(key_of(m->linkname));
-    if (it == extracted_members.end()) {
+    std::string target;
+    if (!extracted_members.find(key_of(m->linkname), &target)) {
         fail_with(m, path, "its target was not extracted in this run");
         return SpecialResult::Failed;
     }
     // A link to the name itself (a tar that lists a file twice) or to the
     // file already there: nothing to make.
     FileIdentity here, there;
-    if (path_identity(path, &here) == 0 && path_identity(it->second.c_str(), &there) == 0 &&
+    if (path_identity(path, &here) == 0 && path_identity(target.c_str(), &there) == 0 &&
         same_file(here, there) && !is_symbolic_link(path))
         return SpecialResult::Done;
-    const std::string target = it->second;
     // Asked only of an installation watching: whether the link takes a name nothing held.
     const bool was_new = extraction_observed() && path_exists(path) == 0;
     const int err = place_link(path, [&](const char* at) { return make_hard_link(target.c_str(), at); });
@@ -187,7 +186,7 @@ int apply_file_meta(int fd, const FileMeta& f, bool made_afresh) {
 }
 
 void note_extracted(const char* stored_name, const char* path) {
-    extracted_members[key_of(stored_name)] = path;
+    extracted_members.note(key_of(stored_name), path);
 }
 
 void finish_extracted_directories() {
