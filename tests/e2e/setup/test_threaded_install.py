@@ -97,6 +97,17 @@ def main():
     for e in damaged:
         e2e.check(not os.path.exists(os.path.join(target, e.name)), "%s: %s not made" % (case, e.name))
 
+    # On one thread the installation logs and records the same.
+    alone = os.path.join(home.root, "alone")
+    os.makedirs(os.path.dirname(os.path.join(alone, users)))
+    with open(os.path.join(alone, users), "w") as f:
+        f.write("mine\n")
+    r1 = run([installer, "--target", alone, "--yes", "--threads", "1"], env=home.env())
+    e2e.check(r1.returncode == r.returncode, "%s: one thread: the same status (%d)" % (case, r1.returncode))
+    e2e.check(r1.stdout.replace(alone, target) == r.stdout, "%s: one thread: the same log" % case)
+    with open(os.path.join(target, RECORD)) as f, open(os.path.join(alone, RECORD)) as g:
+        e2e.check(f.read() == g.read(), "%s: one thread: the same record" % case)
+
     r = run([installer, "--uninstall", target, "--yes"], env=home.env())
     e2e.check(r.returncode == 0, "%s: uninstall (%d: %s)" % (case, r.returncode, r.stdout + r.stderr))
     left = sorted(os.path.relpath(os.path.join(t, n), target) for t, _, ns in os.walk(target) for n in ns)
