@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "archive/archive_ops.h"
@@ -87,14 +89,22 @@ struct InstallPass : ExtractObserver {
     // path relative to the destination, "/" separated ("" for the
     // destination itself); false when it lies outside.
     bool relative(const char* path, std::string& rel) const {
-        const size_t n = std::strlen(path);
-        const size_t bare = prefix.size() - 1;  // without its separator
-        if (n == bare && prefix.compare(0, bare, path, n) == 0) {
-            rel.clear();
-            return true;
+        const std::string_view p(path);
+        std::string_view rest = p;
+        if (!prefix.empty()) {
+            // The destination itself, named without its separator.
+            if (p == std::string_view(prefix).substr(0, prefix.size() - 1)) {
+                rel.clear();
+                return true;
+            }
+            if (p.size() < prefix.size() || p.compare(0, prefix.size(), prefix) != 0) return false;
+            rest = p.substr(prefix.size());
+        } else if (p.empty() || is_path_separator(p[0]) || (HAS_DRIVES && p.size() > 1 && p[1] == ':')) {
+            // Installing into the current directory: the targets are named
+            // from it, and a name from elsewhere is not inside.
+            return false;
         }
-        if (n < prefix.size() || prefix.compare(0, prefix.size(), path, prefix.size()) != 0) return false;
-        rel = generic(std::string(path + prefix.size(), n - prefix.size()));
+        rel = generic(std::string(rest));
         while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
         while (!rel.empty() && rel.back() == '/') rel.pop_back();
         return true;
@@ -102,15 +112,16 @@ struct InstallPass : ExtractObserver {
 };
 
 // The start the engine gives every target under destination: the directory
-// joined to a name and rid of "." steps, as extract_member does it.
+// joined to a name and rid of "." steps, as extract_member does it; empty
+// for the current directory, whose targets are named from it.
 std::string target_prefix(const std::string& destination) {
     char path[PATH_BUF];
     std::snprintf(path, sizeof path, "%s", destination.empty() ? "." : destination.c_str());
-    if (join_path(path, "x", sizeof path) != 0) return std::string(1, PATH_SEP);
+    // Too long to hold a name: the engine extracts nothing there either.
+    if (join_path(path, "x", sizeof path) != 0) return destination + PATH_SEP;
     remove_dot_segments(path);
     std::string prefix = path;
     prefix.pop_back();
-    if (prefix.empty()) prefix = std::string(1, PATH_SEP);
     return prefix;
 }
 

@@ -20,9 +20,9 @@ QXENG = os.path.join(e2e.BIN, "qxeng")
 RECORD = ".setup-record"
 
 
-def run(program, *args, home=None, display=None):
+def run(program, *args, home=None, display=None, cwd=None):
     env = home.env(display=display) if home else dict(os.environ)
-    r = subprocess.run([program, *args], env=env, capture_output=True, text=True,
+    r = subprocess.run([program, *args], env=env, capture_output=True, text=True, cwd=cwd,
                        errors="replace", timeout=DEADLINE, stdin=subprocess.DEVNULL)
     return r.returncode, r.stdout, r.stderr
 
@@ -316,10 +316,31 @@ def kept_file_stays_the_users():
     home.cleanup()
 
 
+def relative_targets_are_recorded():
+    """A target named from the current directory ("." itself, or with "./"
+    and a last separator) records what it installed like any other, so the
+    uninstall takes it all away again."""
+    for spelling in (".", "./inst/", "inst//sub"):
+        case = "target %s" % spelling
+        home = e2e.UserHome("relative-target")
+        here = os.path.join(home.root, "here")
+        os.makedirs(here)
+        status, _, err = run(e2e.INSTALLER, "--target", spelling, "--yes", home=home, cwd=here)
+        target = os.path.normpath(os.path.join(here, spelling))
+        e2e.check(status == 0, "%s: install (%s)" % (case, err))
+        e2e.check_installed(case, target)
+        status, out, _ = run(e2e.INSTALLER, "--uninstall", spelling, "--yes", home=home, cwd=here)
+        e2e.check(status == 0, "%s: uninstall (%d: %s)" % (case, status, out[-500:]))
+        left = [os.path.relpath(os.path.join(t, n), here) for t, _, ns in os.walk(here) for n in ns]
+        e2e.check(left == [], "%s: nothing left (%s)" % (case, left[:5]))
+        home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
     kept_file_stays_the_users()
+    relative_targets_are_recorded()
     tampered_record_stays_inside()
     uninstall_asks_at_the_terminal()
     listing_check_and_extract()
