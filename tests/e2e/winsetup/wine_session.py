@@ -107,9 +107,14 @@ class WineSession:
         return proc
 
     def run(self, program, *args):
-        """Runs a console program to its end: (status, output)."""
-        r = subprocess.run([self.wine, program, *args], env=self.env, capture_output=True,
-                           timeout=STEP_DEADLINE)
+        """Runs a console program to its end: (status, output). Wine now and
+        then fails to start a program at all (its launcher says
+        "ShellExecuteEx failed"): that start is tried again, twice at most."""
+        for _ in range(3):
+            r = subprocess.run([self.wine, program, *args], env=self.env, capture_output=True,
+                               timeout=STEP_DEADLINE)
+            if b"ShellExecuteEx failed" not in r.stdout + r.stderr:
+                break
         return r.returncode, r.stdout
 
     def close(self):
