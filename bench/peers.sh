@@ -4,10 +4,12 @@
 # alternation so that the machine's drift touches both alike. Prints and
 # asserts nothing.
 #
-#   bench/peers.sh [--large] [--runs N]
+#   bench/peers.sh [--large] [--runs N] [--flat N]
 #
 # The small tree is the machine's /usr/include; --large adds /usr/lib up
-# to about 600 MB. Programs come from $QX_BIN (default build/bin); peers
+# to about 600 MB. --flat sets how many small files the one-directory
+# archive holds (default 100000; 0 leaves it out), on which u of one file
+# is timed against x and the verbs' memory is measured again. Programs come from $QX_BIN (default build/bin); peers
 # that are missing (bsdtar, zstd, pigz) are left out with a note.
 set -euo pipefail
 
@@ -17,11 +19,13 @@ qxeng=$bin/qxeng
 setup=$bin/setup
 runs=3
 large=0
+flat=100000
 while [ $# -gt 0 ]; do
   case $1 in
     --large) large=1 ;;
     --runs) runs=$2; shift ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    --flat) flat=$2; shift ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "peers.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -154,6 +158,32 @@ rss "$qxeng t ar.rz" t
 cp "$work/ar.rz" "$work/upd.rz"
 rss "$qxeng u upd.rz tree/added.txt" u
 rss "$qxeng d upd.rz tree/added.txt" d
+
+# One directory of many small members: u of one file against x of the
+# whole archive, and what each member costs the verbs in memory.
+if [ "$flat" -gt 0 ]; then
+  mkdir -p "$work/flat/d"
+  python3 - "$work/flat/d" "$flat" <<'PY'
+import os, sys
+top, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    with open(os.path.join(top, "f%07d.txt" % i), "w") as f:
+        f.write(("member %d\n" % i) * 3)
+PY
+  (cd "$work/flat" && "$qxeng" a -q flat.rz d && echo "one more" > d/added.txt)
+  echo
+  pair "flat: u of one file / x ($flat members)" "rm -rf flat/out && mkdir flat/out && cp flat/flat.rz flat/upd.rz" \
+    "cd flat && $qxeng u -q upd.rz d/added.txt" "cd flat && $qxeng x -y -q flat.rz out/"
+  echo "peak RSS (KB), $flat members in one directory:"
+  files=$flat
+  rm -rf "$work/flat/out" && mkdir "$work/flat/out"
+  rss "cd flat && $qxeng x -y -q flat.rz out/" x
+  rss "cd flat && $qxeng l flat.rz" l
+  cp "$work/flat/flat.rz" "$work/flat/upd.rz"
+  rss "cd flat && $qxeng u -q upd.rz d/added.txt" u
+  rss "cd flat && $qxeng d -q upd.rz d/added.txt" d
+  rm -rf "$work/flat"
+fi
 
 # The decoder against zlib's inflate in process, member by member.
 if [ -x "$bin/bench_decode_vs_zlib" ]; then
