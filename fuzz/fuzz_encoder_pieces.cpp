@@ -2,8 +2,10 @@
 // input bytes say, each piece is coded on its own with the window before it,
 // and the pieces are joined bit for bit; the stream must decode back to the
 // data. Byte 0 says whether the data is repeated once (bit 0: long matches
-// across the cuts from short inputs); bytes 1-3 place up to three cuts (each
-// a fraction of the data, 0 for none); the rest is the data.
+// across the cuts from short inputs) and which search codes it (bit 1: the
+// strongest level's, on at most a few kilobytes, for it is slow); bytes 1-3
+// place up to three cuts (each a fraction of the data, 0 for none); the rest
+// is the data.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < CONTROL) return 0;
     std::vector<uint8_t> plain(data + CONTROL, data + size);
     if (data[0] & 1) plain.insert(plain.end(), data + CONTROL, data + size);
+    CoderSettings settings;
+    if (data[0] & 2) {
+        constexpr size_t OPTIMAL_CAP = 4096;
+        settings.lz_search_kind = LZ_SEARCH_OPTIMAL;
+        if (plain.size() > OPTIMAL_CAP) plain.resize(OPTIMAL_CAP);
+    }
     if (plain.empty()) return 0;
     std::vector<size_t> cuts{0};
     for (size_t i = 1; i < CONTROL; ++i)
@@ -48,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!in || !coded) std::abort();
         CodedPiece piece;
         encode_piece(in, coded, static_cast<int32_t>(length), plain.data() + start - history,
-                     static_cast<int>(history), CoderSettings(), &piece);
+                     static_cast<int>(history), settings, &piece);
         std::fclose(in);
         std::fclose(coded);
         if (piece.read != static_cast<int32_t>(length) || static_cast<size_t>(piece.bytes) != coded_size)

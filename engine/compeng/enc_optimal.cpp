@@ -262,7 +262,7 @@ void optimal_search_free(OptimalSearch& os) {
     os = OptimalSearch();
 }
 
-int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
+int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* history, int history_size) {
     OptimalSearch& os = job.os;
     const int d = os.dict_size;
     std::memset(os.head, 0, sizeof(uint32_t) * HASH_SLOTS);
@@ -275,7 +275,18 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
 
     uint32_t base = 0;                                // input position of text[0]; the input starts at D
     uint32_t next_insert = static_cast<uint32_t>(d);  // first position not yet in the chains
-    int filled = 0;                                   // bytes at text[D] and on
+    // The history stands just before the input, and its positions join the
+    // chains with the first chunk's, as if they had just been coded.
+    if (history_size > d) {
+        history += history_size - d;
+        history_size = d;
+    }
+    if (history_size > 0) {
+        std::memcpy(os.text + d - history_size, history, static_cast<size_t>(history_size));
+        next_insert -= static_cast<uint32_t>(history_size);
+    }
+    os.history_size = history_size > 0 ? history_size : 0;
+    int filled = 0;  // bytes at text[D] and on
     Costs costs;
     Counts counts;
     MatchCandidate found[MAX_CANDIDATES];
@@ -349,4 +360,13 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit) {
         base += static_cast<uint32_t>(k);
     }
     return os.read_total;
+}
+
+int optimal_search_history(const OptimalSearch& os, uint8_t* dest) {
+    // What was coded ends at text[D]: the window before it holds the input's
+    // last bytes, behind the history given when the input was shorter.
+    const int have = os.history_size + os.read_total;
+    const int n = have < os.dict_size ? have : os.dict_size;
+    if (n > 0) std::memcpy(dest, os.text + os.dict_size - n, static_cast<size_t>(n));
+    return n;
 }

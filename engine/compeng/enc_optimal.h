@@ -38,6 +38,7 @@ struct OptimalSearch {
     uint32_t read_left = 0;
     bool source_ended = false;
     int read_total = 0;
+    int history_size = 0;  // plain bytes before the input, given with it
 };
 
 struct Lh5Job;
@@ -49,5 +50,12 @@ struct Lh5Job;
 bool optimal_search_alloc(OptimalSearch& os, int dict_bits, uint32_t plain_bound = UINT32_MAX);
 void optimal_search_free(OptimalSearch& os);
 // Codes at most limit bytes of source through the job's block writer until
-// the input ends or output_full is set; returns the bytes read.
-int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit);
+// the input ends or output_full is set; returns the bytes read. history is
+// the window of plain bytes just before them (history_size of them, the
+// window's size at most; none at the start of a member): matches may reach
+// into it, as they do in a piece of a member coded in pieces.
+int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* history = nullptr,
+                      int history_size = 0);
+// The window's worth of plain bytes before the end of what the last
+// lz_encode_optimal coded, into dest (the window's size); returns how many.
+int optimal_search_history(const OptimalSearch& os, uint8_t* dest);

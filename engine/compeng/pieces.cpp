@@ -1,10 +1,11 @@
 #include "compeng/pieces.h"
 
 #include "compeng/enc_chains.h"
+#include "compeng/enc_optimal.h"
 #include "compeng/encoder.h"
 
 bool codes_in_pieces(int32_t size, const CoderSettings& settings) {
-    return settings.lz_search_kind == LZ_SEARCH_CHAINS && size > CODING_PIECE;
+    return settings.lz_search_kind != LZ_SEARCH_TRIE && size > CODING_PIECE;
 }
 
 int piece_count(int32_t size) {
@@ -22,7 +23,9 @@ void encode_piece(FILE* in, FILE* out, int32_t length, const uint8_t* history, i
     // decided once the pieces are joined.
     job.plain_size = UINT32_MAX;
     job.huf_encode_start();
-    piece->read = lz_encode_chains(job, in, static_cast<uint32_t>(length), history, history_size);
+    piece->read = settings.lz_search_kind == LZ_SEARCH_OPTIMAL
+                      ? lz_encode_optimal(job, in, static_cast<uint32_t>(length), history, history_size)
+                      : lz_encode_chains(job, in, static_cast<uint32_t>(length), history, history_size);
     job.huf_close_block();
     job.bits_flush_output();
     piece->bytes = job.packed_size;

@@ -17,7 +17,7 @@
 constexpr int32_t CODING_PIECE = 256 * 1024;
 
 // True when a member of size bytes coded with settings is coded in pieces.
-// The trie and the strongest level code a member whole.
+// The trie codes a member whole.
 bool codes_in_pieces(int32_t size, const CoderSettings& settings);
 // The number of pieces of such a member.
 int piece_count(int32_t size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "compeng/compeng.h"
 #include "compeng/encode/encode_support.h"
@@ -59,18 +60,21 @@ TEST(CodingPieces, JoinedPiecesAreTheStreamOfOneJob) {
         {"a run over every edge", run_bytes(2 * CODING_PIECE + 777, 'x')},
         {"text and noise", mixed(4 * CODING_PIECE + 12345, 3)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const EncodeRun whole = encode(c.data);
-        ASSERT_EQ(whole.result, 0);
-        int64_t joined_size = 0;
-        const Bytes joined = code_by_pieces(c.data, &joined_size);
-        EXPECT_EQ(joined_size, static_cast<int64_t>(joined.size()));
-        EXPECT_EQ(joined, whole.packed);
-        const DecodeResult back = decode(joined, static_cast<int32_t>(c.data.size()));
-        EXPECT_EQ(back.result, 0);
-        EXPECT_EQ(back.out, c.data);
-    }
+    // The default search and the strongest level piece a member alike.
+    for (int kind : {LZ_SEARCH_CHAINS, LZ_SEARCH_OPTIMAL})
+        for (const Case& c : cases) {
+            SearchScope search(kind);
+            SCOPED_TRACE(std::string(search_name(kind)) + ": " + c.what);
+            const EncodeRun whole = encode(c.data);
+            ASSERT_EQ(whole.result, 0);
+            int64_t joined_size = 0;
+            const Bytes joined = code_by_pieces(c.data, &joined_size);
+            EXPECT_EQ(joined_size, static_cast<int64_t>(joined.size()));
+            EXPECT_EQ(joined, whole.packed);
+            const DecodeResult back = decode(joined, static_cast<int32_t>(c.data.size()));
+            EXPECT_EQ(back.result, 0);
+            EXPECT_EQ(back.out, c.data);
+        }
 }
 
 TEST(CodingPieces, NoiseIsNotSmallerInEitherWay) {
@@ -83,14 +87,15 @@ TEST(CodingPieces, NoiseIsNotSmallerInEitherWay) {
     EXPECT_GE(joined_size, static_cast<int64_t>(data.size()));
 }
 
-TEST(CodingPieces, OnlyTheChainsCodeInPieces) {
+TEST(CodingPieces, TheTrieAloneCodesAMemberWhole) {
     CoderSettings s;
     EXPECT_FALSE(codes_in_pieces(CODING_PIECE, s));
     EXPECT_TRUE(codes_in_pieces(CODING_PIECE + 1, s));
     s.lz_search_kind = LZ_SEARCH_TRIE;
     EXPECT_FALSE(codes_in_pieces(INT32_MAX, s));
     s.lz_search_kind = LZ_SEARCH_OPTIMAL;
-    EXPECT_FALSE(codes_in_pieces(INT32_MAX, s));
+    EXPECT_FALSE(codes_in_pieces(CODING_PIECE, s));
+    EXPECT_TRUE(codes_in_pieces(CODING_PIECE + 1, s));
     EXPECT_EQ(piece_count(CODING_PIECE + 1), 2);
     EXPECT_EQ(piece_count(2 * CODING_PIECE), 2);
     EXPECT_EQ(piece_count(INT32_MAX), 8192);
