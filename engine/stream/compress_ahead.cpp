@@ -190,7 +190,13 @@ void help_with_pieces(std::unique_lock<std::mutex>& hold, AheadJob& job) {
         size_t index;
         if (take_piece(*pool, job, &index)) {
             hold.unlock();
-            run_piece(*pool, job, index);
+            {
+                // Coded as a worker codes it: a failure that would end the
+                // run leaves the piece undone without a word, and the pass
+                // meets it once, in the member's turn, as without workers.
+                AheadThreadScope as_worker;
+                run_piece(*pool, job, index);
+            }
             hold.lock();
             continue;
         }
