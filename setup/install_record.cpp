@@ -22,11 +22,9 @@ bool needs_escape(char c) {
 void append_escaped(std::string& out, const std::string& s) {
     size_t plain = 0;
     while (plain < s.size() && !needs_escape(s[plain])) ++plain;
-    if (plain == s.size()) {
-        out += s;
-        return;
-    }
-    for (char c : s) {
+    out.append(s, 0, plain);
+    for (size_t i = plain; i < s.size(); ++i) {
+        const char c = s[i];
         const unsigned char u = static_cast<unsigned char>(c);
         if (needs_escape(c)) {
             char hex[4];

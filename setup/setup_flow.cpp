@@ -125,18 +125,6 @@ std::string target_prefix(const std::string& destination) {
     return prefix;
 }
 
-// The installation is told what the engine makes while it runs.
-class ExtractionObserved {
-public:
-    explicit ExtractionObserved(ExtractObserver* observer) : previous_(observe_extraction(observer)) {}
-    ~ExtractionObserved() { observe_extraction(previous_); }
-    ExtractionObserved(const ExtractionObserved&) = delete;
-    ExtractionObserved& operator=(const ExtractionObserved&) = delete;
-
-private:
-    ExtractObserver* previous_;
-};
-
 // The per-member routine of the installation: the description member is
 // passed over, every other one goes to extract_member.
 int install_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {

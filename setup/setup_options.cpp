@@ -1,5 +1,7 @@
 #include "setup_options.h"
 
+#include "core/thread_count.h"
+
 namespace {
 
 bool take_value(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
@@ -46,21 +48,6 @@ bool parse_overwrite(const std::string& value, OverwriteRule& rule) {
     return true;
 }
 
-// A thread count: a whole number from 1 to THREADS_MOST.
-bool parse_thread_count(const std::string& value, int& threads) {
-    constexpr int THREADS_MOST = 64;
-    if (value.empty()) return false;
-    int n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-        if (n > THREADS_MOST) return false;
-    }
-    if (n < 1) return false;
-    threads = n;
-    return true;
-}
-
 }  // namespace
 
 ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
@@ -87,7 +74,7 @@ ParsedOptions parse_setup_options(const std::vector<std::string>& args) {
             if (take_value(args, i, "--overwrite", value, error) && !parse_overwrite(value, o.overwrite))
                 error = "--overwrite takes ask, always, never or newer, not '" + value + "'";
         } else if (names_option(arg, "--threads")) {
-            if (take_value(args, i, "--threads", value, error) && !parse_thread_count(value, o.threads))
+            if (take_value(args, i, "--threads", value, error) && !parse_threads(value.c_str(), &o.threads))
                 error = "--threads takes a number from 1 to 64, not '" + value + "'";
         } else if (names_option(arg, "--log")) {
             take_value(args, i, "--log", o.log_path, error);

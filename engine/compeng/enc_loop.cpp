@@ -1,7 +1,5 @@
 // The encoding loop over the trie: literal or match, with one step of
 // lookahead; and the job around either search.
-#include "compeng/enc_chains.h"
-#include "compeng/enc_optimal.h"
 #include "compeng/enc_search.h"
 #include "compeng/encoder.h"
 #include "compeng/pieces.h"
@@ -38,20 +36,18 @@ int lz_encode_trie(Lh5Job& job, FILE* source, uint32_t limit) {
 // A member coded in pieces, on this one job: each piece starts a block and
 // a search of its own over the window before it, exactly as encode_piece
 // codes it on its own, and the bit writer runs on across the pieces.
-int lz_encode_pieces(Lh5Job& job, FILE* source, uint32_t limit, bool optimal) {
+int lz_encode_pieces(Lh5Job& job, FILE* source, uint32_t limit) {
     uint8_t history[DICT_SIZE];
     int history_size = 0;
     int read = 0;
     uint32_t left = limit;
     while (left > 0 && !job.output_full) {
         const uint32_t length = left < static_cast<uint32_t>(CODING_PIECE) ? left : CODING_PIECE;
-        const int got = optimal ? lz_encode_optimal(job, source, length, history, history_size)
-                                : lz_encode_chains(job, source, length, history, history_size);
+        const int got = lz_encode_piece(job, source, length, history, history_size);
         read += got;
         left -= length;
         if (static_cast<uint32_t>(got) < length || left == 0) break;
-        history_size =
-            optimal ? optimal_search_history(job.os, history) : chain_search_history(job.cs, history);
+        history_size = piece_history(job, history);
         job.huf_close_block();
     }
     return read;
@@ -70,15 +66,10 @@ void Lh5Job::lz_encode(COMPJOB* job) {
     int read;
     switch (lz_search_allocated) {
         case LZ_SEARCH_TRIE: read = lz_encode_trie(*this, in_file, plain_size); break;
-        case LZ_SEARCH_OPTIMAL:
-            read = plain_size > static_cast<uint32_t>(CODING_PIECE)
-                       ? lz_encode_pieces(*this, in_file, plain_size, true)
-                       : lz_encode_optimal(*this, in_file, plain_size);
-            break;
         default:
             read = plain_size > static_cast<uint32_t>(CODING_PIECE)
-                       ? lz_encode_pieces(*this, in_file, plain_size, false)
-                       : lz_encode_chains(*this, in_file, plain_size);
+                       ? lz_encode_pieces(*this, in_file, plain_size)
+                       : lz_encode_piece(*this, in_file, plain_size, nullptr, 0);
             break;
     }
     huf_encode_end();

@@ -8,6 +8,17 @@ bool codes_in_pieces(int32_t size, const CoderSettings& settings) {
     return settings.lz_search_kind != LZ_SEARCH_TRIE && size > CODING_PIECE;
 }
 
+int lz_encode_piece(Lh5Job& job, FILE* in, uint32_t length, const uint8_t* history, int history_size) {
+    return job.lz_search_allocated == LZ_SEARCH_OPTIMAL
+               ? lz_encode_optimal(job, in, length, history, history_size)
+               : lz_encode_chains(job, in, length, history, history_size);
+}
+
+int piece_history(const Lh5Job& job, uint8_t* dest) {
+    return job.lz_search_allocated == LZ_SEARCH_OPTIMAL ? optimal_search_history(job.os, dest)
+                                                        : chain_search_history(job.cs, dest);
+}
+
 int piece_count(int32_t size) {
     if (size <= 0) return 1;
     return static_cast<int>((static_cast<int64_t>(size) + CODING_PIECE - 1) / CODING_PIECE);
@@ -23,9 +34,7 @@ void encode_piece(FILE* in, FILE* out, int32_t length, const uint8_t* history, i
     // decided once the pieces are joined.
     job.plain_size = UINT32_MAX;
     job.huf_encode_start();
-    piece->read = settings.lz_search_kind == LZ_SEARCH_OPTIMAL
-                      ? lz_encode_optimal(job, in, static_cast<uint32_t>(length), history, history_size)
-                      : lz_encode_chains(job, in, static_cast<uint32_t>(length), history, history_size);
+    piece->read = lz_encode_piece(job, in, static_cast<uint32_t>(length), history, history_size);
     job.huf_close_block();
     job.bits_flush_output();
     piece->bytes = job.packed_size;

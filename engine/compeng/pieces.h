@@ -37,6 +37,16 @@ struct CodedPiece {
 void encode_piece(FILE* in, FILE* out, int32_t length, const uint8_t* history, int history_size,
                   const CoderSettings& settings, CodedPiece* piece);
 
+struct Lh5Job;
+// Inside the coder: codes length bytes of in through job's block writer with
+// the search the job set up (hash chains or the strongest level's), the
+// window before them being history; returns the bytes read. piece_history
+// then gives the window after them (into dest, the window's size) and its
+// length. One job coding the pieces in turn, and encode_piece coding each on
+// a job of its own, make the same stream.
+int lz_encode_piece(Lh5Job& job, FILE* in, uint32_t length, const uint8_t* history, int history_size);
+int piece_history(const Lh5Job& job, uint8_t* dest);
+
 // Joins pieces bit for bit into one stream on out, in their order.
 class PieceJoin {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/hash_mix.h"
 #include "osdep/paths.h"
 
 namespace {
@@ -24,12 +25,9 @@ void store16(char* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 }  // namespace
 
 uint64_t ExtractedMembers::hash(std::string_view key) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+    uint64_t h = FNV_OFFSET;
+    for (char c : key) h = fnv_step(h, static_cast<unsigned char>(c));
+    return final_mix(h);
 }
 
 ExtractedMembers::Entry ExtractedMembers::entry_at(uint64_t at) const {

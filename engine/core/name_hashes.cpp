@@ -1,27 +1,24 @@
 #include "core/name_hashes.h"
 
+#include "core/hash_mix.h"
 #include "osdep/paths.h"
 
 uint64_t NameHashes::hash(const char* name) {
-    // FNV-1a over the name as described above (a last separator is no part
-    // of it), then a final mix so that the low bits (the slot) depend on
-    // every byte.
-    uint64_t h = 14695981039346656037ull;
+    // Over the name as described above (a last separator is no part of it).
+    uint64_t h = FNV_OFFSET;
     bool separator = false;  // one is owed before the next name's bytes
     for (const char* p = name; *p; ++p) {
         if (is_path_separator(*p)) {
             separator = true;
             continue;
         }
-        if (separator) h = (h ^ '/') * 1099511628211ull;
+        if (separator) h = fnv_step(h, '/');
         separator = false;
         unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-        h = (h ^ c) * 1099511628211ull;
+        h = fnv_step(h, c);
     }
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
+    h = final_mix(h);
     return h ? h : 1;
 }
 

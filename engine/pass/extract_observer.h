@@ -21,6 +21,18 @@ public:
 
 // Sets who is told (null: no one) and returns who was.
 ExtractObserver* observe_extraction(ExtractObserver* observer);
+
+// observer is told for one scope; who was told before is again after it.
+class ExtractionObserved {
+public:
+    explicit ExtractionObserved(ExtractObserver* observer) : previous_(observe_extraction(observer)) {}
+    ~ExtractionObserved() { observe_extraction(previous_); }
+    ExtractionObserved(const ExtractionObserved&) = delete;
+    ExtractionObserved& operator=(const ExtractionObserved&) = delete;
+
+private:
+    ExtractObserver* previous_;
+};
 // Whether anyone is told: what is worked out only to tell it can be left.
 bool extraction_observed();
 

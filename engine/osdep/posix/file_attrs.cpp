@@ -51,8 +51,8 @@ int descriptor_status(int fd, FileStatus* st) {
 }
 
 int descriptor_is_regular(int fd) {
-    struct stat s;
-    return ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) ? 1 : 0;
+    FileStatus st;
+    return descriptor_status(fd, &st) == 0 && st.is_regular ? 1 : 0;
 }
 
 int path_exists(const char* path) {

@@ -35,8 +35,8 @@ int descriptor_status(int fd, FileStatus* st) {
 }
 
 int descriptor_is_regular(int fd) {
-    struct _stat64 s;
-    return ::_fstat64(fd, &s) == 0 && (s.st_mode & _S_IFREG) ? 1 : 0;
+    FileStatus st;
+    return descriptor_status(fd, &st) == 0 && st.is_regular ? 1 : 0;
 }
 
 int path_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0; }

@@ -28,17 +28,6 @@ struct Told : ExtractObserver {
     int with_status = 0;
 };
 
-class Observed {
-public:
-    explicit Observed(ExtractObserver* o) : previous_(observe_extraction(o)) {}
-    ~Observed() { observe_extraction(previous_); }
-    Observed(const Observed&) = delete;
-    Observed& operator=(const Observed&) = delete;
-
-private:
-    ExtractObserver* previous_;
-};
-
 FixtureMember compressed(const std::string& name, const std::string& archive, const std::string& member,
                          int32_t plain) {
     return FixtureMember{name, fixture_member_data(archive, member), NM1_WHOLE | NM1_COMPRESSED, plain};
@@ -61,7 +50,7 @@ TEST_F(ExtractTest, TheObserverIsToldWhatWasMadeInMemberOrder) {
         decode_threads = threads;
         Told told;
         {
-            Observed observed(&told);
+            ExtractionObserved observed(&told);
             extract(rirazo_archive(members));
             finish_extract_pass();
         }
@@ -84,7 +73,7 @@ TEST_F(ExtractTest, TheObserverIsToldWhatWasMadeInMemberOrder) {
         newer_policy = POLICY_YES | POLICY_ALL;  // the newer "top" is kept
         Told again;
         {
-            Observed observed(&again);
+            ExtractionObserved observed(&again);
             extract(rirazo_archive(members));
             finish_extract_pass();
         }
