@@ -16,6 +16,9 @@ TARFILE* taropen(const char* path, int32_t flags, int32_t new_kind);
 int tar_close(TARFILE* archive);
 // 1 when member holds the next header; 0 at the end or on error (code set).
 int tar_next_header(TARFILE* archive, TARMEMBER* member);
+// Reads the header that begins at pos (a member's hdr_pos) again, as
+// tar_next_header read it. 1, or 0 with the error code set.
+int tar_header_at(TARFILE* archive, int64_t pos, TARMEMBER* member);
 // Passes over a member's data and finishes it. 0.
 int tar_skip_member(TARFILE* archive, TARMEMBER* member);
 // end_member unless the archive has no stream of its own. 0.

@@ -28,6 +28,12 @@ int tar_next_header(TARFILE* a, TARMEMBER* m) {
     return 1;
 }
 
+int tar_header_at(TARFILE* a, int64_t pos, TARMEMBER* m) {
+    tar_lseek(a, pos, SEEK_SET);
+    a->restart_reading();
+    return tar_next_header(a, m);
+}
+
 int tar_skip_member(TARFILE* a, TARMEMBER* m) {
     if (open_kind(a) == OPEN_NO_STREAM) return 0;
     if (has_data(m->nm1)) tar_lseek(a, m->size, SEEK_CUR);

@@ -262,6 +262,12 @@ int RIRAZOFILE::end_member(TARMEMBER* m) {
     return 0;
 }
 
+void RIRAZOFILE::restart_reading() {
+    cut_short_ = false;
+    checked_trailer_ = false;
+    last_flagged_ = false;
+}
+
 int RIRAZOFILE::resync() {
     cut_short_ = false;
     checked_trailer_ = false;

@@ -17,6 +17,7 @@ public:
     int read_header(TARMEMBER* member) override;
     int end_member(TARMEMBER* member) override;
     int resync() override;
+    void restart_reading() override;
     int32_t constru_head(TARMEMBER* member, int32_t part_len, ArchiveBlock* out) override;
     int32_t constru_tail(TARMEMBER* member, int32_t part_len, ArchiveBlock* out) override;
     int write_end() override;

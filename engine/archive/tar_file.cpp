@@ -92,6 +92,8 @@ int TARFILE::decode(FILE* in, FILE* out, int32_t stored_len, int32_t file_len, T
 
 int TARFILE::spare() { return 0; }
 
+void TARFILE::restart_reading() {}
+
 void TARFILE::add_header_copy(const TARMEMBER& member) {
     HeaderCopy copy;
     copy.nm1 = member.nm1;

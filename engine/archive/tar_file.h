@@ -90,6 +90,9 @@ public:
     virtual int encode(FILE* in, FILE* out, int32_t length, TARMEMBER* member);
     virtual int decode(FILE* in, FILE* out, int32_t stored_len, int32_t file_len, TARMEMBER* member);
     virtual int spare();
+    // The next header is read out of turn (a member read again): what one
+    // member's reading leaves for the next is forgotten.
+    virtual void restart_reading();
 
     // Appends a copy of member's header fields to members.
     void add_header_copy(const TARMEMBER& member);

@@ -15,6 +15,8 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
+#include "core/printable.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
 #include "pass/update_context.h"
@@ -40,22 +42,47 @@ int fail(TARMEMBER* m, int32_t code) {
     return 0;
 }
 
-int write_node(TARFILE* archive, TREENODE* root, TREENODE* node) {
-    const NodeHeader& record = *node->record;
-    // Loaded members keep the archive they were read from; their stored
-    // bytes, compressed or not, are copied as they are.
-    const bool copied = record.archive && record.archive != archive;
+using Id = MemberTable::Id;
+
+// Reads a loaded member's header again, where the loading found it. The
+// archive is locked against our own runs but not against others: a header
+// that is no longer the member loaded there stops the update.
+bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string& name, TARMEMBER* m) {
+    if (tar_header_at(from, t.hdr_pos(node), m) && tree_stored_name(m->name) == name) {
+        // As loading took it: a name ending in a separator is a directory.
+        const size_t n = std::strlen(m->name);
+        if (n > 0 && is_path_separator(static_cast<unsigned char>(m->name[n - 1]))) m->attr |= FA_DIREC;
+        return true;
+    }
+    eng_printf("qxeng: %s: the archive changed while it was being updated.\n", printable_name(name).c_str());
+    engine_state->error = ERR_NONE;
+    return false;
+}
+
+int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node) {
+    // Loaded members are read from the archive they were loaded from; their
+    // stored bytes, compressed or not, are copied as they are.
+    const NodeHeader* added = t.added(node);
+    TARFILE* source = added ? added->archive : loaded_from;
+    const bool copied = source && source != archive;
     const int selector = archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
-    std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(record.archive) : new_member(archive, selector));
+    std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(source) : new_member(archive, selector));
     alloc_check(m.get(), "member record");
-    record.restore(*m);
+    std::string name = t.path(node);
+    if (added) {
+        added->restore(*m);
+    } else if (!read_again(loaded_from, t, node, name, m.get())) {
+        return 0;
+    }
     if ((m->nm1 & NM1_KIND_MASK) == 0) m->nm1 |= NM1_WHOLE;
     m->start_from = 0;
     m->done = 0;
-    std::string name = node->path_to(root);
-    if ((record.attr & FA_DIREC) && record.name_ends_in_separator()) name += PATH_SEP;
+    const size_t length = std::strlen(m->name);
+    const bool ends_in_separator =
+        length > 0 && is_path_separator(static_cast<unsigned char>(m->name[length - 1]));
+    if ((m->attr & FA_DIREC) && ends_in_separator) name += PATH_SEP;
     // A member loaded from an archive is known by its stored name alone.
-    if (!m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
+    if (!added || !m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
     errno = 0;
@@ -89,12 +116,13 @@ namespace {
 // target is written.
 struct TreeWriter {
     TARFILE* archive;
-    TREENODE* root;
+    const MemberTable& t;
+    TARFILE* loaded_from;
     // Stored names, separators as "/": kept only when the tree holds a hard
     // link, which is all they are for.
     bool track = false;
     std::set<std::string> written;
-    std::vector<TREENODE*> waiting;  // hard links whose target is still to come
+    std::vector<Id> waiting;  // hard links whose target is still to come
 
     static std::string key(std::string name) {
         for (char& c : name)
@@ -102,14 +130,14 @@ struct TreeWriter {
         return name;
     }
 
-    bool write(TREENODE* node) {
-        if (!write_node(archive, root, node)) return false;
+    bool write(Id node) {
+        if (!write_node(archive, t, loaded_from, node)) return false;
         if (!track) return true;
-        written.insert(key(node->path_to(root)));
+        written.insert(key(t.path(node)));
         // Links that waited for this member follow it.
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (written.count(key((*it)->record->linkname()))) {
-                TREENODE* link = *it;
+            if (written.count(key(t.linkname(*it)))) {
+                const Id link = *it;
                 waiting.erase(it);
                 if (!write(link)) return false;
                 it = waiting.begin();
@@ -120,25 +148,24 @@ struct TreeWriter {
         return true;
     }
 
-    bool walk(TREENODE* node) {
+    bool walk(Id node) {
         // A directory's own entry goes before what it holds, as in the
         // archives that have such entries: its mode and time come back with it.
-        const bool entry = node != root && node->record && node->is_dir();
+        const bool entry = node != MemberTable::ROOT && t.has_record(node) && t.is_dir(node);
         if (entry && !write(node)) return false;
         // The list holds the latest child first: walked from its end the
         // members keep the order of the archive, new files after them.
-        std::vector<TREENODE*> children;
-        for (TREENODE* n = node->children; n; n = n->next) children.push_back(n);
+        std::vector<Id> children;
+        for (Id n = t.first_child(node); n != MemberTable::NONE; n = t.next(n)) children.push_back(n);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (!walk(*it)) return false;
-        if (node->is_dir()) return true;
-        if (!node->record) {
+        if (t.is_dir(node)) return true;
+        if (!t.has_record(node)) {
             engine_state->error = ERR_OPEN;
-            report_error(node->path_to(root).c_str());
+            report_error(t.path(node).c_str());
             return false;
         }
-        if ((node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK &&
-            !written.count(key(node->record->linkname()))) {
+        if (t.is_hard_link(node) && !written.count(key(t.linkname(node)))) {
             waiting.push_back(node);
             return true;
         }
@@ -146,21 +173,21 @@ struct TreeWriter {
     }
 };
 
-bool holds_hard_link(const TREENODE* node) {
-    if (node->record && (node->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK) return true;
-    for (const TREENODE* n = node->children; n; n = n->next)
-        if (holds_hard_link(n)) return true;
+bool holds_hard_link(const MemberTable& t, Id node) {
+    if (t.has_record(node) && t.is_hard_link(node)) return true;
+    for (Id n = t.first_child(node); n != MemberTable::NONE; n = t.next(n))
+        if (holds_hard_link(t, n)) return true;
     return false;
 }
 
 }  // namespace
 
-int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node) {
-    TreeWriter writer{archive, root, holds_hard_link(node), {}, {}};
-    if (!writer.walk(node)) return 0;
+int add_tree_members(TARFILE* archive, const MemberTable& members, TARFILE* loaded_from) {
+    TreeWriter writer{archive, members, loaded_from, holds_hard_link(members, MemberTable::ROOT), {}, {}};
+    if (!writer.walk(MemberTable::ROOT)) return 0;
     // A link whose target is not in the tree at all (removed, or never
     // there) goes in last, as it was.
-    for (TREENODE* link : std::vector<TREENODE*>(writer.waiting))
-        if (!write_node(archive, root, link)) return 0;
+    for (Id link : std::vector<Id>(writer.waiting))
+        if (!write_node(archive, members, loaded_from, link)) return 0;
     return 1;
 }

@@ -1,5 +1,5 @@
 // Loading the archive being updated into the tree: every member becomes a
-// node that keeps a copy of its header, and the archive stays open so that
+// node that keeps where its header lies, and the archive stays open so that
 // the members' data can be copied from it unchanged.
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,6 @@
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
 #include "pass/update_context.h"
-#include "tree/node_header.h"
 
 namespace {
 
@@ -31,14 +30,15 @@ bool ends_in_separator(const char* name) {
 // Why member cannot join the tree beside the node already there under its
 // name, or null when it can. Two members of exactly one name are one file
 // written twice, and the later one counts, as it would when extracting. The
-// tree finds names without regard to case: members whose names differ only
-// in case, and a file and a directory of one name, would otherwise become
-// one node and a member would be lost.
-const char* conflict(UPDATECONTEXT& c, TREENODE* existing, const std::string& stored, bool is_dir) {
-    if (!existing || existing == &c.root) return nullptr;
-    if (existing->path_to(&c.root) != stored) return "differs only in case from another member";
-    const bool existing_dir = existing->is_dir() || existing->children;
-    if (is_dir) return existing->record && !existing->is_dir() ? "is a directory and also a file" : nullptr;
+// tree finds names under the platform's rule: members whose names differ
+// only in case (where that makes them one), and a file and a directory of
+// one name, would otherwise become one node and a member would be lost.
+const char* conflict(const MemberTable& t, MemberTable::Id existing, const std::string& stored, bool is_dir) {
+    if (existing == MemberTable::NONE || existing == MemberTable::ROOT) return nullptr;
+    if (t.path(existing) != stored) return "differs only in case from another member";
+    const bool existing_dir = t.is_dir(existing) || t.first_child(existing) != MemberTable::NONE;
+    if (is_dir)
+        return t.has_record(existing) && !t.is_dir(existing) ? "is a directory and also a file" : nullptr;
     return existing_dir ? "is a file and also a directory" : nullptr;
 }
 
@@ -102,18 +102,25 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
         tar_skip_member(archive, member);
         return 0;
     }
-    if (const char* why = conflict(*context, context->root.walk(member->name, false), stored, is_dir)) {
+    MemberTable& t = context->members;
+    MemberTable::Id node = t.find(stored);
+    if (const char* why = conflict(t, node, stored, is_dir)) {
         update_failure(*context, member->name, why);
         return 1;
     }
-    TREENODE* node = nullptr;
-    context->root.add_path(member->name, member, UPDATE_TREE_MARK, &node);
-    // A directory node keeps no record of its own; an entry of the archive
-    // does, so that empty directories and their entries are written back.
-    if (node && is_dir) node->record = NodeHeader::of(*member);
-    // The copy tells where its data is to be read from; the node's path is
-    // its name from here on.
-    if (node && node->record) node->record->loaded_from(archive);
+    // The node keeps where the header lies; its path is the member's name
+    // from here on. A later member of the same name takes the node's place
+    // in the tree, as extracting would take its file.
+    if (node == MemberTable::NONE) {
+        if (is_dir) {
+            node = t.make_dirs(stored);
+        } else {
+            node = t.add_path(stored, member->attr);
+        }
+    }
+    t.set_attr(node, member->attr);
+    const bool hard_link = (member->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK;
+    t.set_loaded(node, member->hdr_pos, hard_link, hard_link ? member->linkname : "");
     tar_skip_member(archive, member);
     return 0;
 }

@@ -44,56 +44,76 @@ bool same_file(const char* a, const char* b) {
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-// The node that holds the member stored under name, or null.
-TREENODE* member_node(TREEROOT& root, const char* name, const std::string& stored) {
-    TREENODE* node = root.walk(name, false);
-    if (!node || node == &root || !same_file_name(node->path_to(&root), stored)) return nullptr;
+using Id = MemberTable::Id;
+
+// The node that holds the member stored under stored, or NONE.
+Id member_node(const MemberTable& t, const std::string& stored) {
+    const Id node = t.find(stored);
+    if (node == MemberTable::NONE || node == MemberTable::ROOT || !same_file_name(t.path(node), stored))
+        return MemberTable::NONE;
     return node;
 }
 
 // The member line of a removal (-v): the member, or the directory that goes
 // with all it holds.
-void note_removed(TREEROOT& root, TREENODE* node) {
-    if (engine_state->verbose) eng_list(" d %s\n", printable_name(node->path_to(&root)).c_str());
+void note_removed(const MemberTable& t, Id node) {
+    if (engine_state->verbose) eng_list(" d %s\n", printable_name(t.path(node)).c_str());
 }
 
-// Removes the nodes below node whose full name matches pattern (a matched
+// Unlinks, in one walk of dir's list (latest first), every child for which
+// remove says so; returns how many went.
+template <typename Remove>
+int remove_children_if(MemberTable& t, Id dir, Remove remove) {
+    int removed = 0;
+    for (Id child = t.first_child(dir); child != MemberTable::NONE;) {
+        const Id next = t.next(child);
+        if (remove(child)) {
+            t.remove(child);
+            ++removed;
+        }
+        child = next;
+    }
+    return removed;
+}
+
+// Removes the nodes below dir whose full name matches pattern (a matched
 // directory goes with everything in it); returns how many.
-int remove_matching(TREEROOT& root, TREENODE* node, const char* pattern) {
+int remove_matching(MemberTable& t, Id dir, const char* pattern) {
     int below = 0;
-    const int here = node->remove_children_if([&](TREENODE* child) {
-        if (wildcard_match(pattern, child->path_to(&root).c_str())) {
-            note_removed(root, child);
+    const int here = remove_children_if(t, dir, [&](Id child) {
+        if (wildcard_match(pattern, t.path(child).c_str())) {
+            note_removed(t, child);
             return true;
         }
-        below += remove_matching(root, child, pattern);
+        below += remove_matching(t, child, pattern);
         return false;
     });
     return here + below;
 }
 
-// Removes the file nodes below node whose name part the selection patterns
+// Removes the file nodes below dir whose name part the selection patterns
 // select; returns how many.
-int remove_selected(TREEROOT& root, TREENODE* node) {
+int remove_selected(MemberTable& t, Id dir) {
     int below = 0;
-    const int here = node->remove_children_if([&](TREENODE* child) {
-        below += remove_selected(root, child);
-        const bool selected =
-            !child->is_dir() && !child->children && name_selected(child->node_name().c_str(), child->attr);
-        if (selected) note_removed(root, child);
+    const int here = remove_children_if(t, dir, [&](Id child) {
+        below += remove_selected(t, child);
+        const bool selected = !t.is_dir(child) && t.first_child(child) == MemberTable::NONE &&
+                              name_selected(std::string(t.name(child)).c_str(), t.attr(child));
+        if (selected) note_removed(t, child);
         return selected;
     });
     return here + below;
 }
 
-bool holds_member(const TREENODE* node) {
-    if (node->record) return true;
-    for (const TREENODE* n = node->children; n; n = n->next)
-        if (holds_member(n)) return true;
+bool holds_member(const MemberTable& t, Id node) {
+    if (t.has_record(node)) return true;
+    for (Id n = t.first_child(node); n != MemberTable::NONE; n = t.next(n))
+        if (holds_member(t, n)) return true;
     return false;
 }
 
 void remove_named(UPDATECONTEXT& c, const char** names) {
+    MemberTable& t = c.members;
     for (const char** name = names; name && *name; ++name) {
         if (!**name) continue;
         int removed = 0;
@@ -103,28 +123,40 @@ void remove_named(UPDATECONTEXT& c, const char** names) {
             std::string pattern = *name;
             for (char& ch : pattern)
                 if (is_path_separator(static_cast<unsigned char>(ch))) ch = PATH_SEP;
-            removed = remove_matching(c.root, &c.root, pattern.c_str());
-        } else if (TREENODE* node = member_node(c.root, *name, tree_stored_name(*name))) {
-            note_removed(c.root, node);
-            node->parent->remove_child(node);
-            removed = 1;
+            removed = remove_matching(t, MemberTable::ROOT, pattern.c_str());
+        } else {
+            const Id node = member_node(t, tree_stored_name(*name));
+            if (node != MemberTable::NONE) {
+                note_removed(t, node);
+                t.remove(node);
+                removed = 1;
+            }
         }
         if (!removed) update_failure(c, *name, "is not in the archive");
     }
-    if (!select_list.empty() && !remove_selected(c.root, &c.root))
+    if (!select_list.empty() && !remove_selected(t, MemberTable::ROOT))
         update_failure(c, c.path, "holds no member that the patterns select");
+}
+
+// The member that a hard link's target names, when the tree holds it as a
+// file; else NONE.
+Id link_target(const MemberTable& t, const std::string& linkname) {
+    const Id target = t.find(tree_stored_name(linkname.c_str()));
+    if (target == MemberTable::NONE || target == MemberTable::ROOT || !t.has_record(target) ||
+        t.is_dir(target))
+        return MemberTable::NONE;
+    return target;
 }
 
 // The hard links of the tree whose target is in it too, as (link, target).
 // A link member holds no data of its own: the target's member does.
-void linked_targets(TREEROOT& root, TREENODE* node, std::vector<std::pair<std::string, std::string>>* out) {
-    for (TREENODE* n = node->children; n; n = n->next) {
-        if (n->record && (n->record->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK) {
-            const TREENODE* target = root.walk(n->record->linkname(), false);
-            if (target && target != &root && target->record && !target->is_dir())
-                out->emplace_back(n->path_to(&root), n->record->linkname());
+void linked_targets(const MemberTable& t, Id dir, std::vector<std::pair<std::string, std::string>>* out) {
+    for (Id n = t.first_child(dir); n != MemberTable::NONE; n = t.next(n)) {
+        if (t.has_record(n) && t.is_hard_link(n)) {
+            const std::string linkname = t.linkname(n);
+            if (link_target(t, linkname) != MemberTable::NONE) out->emplace_back(t.path(n), linkname);
         }
-        linked_targets(root, n, out);
+        linked_targets(t, n, out);
     }
 }
 
@@ -132,11 +164,11 @@ void linked_targets(TREEROOT& root, TREENODE* node, std::vector<std::pair<std::s
 // names would leave that link with nothing to extract: its file would be
 // lost. The user removes both, or neither.
 void refuse_orphaned_links(UPDATECONTEXT& c, const std::vector<std::pair<std::string, std::string>>& links) {
+    const MemberTable& t = c.members;
     for (const auto& link : links) {
-        const TREENODE* still = c.root.walk(link.first.c_str(), false);
-        if (!still || !still->record || (still->record->nm1 & NM1_KIND_MASK) != NM1_HARD_LINK) continue;
-        const TREENODE* target = c.root.walk(link.second.c_str(), false);
-        if (target && target != &c.root && target->record && !target->is_dir()) continue;
+        const Id still = t.find(link.first);
+        if (still == MemberTable::NONE || !t.has_record(still) || !t.is_hard_link(still)) continue;
+        if (link_target(t, link.second) != MemberTable::NONE) continue;
         const std::string why = "holds the data of the hard link " + printable_name(link.first) +
                                 ", which would be left with none: remove both, or neither";
         update_failure(c, printable_name(link.second).c_str(), why.c_str());
@@ -161,7 +193,7 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
         update_failure(*context, context->path,
                        "holds members this engine cannot copy; it is left as it was");
     std::vector<std::pair<std::string, std::string>> links;
-    linked_targets(context->root, &context->root, &links);
+    linked_targets(context->members, MemberTable::ROOT, &links);
     switch (context->change) {
         case UPDATE_REMOVE_NAMED: remove_named(*context, ctx->names); break;
         case UPDATE_ADD:
@@ -176,10 +208,10 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
     // removed, the file itself is what the user would remove.
-    if (context->failures == 0 && context->loaded > 0 && !holds_member(&context->root))
+    if (context->failures == 0 && context->loaded > 0 && !holds_member(context->members, MemberTable::ROOT))
         update_failure(*context, context->path, "would hold no member: remove the file itself instead");
     // A tree that is not what was asked for is not written at all.
-    if (context->failures == 0 && !add_tree_members(archive, &context->root, &context->root)) {
+    if (context->failures == 0 && !add_tree_members(archive, context->members, context->archive)) {
         ++context->failures;
         // Reported with the member's name already: the end of the pass need
         // not report it again.
@@ -221,10 +253,12 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
 
+    MemberTable& t = c.members;
     if (c.change == UPDATE_REMOVE) {
-        if (TREENODE* node = member_node(c.root, path, stored)) {
-            note_removed(c.root, node);
-            node->parent->remove_child(node);
+        const Id node = member_node(t, stored);
+        if (node != MemberTable::NONE) {
+            note_removed(t, node);
+            t.remove(node);
         } else
             update_failure(c, path, "is not in the archive");
         return WALK_GO_ON;
@@ -261,19 +295,24 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
     if (!link && !make_hard_link_member(member.get(), found) && found->ffblk.nlink > 1)
         stored_files.emplace(std::make_pair(found->ffblk.device, found->ffblk.inode), stored);
 
-    TREENODE* existing = c.root.walk(path, false);
-    if (existing && existing != &c.root) {
-        if (existing->is_dir() || existing->children) {
+    Id node = t.find(stored);
+    if (node != MemberTable::NONE) {
+        if (t.is_dir(node) || t.first_child(node) != MemberTable::NONE) {
             update_failure(c, path, "is a directory in the archive");
             return WALK_GO_ON;
         }
-        if (!same_file_name(existing->path_to(&c.root), stored)) {
+        if (!same_file_name(t.path(node), stored)) {
             update_failure(c, path, "differs only in case from a member of the archive");
             return WALK_GO_ON;
         }
+        // The file takes the member's place, under the name it has on disk.
+        t.rename(node, MemberTable::last_part(stored));
+        t.set_attr(node, member->attr);
+    } else {
+        node = t.add_path(stored, member->attr);
     }
-    // The node's copy keeps no archive: its data comes from the file.
-    c.root.add_path(path, member.get(), UPDATE_TREE_MARK, nullptr);
+    // The copy keeps no archive: its data comes from the file.
+    t.set_added(node, NodeHeader::of(*member));
     return WALK_GO_ON;
 }
 
@@ -286,12 +325,17 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
     if (dta_to_member(member.get(), prefix, found) != 0) return;
     take_file_meta(member.get(), found);
     make_directory_member(member.get());
-    if (tree_stored_name(member->name).empty()) return;
-    TREENODE* existing = c.root.walk(member->name, false);
-    if (existing && existing != &c.root && (existing->record || !existing->is_dir())) return;
-    TREENODE* node = nullptr;
-    c.root.add_path(member->name, member.get(), UPDATE_TREE_MARK, &node);
-    if (node && node != &c.root && node->is_dir() && !node->record) node->record = NodeHeader::of(*member);
+    const std::string stored = tree_stored_name(member->name);
+    if (stored.empty()) return;
+    MemberTable& t = c.members;
+    Id node = t.find(stored);
+    if (node != MemberTable::NONE && (t.has_record(node) || !t.is_dir(node))) return;
+    if (node == MemberTable::NONE)
+        node = t.make_dirs(stored);
+    else
+        t.rename(node, MemberTable::last_part(stored));
+    t.set_attr(node, member->attr);
+    if (t.is_dir(node)) t.set_added(node, NodeHeader::of(*member));
 }
 
 int TREEUPDATE::op_end() {

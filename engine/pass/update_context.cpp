@@ -92,9 +92,7 @@ bool write_temporary(UPDATECONTEXT& c, const char** names) {
 }  // namespace
 
 void reset_update_context(UPDATECONTEXT& c) {
-    while (c.root.children) c.root.remove_child(c.root.children);
-    c.root.reset_totals();
-    c.root.cursor = &c.root;
+    c.members.clear();
     if (c.archive) tar_close(c.archive);
     c.archive = nullptr;
     c.path[0] = '\0';

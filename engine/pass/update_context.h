@@ -10,7 +10,7 @@
 
 #include "osdep/platform.h"
 #include "pass/tar_operation.h"
-#include "tree/tree_node.h"
+#include "tree/member_table.h"
 
 class TARFILE;
 class TARMEMBER;
@@ -30,10 +30,6 @@ constexpr int32_t UPDATE_REMOVE_NAMED = 12;
 constexpr int32_t UPDATE_KIND_REPLACE = 0;
 constexpr int32_t UPDATE_KIND_COPY = 1;
 constexpr int32_t UPDATE_KIND_KEEP = 5;
-
-// The tree flags members are added with: a file node of its own, holding a
-// copy of the member record.
-constexpr int32_t UPDATE_TREE_MARK = TREE_FILE_NODES | TREE_KEEP_RECORD;
 
 // Loads the members of the archive being updated into the context's tree.
 class TREELOAD : public TAROPERATION {
@@ -73,7 +69,9 @@ struct UPDATECONTEXT {
 
     TREELOAD load;
     TREEUPDATE update;
-    TREEROOT root;
+    // The archive tree of the update: every member, loaded or added, as a
+    // compact node (a loaded member's header is read again when written).
+    MemberTable members;
     char path[PATH_BUF] = {};       // the archive being updated
     TARFILE* archive = nullptr;     // its archive object, open while the tree is written
     char temp_path[PATH_BUF] = {};  // the temporary archive ("trqXXXXX")
@@ -97,10 +95,11 @@ void reset_update_context(UPDATECONTEXT& c);
 // temporary archive is removed and the cause has been reported.
 int tar_update(const char* archive_path, const char** names, int32_t change);
 
-// Writes node's members into archive, node's own entry first and then its
-// children in the order they were added. 1, or 0 when one could not be
-// written (reported, the engine error code set).
-int add_tree_members(TARFILE* archive, TREENODE* root, TREENODE* node);
+// Writes the tree's members into archive, each directory's own entry first
+// and then its children in the order they were added; a loaded member's
+// header is read again from loaded_from, and its data copied from there. 1,
+// or 0 when one could not be written (reported, the engine error code set).
+int add_tree_members(TARFILE* archive, const MemberTable& members, TARFILE* loaded_from);
 
 // Puts the temporary archive in the place of the archive being updated:
 // closes the context's archive, writes the original's leading bytes before

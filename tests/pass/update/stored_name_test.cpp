@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/tar_member.h"
 #include "osdep/platform.h"
 #include "pass/update_context.h"
-#include "tree/tree_node.h"
+#include "tree/member_table.h"
 
 namespace {
 
@@ -34,13 +33,11 @@ TEST(StoredName, MatchesTheNodeTheTreeMakes) {
     for (const NameCase& c : NAME_CASES) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(tree_stored_name(c.path), native(c.stored));
-        TREEROOT root;
-        TARMEMBER record;
-        std::snprintf(record.name, sizeof record.name, "%s", c.path);
-        TREENODE* node = nullptr;
-        root.add_path(c.path, &record, UPDATE_TREE_MARK, &node);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->path_to(&root), tree_stored_name(c.path));
+        MemberTable tree;
+        const std::string stored = tree_stored_name(c.path);
+        const MemberTable::Id node = tree.add_path(stored, 0);
+        EXPECT_EQ(tree.path(node), stored);
+        EXPECT_EQ(tree.find(stored), node);
     }
 }
 

@@ -1,0 +1,83 @@
+"""qxeng.exe under Wine changes an archive under Windows' rule for names,
+where case does not tell names apart: an archive holding two directories
+whose names differ only in case is refused and left as it was (the native
+program takes it), a member is removed by a name of another case, and a
+file of the member's name in another case replaces that member instead of
+going in beside it. Skipped without Wine or the Windows build."""
+
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import qxeng_programs  # noqa: E402
+import rirazo  # noqa: E402
+
+
+def write(root, name, data):
+    p = os.path.join(root, name)
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    with open(p, "wb") as f:
+        f.write(data)
+
+
+def members(path):
+    """The archive's member names, "/" for either separator, with their sizes."""
+    return {e.name.replace("\\", "/"): len(e.data) for e in rirazo.parse(path)}
+
+
+def main():
+    wine, why = qxeng_programs.wine()
+    if not wine:
+        print("SKIPPED: %s" % why)
+        return 0
+    native = qxeng_programs.native()
+    work = tempfile.mkdtemp(prefix="qx-wine-case-")
+    failures = []
+
+    def run(program, label, args, want=0):
+        r = program.run(args, work)
+        if (r.returncode == 0) != (want == 0):
+            failures.append("%s: exit status %d:\n%s%s" % (label, r.returncode, r.stdout.decode(errors="replace"),
+                                                          r.stderr.decode(errors="replace")))
+        return r.stdout.decode(errors="replace") + r.stderr.decode(errors="replace")
+
+    try:
+        write(work, "two/Dir/a.txt", b"a" * 10)
+        write(work, "two/dir/b.txt", b"b" * 20)
+        run(native, "native a of Dir and dir", ["a", "two.rz", "two"])
+        with open(os.path.join(work, "two.rz"), "rb") as f:
+            before = f.read()
+        said = run(wine, "qxeng.exe d in Dir and dir", ["d", "two.rz", "two/Dir/a.txt"], want=1)
+        if "differs only in case" not in said:
+            failures.append("qxeng.exe d in Dir and dir: no word of the case: %s" % said)
+        with open(os.path.join(work, "two.rz"), "rb") as f:
+            if f.read() != before:
+                failures.append("qxeng.exe d in Dir and dir: the archive changed")
+
+        write(work, "one/Mixed/File.TXT", b"f" * 30)
+        write(work, "one/Mixed/keep.txt", b"k" * 40)
+        run(native, "native a of one", ["a", "-0", "one.rz", "one"])
+        shutil.rmtree(os.path.join(work, "one"))
+        run(wine, "qxeng.exe d by another case", ["d", "one.rz", "ONE\\MIXED\\FILE.txt"])
+        got = members(os.path.join(work, "one.rz"))
+        if any(n.lower().endswith("file.txt") for n in got):
+            failures.append("qxeng.exe d by another case: the member is still there: %r" % got)
+        write(work, "ONE/mixed/KEEP.TXT", b"K" * 50)
+        run(wine, "qxeng.exe u by another case", ["u", "-0", "one.rz", "ONE"])
+        got = members(os.path.join(work, "one.rz"))
+        keeps = [n for n in got if n.lower() == "one/mixed/keep.txt"]
+        if len(keeps) != 1 or got[keeps[0]] != 50:
+            failures.append("qxeng.exe u by another case: not one new keep.txt: %r" % got)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAIL:", f)
+    if not failures:
+        print("ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
