@@ -3,8 +3,8 @@
 //
 // An open-addressed table of node pointers: an entry's key is read from its
 // node, so an entry costs one pointer where a general map would allocate a
-// node of its own per child (an archive keeps a tree node per member while it
-// is changed, and this is a good part of what a member costs).
+// node of its own per child (a tree of file nodes holds a node per member,
+// and this is a good part of what a member costs).
 #pragma once
 
 #include <cstddef>

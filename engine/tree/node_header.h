@@ -1,5 +1,5 @@
-// The copy of a member's header that a tree node keeps while an archive is
-// being changed. A member record is built for moving data and holds two
+// The copy of a member's header that a tree node keeps (TREE_KEEP_RECORD),
+// and that an update keeps of each member it adds. A member record is built for moving data and holds two
 // fixed path buffers and every extension field; an archive of many
 // thousands of members would keep all of that per member. The copy keeps
 // the numbers and the common extension fields inline and whatever few

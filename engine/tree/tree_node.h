@@ -170,8 +170,8 @@ private:
     std::string name;
     bool own_name = false;
     // What few nodes have is kept apart, so that the many that have none of
-    // it (a tree holds one node per member of an archive being changed) pay
-    // one pointer for all of it.
+    // it (a tree of file nodes holds one per member) pay one pointer for all
+    // of it.
     struct Extras {
         std::string key;  // only when the platform's key differs from the name (never empty then)
         // The children by the platform's name key, so that finding one does
