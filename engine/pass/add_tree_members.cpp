@@ -18,6 +18,7 @@
 #include "core/output.h"
 #include "core/printable.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "pass/update_context.h"
 #include "pass/write_member.h"
@@ -48,7 +49,9 @@ using Id = MemberTable::Id;
 // archive is locked against our own runs but not against others: a header
 // that is no longer the member loaded there stops the update.
 bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string& name, TARMEMBER* m) {
-    if (tar_header_at(from, t.hdr_pos(node), m) && tree_stored_name(m->name) == name) {
+    // The name is compared under the platform's rule: a directory the run
+    // adds may have given the member's path the case it has on disk.
+    if (tar_header_at(from, t.hdr_pos(node), m) && same_file_name(tree_stored_name(m->name), name)) {
         // As loading took it: a name ending in a separator is a directory.
         const size_t n = std::strlen(m->name);
         if (n > 0 && is_path_separator(static_cast<unsigned char>(m->name[n - 1]))) m->attr |= FA_DIREC;

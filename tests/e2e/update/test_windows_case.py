@@ -7,6 +7,7 @@ going in beside it. Skipped without Wine or the Windows build."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -70,6 +71,23 @@ def main():
         keeps = [n for n in got if n.lower() == "one/mixed/keep.txt"]
         if len(keeps) != 1 or got[keeps[0]] != 50:
             failures.append("qxeng.exe u by another case: not one new keep.txt: %r" % got)
+
+        # A directory the update adds takes the case it has on disk, and the
+        # members it holds that stay as they were are written under it.
+        write(work, "tre/Low/kept.txt", b"p" * 60)
+        write(work, "tre/Low/new.txt", b"o" * 70)
+        r = subprocess.run(["tar", "-cf", "tre.tar", "tre/Low/kept.txt", "tre/Low/new.txt"], cwd=work)
+        if r.returncode != 0:
+            failures.append("tar of tre failed")
+        shutil.rmtree(os.path.join(work, "tre"))
+        write(work, "TRE/LOW/new.txt", b"N" * 80)
+        run(wine, "qxeng.exe u of a directory in another case", ["u", "tre.tar", "TRE"])
+        listed = run(native, "native l of tre.tar", ["l", "tre.tar"]).replace("\\", "/")
+        for size, name in ((60, "tre/low/kept.txt"), (80, "tre/low/new.txt")):
+            if not any(line.split()[2:3] == [str(size)] and line.lower().endswith(name)
+                       for line in listed.splitlines()):
+                failures.append("qxeng.exe u of a directory in another case: no %s of %d bytes in:\n%s"
+                                % (name, size, listed))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:
