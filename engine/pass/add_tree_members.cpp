@@ -65,8 +65,9 @@ bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string&
 int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node) {
     // Loaded members are read from the archive they were loaded from; their
     // stored bytes, compressed or not, are copied as they are.
+    // A member the run added comes from its file.
     const NodeHeader* added = t.added(node);
-    TARFILE* source = added ? added->archive : loaded_from;
+    TARFILE* source = added ? nullptr : loaded_from;
     const bool copied = source && source != archive;
     const int selector = archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
     std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(source) : new_member(archive, selector));

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "osdep/paths.h"
-
 struct NodeHeader::Rare {
     std::string name;
     std::string linkname;
@@ -59,11 +57,10 @@ std::unique_ptr<NodeHeader> NodeHeader::of(const TARMEMBER& m) {
     c->part_crc_ = meta.part_crc;
     c->file_crc_ = meta.file_crc;
     const size_t n = ::strnlen(m.name, sizeof m.name);
-    const bool ends_in_separator = n > 0 && is_path_separator(static_cast<unsigned char>(m.name[n - 1]));
-    c->flags_ = static_cast<uint8_t>(
-        (meta.has_mtime ? HAS_MTIME : 0) | (meta.has_mode ? HAS_MODE : 0) |
-        (meta.has_part_crc ? HAS_PART_CRC : 0) | (meta.has_file_crc ? HAS_FILE_CRC : 0) |
-        (meta.data_damaged ? DATA_DAMAGED : 0) | (ends_in_separator ? ENDS_IN_SEPARATOR : 0));
+    c->flags_ =
+        static_cast<uint8_t>((meta.has_mtime ? HAS_MTIME : 0) | (meta.has_mode ? HAS_MODE : 0) |
+                             (meta.has_part_crc ? HAS_PART_CRC : 0) | (meta.has_file_crc ? HAS_FILE_CRC : 0) |
+                             (meta.data_damaged ? DATA_DAMAGED : 0));
 
     auto rare = std::make_unique<Rare>();
     const TARTIME& t = m.time;
@@ -163,13 +160,6 @@ void NodeHeader::restore(TARMEMBER& m) const {
     meta.sparse_size = r.sparse_size;
     meta.sparse_map = r.sparse_map;
     meta.shown_name = r.shown_name;
-}
-
-void NodeHeader::loaded_from(TARFILE* from) {
-    archive = from;
-    if (!rare_) return;
-    std::string().swap(rare_->name);
-    if (rare_->empty()) rare_.reset();
 }
 
 const char* NodeHeader::name() const { return rare_ ? rare_->name.c_str() : ""; }

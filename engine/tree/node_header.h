@@ -24,18 +24,12 @@ public:
     ~NodeHeader();
 
     // Puts the header back into member, as copy_header would from the
-    // record it was made from (the name stays empty once forgotten).
+    // record it was made from.
     void restore(TARMEMBER& member) const;
 
-    // The member's data lies in archive, from which it is copied unchanged;
-    // its name is the node's path from now on, so the copy lets it go.
-    void loaded_from(TARFILE* from);
-
-    const char* name() const;      // the disk path of a new member, "" once forgotten
+    const char* name() const;      // the member's name (a new member's: its disk path)
     const char* linkname() const;  // the link target, "" when there is none
-    bool name_ends_in_separator() const { return (flags_ & ENDS_IN_SEPARATOR) != 0; }
 
-    TARFILE* archive = nullptr;  // where the data is copied from; null: from the disk
     uint32_t attr = 0;
     int32_t nm1 = 0;
 
@@ -49,7 +43,6 @@ private:
         HAS_PART_CRC = 4,
         HAS_FILE_CRC = 8,
         DATA_DAMAGED = 16,
-        ENDS_IN_SEPARATOR = 32,
     };
 
     // The fields are laid out to fill no more than 88 bytes, the size of an

@@ -132,29 +132,14 @@ TEST(NodeHeader, RestoresEveryFieldOfEachKindOfMember) {
     }
 }
 
-TEST(NodeHeader, LoadedMembersLetTheirNameGoAndKeepTheRest) {
+TEST(NodeHeader, TellsTheNameAndTheLinkTarget) {
     auto m = plain("d/sub/");
     m->nm1 = NM1_HARD_LINK;
     std::snprintf(m->linkname, sizeof m->linkname, "%s", "d/target");
     auto copy = NodeHeader::of(*m);
     EXPECT_STREQ(copy->name(), "d/sub/");
-    EXPECT_TRUE(copy->name_ends_in_separator());
-    EXPECT_EQ(copy->archive, nullptr);  // as copy_header: the archive is no header field
-    copy->loaded_from(reinterpret_cast<TARFILE*>(&m));
-    EXPECT_STREQ(copy->name(), "");
     EXPECT_STREQ(copy->linkname(), "d/target");
-    EXPECT_TRUE(copy->name_ends_in_separator());
-    TARMEMBER back;
-    copy->restore(back);
-    EXPECT_STREQ(back.name, "");
-    EXPECT_EQ(back.size, 1234);
-    EXPECT_EQ(back.meta.file_crc, 0x01020304u);
-
-    auto no_link = plain("f");
-    auto plain_copy = NodeHeader::of(*no_link);
-    plain_copy->loaded_from(nullptr);
-    EXPECT_STREQ(plain_copy->linkname(), "");
-    EXPECT_FALSE(plain_copy->name_ends_in_separator());
+    EXPECT_STREQ(NodeHeader::of(*plain("f"))->linkname(), "");
 }
 
 }  // namespace
