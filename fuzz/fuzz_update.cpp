@@ -17,6 +17,7 @@
 #include "archive/tar_member.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/fault.h"
 #include "fuzz_archive_common.h"
 #include "osdep/file_attrs.h"
 #include "pass/update_context.h"
@@ -44,24 +45,29 @@ bool members(const std::string& path, std::vector<Kept>* out) {
     if (!a) return false;
     TARMEMBER m(a);
     bool whole = true;
-    while (tar_next_header(a, &m)) {
-        // A member of no kind is written back as a whole one.
-        const int32_t kind = (m.nm1 & NM1_KIND_MASK) ? m.nm1 & NM1_KIND_MASK : NM1_WHOLE;
-        Kept k{tree_stored_name(m.name), m.linkname, {}, kind, m.size, m.size_of_file, m.attr};
-        if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
-            k.bytes.resize(static_cast<size_t>(m.size));
-            if (tar_read(&k.bytes[0], 1, k.bytes.size(), a, "") != static_cast<long>(k.bytes.size())) {
-                whole = false;
-                break;
+    try {
+        while (tar_next_header(a, &m)) {
+            // A member of no kind is written back as a whole one.
+            const int32_t kind = (m.nm1 & NM1_KIND_MASK) ? m.nm1 & NM1_KIND_MASK : NM1_WHOLE;
+            Kept k{tree_stored_name(m.name), m.linkname, {}, kind, m.size, m.size_of_file, m.attr};
+            if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
+                k.bytes.resize(static_cast<size_t>(m.size));
+                if (tar_read(&k.bytes[0], 1, k.bytes.size(), a, "") != static_cast<long>(k.bytes.size())) {
+                    whole = false;
+                    break;
+                }
+                tar_end_member(a, &m);
+            } else {
+                tar_skip_member(a, &m);
             }
-            tar_end_member(a, &m);
-        } else {
-            tar_skip_member(a, &m);
+            // A directory entry's attributes and name ending are the update's to
+            // settle; its name is what must stay.
+            if (k.attr & FA_DIREC) k = Kept{k.name, {}, {}, 0, 0, 0, 0};
+            out->push_back(std::move(k));
         }
-        // A directory entry's attributes and name ending are the update's to
-        // settle; its name is what must stay.
-        if (k.attr & FA_DIREC) k = Kept{k.name, {}, {}, 0, 0, 0, 0};
-        out->push_back(std::move(k));
+    } catch (const EngineFault&) {
+        // A fault the engine raises for bad input ends the reading.
+        whole = false;
     }
     whole = whole && (engine_state->error == ERR_NONE || engine_state->error == ERR_EOF);
     tar_close(a);

@@ -24,6 +24,9 @@ constexpr uint32_t PASS_EXTRACT = 0x80000;
 constexpr uint32_t PASS_ROUTINE_MASK = 0xF0000;
 constexpr uint32_t PASS_KEEP_OPEN = 0x100000;  // the caller closes the archive
 constexpr uint32_t PASS_QUIET = 0x200000;      // no report when opening fails
+// Every member reaches the operation, whatever the selection (a volume label
+// included): an update that left one out would remove it.
+constexpr uint32_t PASS_EVERY_MEMBER = 0x1000000;
 constexpr uint32_t PASS_PLAIN_STREAM = MODE_PLAIN_STREAM;
 constexpr uint32_t PASS_NO_ASK = MODE_NO_ASK;  // create without asking to overwrite
 

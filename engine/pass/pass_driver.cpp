@@ -311,7 +311,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
         }
         TARMEMBER* target = (r.scratch->nm1 & ~NM1_KIND_MASK) ? r.compressed.get() : r.plain.get();
         target->copy_header(*r.scratch);
-        if ((flags & PASS_OPEN_MASK) == PASS_READ && !selected_file(nullptr, nullptr, target)) {
+        if ((flags & PASS_OPEN_MASK) == PASS_READ && !(flags & PASS_EVERY_MEMBER) &&
+            !selected_file(nullptr, nullptr, target)) {
             tar_skip_member(gtar_tp, target);
             continue;
         }

@@ -44,7 +44,7 @@ const char* conflict(const MemberTable& t, MemberTable::Id existing, const std::
 
 }  // namespace
 
-uint32_t TREELOAD::op_kind() { return PASS_READ | PASS_KEEP_OPEN; }
+uint32_t TREELOAD::op_kind() { return PASS_READ | PASS_KEEP_OPEN | PASS_EVERY_MEMBER; }
 
 int TREELOAD::op_begin() {
     engine_state->go_on = 0;

@@ -142,6 +142,22 @@ def program_before_archive(work):
         t.fail("update an appended archive: listing:\n" + listing)
 
 
+def volume_label_kept(work):
+    """A member marked as a volume label is no file to list or extract, but
+    it is the archive's: removing and adding other members keeps it (they
+    once wrote the archive back without it)."""
+    blob = t.rirazo.archive([t.rirazo.member("LABEL", b"", attr=8),
+                             t.rirazo.member("src/a.txt", b"text a\n"),
+                             t.rirazo.member("src/b.txt", b"text b\n")])
+    t.write(work.path("label.rz"), blob)
+    work.ok("remove beside a label", "d", "label.rz", "src/b.txt")
+    t.write(work.path("src/new.txt"), b"new\n")
+    work.ok("add beside a label", "u", "label.rz", "src/new.txt")
+    names = [m["name"] for m in t.rirazo_members(work.path("label.rz"))]
+    if names != ["LABEL", "src/a.txt", "src/new.txt"]:
+        t.fail("a volume label: members %s" % names)
+
+
 def main():
     work = t.Work()
     try:
@@ -149,6 +165,7 @@ def main():
         removals(work)
         archive_kept_as_file(work)
         program_before_archive(work)
+        volume_label_kept(work)
     finally:
         work.close()
     print("ok")
