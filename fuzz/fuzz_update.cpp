@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive_ops.h"
+#include "archive/member_checks.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_member.h"
 #include "core/engine_state.h"
@@ -49,7 +50,10 @@ bool members(const std::string& path, std::vector<Kept>* out) {
         while (tar_next_header(a, &m)) {
             // A member of no kind is written back as a whole one.
             const int32_t kind = (m.nm1 & NM1_KIND_MASK) ? m.nm1 & NM1_KIND_MASK : NM1_WHOLE;
-            Kept k{tree_stored_name(m.name), m.linkname, {}, kind, m.size, m.size_of_file, m.attr};
+            // A kind without data of its own is read without any, whatever
+            // size its header claims.
+            Kept k{tree_stored_name(m.name),           m.linkname,     {},    kind,
+                   member_has_data(kind) ? m.size : 0, m.size_of_file, m.attr};
             if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
                 k.bytes.resize(static_cast<size_t>(m.size));
                 if (tar_read(&k.bytes[0], 1, k.bytes.size(), a, "") != static_cast<long>(k.bytes.size())) {
@@ -61,8 +65,11 @@ bool members(const std::string& path, std::vector<Kept>* out) {
                 tar_skip_member(a, &m);
             }
             // A directory entry's attributes and name ending are the update's to
-            // settle; its name is what must stay.
-            if (k.attr & FA_DIREC) k = Kept{k.name, {}, {}, 0, 0, 0, 0};
+            // settle; its name is what must stay. A name ending in a separator
+            // is a directory whatever its attributes say.
+            const size_t n = std::strlen(m.name);
+            if ((k.attr & FA_DIREC) || (n > 0 && (m.name[n - 1] == '/' || m.name[n - 1] == '\\')))
+                k = Kept{k.name, {}, {}, 0, 0, 0, 0};
             out->push_back(std::move(k));
         }
     } catch (const EngineFault&) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive_ops.h"
+#include "archive/member_checks.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
 #include "core/alloc.h"
@@ -79,6 +80,10 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
         return 0;
     }
     if ((m->nm1 & NM1_KIND_MASK) == 0) m->nm1 |= NM1_WHOLE;
+    // A kind stored without data is read without any: a size its header
+    // claimed would have the bytes after it (its trailer) copied as its data,
+    // and the archive written could not be read back.
+    if (!member_has_data(m->nm1)) m->size = 0;
     m->start_from = 0;
     m->done = 0;
     const size_t length = std::strlen(m->name);
