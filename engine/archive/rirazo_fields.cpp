@@ -94,8 +94,10 @@ std::string rirazo_fields(const TARMEMBER& m, int32_t part_len, bool measuring) 
     char buf[40];
     // Every member we add carries its exact time; a record without one (a
     // member of an older archive, or one made by hand) stays in the plain
-    // format, byte for byte.
-    if (!m.meta.has_mtime) return s;
+    // format, byte for byte, unless it names a link target, which the plain
+    // format cannot hold.
+    const bool link_target = (kind == NM1_HARD_LINK || kind == NM1_SYMLINK) && m.linkname[0];
+    if (!m.meta.has_mtime && !link_target) return s;
     // The part's check value is known only when the part is written; a
     // measured header counts it, so that the part never outgrows its room.
     if (part_len > 0 && (m.meta.has_part_crc || measuring)) s += " c=" + crc_text(m.meta.part_crc);
@@ -109,8 +111,7 @@ std::string rirazo_fields(const TARMEMBER& m, int32_t part_len, bool measuring) 
         std::snprintf(buf, sizeof buf, " m=%o", static_cast<unsigned>(m.meta.mode));
         s += buf;
     }
-    if ((kind == NM1_HARD_LINK || kind == NM1_SYMLINK) && m.linkname[0])
-        s += " l=" + encode_link_text(m.linkname);
+    if (link_target) s += " l=" + encode_link_text(m.linkname);
     return s;
 }
 

@@ -162,15 +162,17 @@ def link_claiming_data(work):
     """A hard link whose header claims stored bytes has none (the reader
     goes on to its trailer): written back, it claims none either, so that
     the archive can be read again (it was written with the trailer after it
-    copied in as data, and nothing after that could be read)."""
+    copied in as data, and nothing after that could be read). Its target,
+    in a field of a header without exact time, stays too (it was dropped
+    with the fields of such a header)."""
     sig = t.SIGNATURE + b"\r\n"
-    blob = (sig + b"src/link\r\n1 3 17 12 0 0 0 32 0\r\n12 0000\0\r\n" +
+    blob = (sig + b"src/link\r\n1 3 17 12 0 0 0 32 0 l=src/a.txt\r\n12 0000\0\r\n" +
             t.rirazo.archive([t.rirazo.member("src/a.txt", b"text a\n")]))
     t.write(work.path("link.rz"), blob)
     t.write(work.path("src/new.txt"), b"new\n")
     work.ok("add beside a link that claims data", "u", "link.rz", "src/new.txt")
     listing = work.ok("list after adding beside a link that claims data", "l", "link.rz")
-    for name in ("src/link", "src/a.txt", "src/new.txt"):
+    for name in ("src/link -> src/a.txt", "src/a.txt", "src/new.txt"):
         if name not in listing:
             t.fail("a link that claims data: %s missing from:\n%s" % (name, listing))
 
