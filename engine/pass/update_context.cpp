@@ -155,16 +155,17 @@ void update_failure(UPDATECONTEXT& c, const char* name, const char* why) {
 }
 
 std::string tree_stored_name(const char* path) {
-    // A drive prefix ends at the first separator that follows a ":", as the
-    // tree reads it.
+    // A drive prefix ("C:", and another after it) is the first part when it
+    // ends in a ":" and a separator follows, as extraction drops it. A ":"
+    // deeper in the path is part of a name: dropping what comes before it
+    // would rename the member, and another update would rename it again
+    // until it took the name of some other member.
     const char* p = path;
-    if (*p) {
-        for (const char* q = path + 1; *q; ++q) {
-            if (is_path_separator(static_cast<unsigned char>(*q)) && q[-1] == ':') {
-                p = q + 1;
-                break;
-            }
-        }
+    for (;;) {
+        const char* q = p;
+        while (*q && !is_path_separator(static_cast<unsigned char>(*q))) ++q;
+        if (!*q || q == p || q[-1] != ':') break;
+        p = q + 1;
     }
     std::vector<std::string> parts;
     std::string current;
