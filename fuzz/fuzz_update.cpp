@@ -31,8 +31,8 @@ constexpr size_t INPUT_CAP = 1 << 15;
 // an update copies, and its stored bytes.
 struct Kept {
     std::string name, linkname, bytes;
-    int32_t nm1, size, size_of_file;
-    uint32_t attr;
+    int32_t nm1 = 0, size = 0, size_of_file = 0;
+    uint32_t attr = 0;
     bool operator==(const Kept& o) const {
         return name == o.name && linkname == o.linkname && bytes == o.bytes && nm1 == o.nm1 &&
                size == o.size && size_of_file == o.size_of_file && attr == o.attr;
@@ -51,9 +51,15 @@ bool members(const std::string& path, std::vector<Kept>* out) {
             // A member of no kind is written back as a whole one.
             const int32_t kind = (m.nm1 & NM1_KIND_MASK) ? m.nm1 & NM1_KIND_MASK : NM1_WHOLE;
             // A kind without data of its own is read without any, whatever
-            // size its header claims.
-            Kept k{tree_stored_name(m.name),           m.linkname,     {},    kind,
-                   member_has_data(kind) ? m.size : 0, m.size_of_file, m.attr};
+            // size its header claims; only a link has a target.
+            const bool link = kind == NM1_HARD_LINK || kind == NM1_SYMLINK;
+            Kept k;
+            k.name = tree_stored_name(m.name);
+            k.linkname = link ? m.linkname : "";
+            k.nm1 = kind;
+            k.size = member_has_data(kind) ? m.size : 0;
+            k.size_of_file = m.size_of_file;
+            k.attr = m.attr;
             if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
                 k.bytes.resize(static_cast<size_t>(m.size));
                 if (tar_read(&k.bytes[0], 1, k.bytes.size(), a, "") != static_cast<long>(k.bytes.size())) {
@@ -69,7 +75,7 @@ bool members(const std::string& path, std::vector<Kept>* out) {
             // is a directory whatever its attributes say.
             const size_t n = std::strlen(m.name);
             if ((k.attr & FA_DIREC) || (n > 0 && (m.name[n - 1] == '/' || m.name[n - 1] == '\\')))
-                k = Kept{k.name, {}, {}, 0, 0, 0, 0};
+                k = Kept{k.name, {}, {}};
             out->push_back(std::move(k));
         }
     } catch (const EngineFault&) {
