@@ -22,12 +22,14 @@ struct NameCase {
 };
 
 const NameCase NAME_CASES[] = {
-    {"a/b.txt", "a/b.txt"}, {"/abs/x", "abs/x"},  {"./a/./b", "a/b"},
-    {"a//b", "a/b"},        {"a\\b\\c", "a/b/c"}, {"../x", "x"},
-    {"../../up/x", "up/x"}, {"a/../b", "b"},      {"C:\\dir\\f", "dir/f"},
-    {"c:/dir/f", "dir/f"},  {"dir/", "dir"},      {"name with space/my file", "name with space/my file"},
-    {"a:b", "a:b"},         {"c:/d:/x", "x"},     {"a/b:/c", "a/b:/c"},
-    {"x:y/b:\\c", "x:y/b:/c"},
+    {"a/b.txt", "a/b.txt"},  {"/abs/x", "abs/x"},
+    {"./a/./b", "a/b"},      {"a//b", "a/b"},
+    {"a\\b\\c", "a/b/c"},    {"../x", "x"},
+    {"../../up/x", "up/x"},  {"a/../b", "b"},
+    {"C:\\dir\\f", "dir/f"}, {"c:/dir/f", "dir/f"},
+    {"dir/", "dir"},         {"name with space/my file", "name with space/my file"},
+    {"a:b", "a:b"},          {"c:/d:/x", "x"},
+    {"a/b:/c", "a/b:/c"},    {"x:y/b:\\c", "x:y/b:/c"},
 };
 
 TEST(StoredName, MatchesTheNodeTheTreeMakes) {
