@@ -61,6 +61,12 @@ bool members(const std::string& path, std::vector<Kept>* out) {
             k.size_of_file = m.size_of_file;
             k.attr = m.attr;
             if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
+                // The input is small: a member that claims more than it can
+                // hold is cut short, and is not to be read into memory.
+                if (m.size > static_cast<int32_t>(4 * INPUT_CAP)) {
+                    whole = false;
+                    break;
+                }
                 k.bytes.resize(static_cast<size_t>(m.size));
                 if (tar_read(&k.bytes[0], 1, k.bytes.size(), a, "") != static_cast<long>(k.bytes.size())) {
                     whole = false;
