@@ -122,3 +122,46 @@ TEST_F(WholeUpdate, SelectionIsForTheFilesNotTheMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where each member's header lies in the archive at path, by stored name.
+std::vector<std::pair<std::string, int64_t>> header_positions(TARFILE* a) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    TARMEMBER m(a);
+    while (tar_next_header(a, &m)) {
+        out.emplace_back(tree_stored_name(m.name), m.hdr_pos);
+        tar_skip_member(a, &m);
+    }
+    engine_state->error = 0;
+    return out;
+}
+
+TEST_F(WholeUpdate, AMemberIsWrittenOnlyFromItsOwnHeader) {
+    // The header read again for a member must be that member's: one that
+    // has become some other member's (the file changed under the update)
+    // stops the writing.
+    file("src/a.txt", "a");
+    file("src/b.txt", "bb");
+    create("ar.rz", {"src/a.txt", "src/b.txt"}, VARIANT_RIRAZO);
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        TARFILE* from = taropen("ar.rz", OPEN_READ, VARIANT_RIRAZO);
+        ASSERT_NE(from, nullptr);
+        const auto at = header_positions(from);
+        ASSERT_EQ(at.size(), 2u);
+        MemberTable table;
+        table.set_loaded(table.add_path(at[0].first, 0), own ? at[0].second : at[1].second, false, "");
+        TARFILE* out = taropen("out.rz", OPEN_CREATE | MODE_NO_ASK, VARIANT_RIRAZO);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(add_tree_members(out, table, from), own ? 1 : 0);
+        out->abandoned = !own;
+        tar_close(out);
+        tar_close(from);
+        if (own) {
+            EXPECT_EQ(members("out.rz"), std::vector<std::string>{"src/a.txt"});
+        }
+    }
+}
+
+}  // namespace
