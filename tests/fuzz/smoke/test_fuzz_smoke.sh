@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds every fuzz target with clang in a scratch build directory and runs
-# each for a short while. Without clang there is nothing to do.
+# Builds every fuzz target with clang in a scratch build directory, runs each
+# over the inputs of the faults it found (fuzz/regressions/TARGET) and then
+# for a short while. Without clang there is nothing to do.
 set -u
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "clang++ missing: fuzz smoke skipped"
@@ -23,6 +24,16 @@ if ! cmake --build "$build" -j4 --target "${targets[@]}" > "$build/build.log" 2>
 fi
 fail=0
 for t in "${targets[@]}"; do
+    regressions="$src/fuzz/regressions/$t"
+    if [ -d "$regressions" ]; then
+        if "$build/bin/$t" -close_fd_mask=3 "$regressions"/* > "$build/$t.regressions.log" 2>&1; then
+            echo "$t: $(ls "$regressions" | wc -l) regression inputs pass"
+        else
+            echo "FAIL: $t on its regression inputs"
+            tail -40 "$build/$t.regressions.log"
+            fail=1
+        fi
+    fi
     corpus="$build/corpus_$t"
     mkdir -p "$corpus"
     if "$build/bin/$t" -max_total_time="$seconds" -close_fd_mask=3 "$corpus" > "$build/$t.log" 2>&1; then
