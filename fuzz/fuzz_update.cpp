@@ -60,7 +60,7 @@ bool members(const std::string& path, std::vector<Kept>* out) {
             k.size = member_has_data(kind) ? m.size : 0;
             k.size_of_file = m.size_of_file;
             k.attr = m.attr;
-            if (kind != NM1_NO_DATA && kind != NM1_HARD_LINK && kind != NM1_SYMLINK && m.size > 0) {
+            if (member_has_data(kind) && m.size > 0) {
                 // The input is small: a member that claims more than it can
                 // hold is cut short, and is not to be read into memory.
                 if (m.size > static_cast<int32_t>(4 * INPUT_CAP)) {

@@ -53,9 +53,7 @@ bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string&
     // The name is compared under the platform's rule: a directory the run
     // adds may have given the member's path the case it has on disk.
     if (tar_header_at(from, t.hdr_pos(node), m) && same_file_name(tree_stored_name(m->name), name)) {
-        // As loading took it: a name ending in a separator is a directory.
-        const size_t n = std::strlen(m->name);
-        if (n > 0 && is_path_separator(static_cast<unsigned char>(m->name[n - 1]))) m->attr |= FA_DIREC;
+        take_directory_entry(m);
         return true;
     }
     eng_printf("qxeng: %s: the archive changed while it was being updated.\n", printable_name(name).c_str());
@@ -64,14 +62,13 @@ bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string&
 }
 
 int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node) {
-    // Loaded members are read from the archive they were loaded from; their
-    // stored bytes, compressed or not, are copied as they are.
-    // A member the run added comes from its file.
+    // A loaded member is read from the archive it was loaded from: its
+    // stored bytes, compressed or not, are copied as they are. A member the
+    // run added comes from its file.
     const NodeHeader* added = t.added(node);
-    TARFILE* source = added ? nullptr : loaded_from;
-    const bool copied = source && source != archive;
+    const bool copied = !added;
     const int selector = archive->variant == VARIANT_UNIX_TAR ? MEMBER_PLAIN : member_selector;
-    std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(source) : new_member(archive, selector));
+    std::unique_ptr<TARMEMBER> m(copied ? new COPYTARMEMBER(loaded_from) : new_member(archive, selector));
     alloc_check(m.get(), "member record");
     std::string name = t.path(node);
     if (added) {
@@ -86,12 +83,9 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
     if (!member_has_data(m->nm1)) m->size = 0;
     m->start_from = 0;
     m->done = 0;
-    const size_t length = std::strlen(m->name);
-    const bool ends_in_separator =
-        length > 0 && is_path_separator(static_cast<unsigned char>(m->name[length - 1]));
-    if ((m->attr & FA_DIREC) && ends_in_separator) name += PATH_SEP;
+    if ((m->attr & FA_DIREC) && name_ends_in_separator(m->name)) name += PATH_SEP;
     // A member loaded from an archive is known by its stored name alone.
-    if (!added || !m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
+    if (copied || !m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
     engine_state->go_on = 0;
     engine_state->error = ERR_NONE;
     errno = 0;

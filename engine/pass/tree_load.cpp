@@ -22,11 +22,6 @@
 
 namespace {
 
-bool ends_in_separator(const char* name) {
-    size_t n = std::strlen(name);
-    return n > 0 && is_path_separator(static_cast<unsigned char>(name[n - 1]));
-}
-
 // Why member cannot join the tree beside the node already there under its
 // name, or null when it can. Two members of exactly one name are one file
 // written twice, and the later one counts, as it would when extracting. The
@@ -87,9 +82,7 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
                        "is split over volumes: an archive of several volumes cannot be updated");
         return 1;
     }
-    // A name ending in a separator is a directory entry whatever its
-    // attributes say (tar's directories).
-    if (ends_in_separator(member->name)) member->attr |= FA_DIREC;
+    take_directory_entry(member);
     const bool is_dir = (member->attr & FA_DIREC) != 0;
     const std::string stored = tree_stored_name(member->name);
     if (stored.empty()) {
@@ -111,13 +104,7 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
     // The node keeps where the header lies; its path is the member's name
     // from here on. A later member of the same name takes the node's place
     // in the tree, as extracting would take its file.
-    if (node == MemberTable::NONE) {
-        if (is_dir) {
-            node = t.make_dirs(stored);
-        } else {
-            node = t.add_path(stored, member->attr);
-        }
-    }
+    if (node == MemberTable::NONE) node = is_dir ? t.make_dirs(stored) : t.add_path(stored, member->attr);
     t.set_attr(node, member->attr);
     const bool hard_link = (member->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK;
     t.set_loaded(node, member->hdr_pos, hard_link, hard_link ? member->linkname : "");

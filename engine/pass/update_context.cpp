@@ -16,6 +16,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/output.h"
+#include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
 #include "pass/pass_driver.h"
@@ -152,6 +153,15 @@ int tar_update(const char* archive_path, const char** names, int32_t change) {
 void update_failure(UPDATECONTEXT& c, const char* name, const char* why) {
     eng_printf("qxeng: %s %s.\n", name, why);
     ++c.failures;
+}
+
+bool name_ends_in_separator(const char* name) {
+    const size_t n = std::strlen(name);
+    return n > 0 && is_path_separator(static_cast<unsigned char>(name[n - 1]));
+}
+
+void take_directory_entry(TARMEMBER* member) {
+    if (name_ends_in_separator(member->name)) member->attr |= FA_DIREC;
 }
 
 std::string tree_stored_name(const char* path) {

@@ -117,3 +117,10 @@ void update_failure(UPDATECONTEXT& c, const char* name, const char* why);
 // The member name the tree stores a path under: no drive, no empty or "."
 // parts, ".." taking away the part before it; parts joined with PATH_SEP.
 std::string tree_stored_name(const char* path);
+
+// Whether a member's name ends in a separator.
+bool name_ends_in_separator(const char* name);
+// A name ending in a separator is a directory entry whatever its attributes
+// say (tar's directories): the update takes the member so, when it loads it
+// and when it reads its header again.
+void take_directory_entry(TARMEMBER* member);

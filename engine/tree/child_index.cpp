@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/probe_erase.h"
 #include "tree/tree_node.h"
 
 namespace {
@@ -58,17 +59,8 @@ bool ChildIndex::erase(std::string_view key, const TREENODE* node) {
     if (!slots_) return false;
     size_t hole = slot_of(key);
     if (slots_[hole] != node) return false;
-    // Entries after the hole whose home is not between it and them move
-    // back into it, so that every entry stays reachable from its home
-    // without marks for removed ones.
-    for (size_t j = (hole + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
-        const size_t home = home_of(slots_[j]->index_key());
-        const bool home_after_hole = ((home - hole) & mask_) <= ((j - hole) & mask_) && home != hole;
-        if (home_after_hole) continue;
-        slots_[hole] = slots_[j];
-        hole = j;
-    }
-    slots_[hole] = nullptr;
+    probe_erase(slots_.get(), mask_, hole, static_cast<TREENODE*>(nullptr),
+                [this](const TREENODE* n) { return home_of(n->index_key()); });
     --used_;
     return true;
 }

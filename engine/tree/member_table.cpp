@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/hash_mix.h"
+#include "core/probe_erase.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
 #include "osdep/name_key.h"
@@ -98,6 +99,8 @@ uint64_t MemberTable::hash_of(Id dir, std::string_view name) const {
     return final_mix(h);
 }
 
+size_t MemberTable::home_of(Id node) const { return hash_of(at(node).parent, name(node)) & mask_; }
+
 MemberTable::Id MemberTable::child(Id dir, std::string_view wanted) const {
     if (!slots_) return NONE;
     for (size_t i = hash_of(dir, wanted) & mask_; slots_[i] != NONE; i = (i + 1) & mask_) {
@@ -119,7 +122,7 @@ void MemberTable::grow_index() {
     mask_ = count - 1;
     for (size_t i = 0; i < old_count; ++i) {
         if (old[i] == NONE) continue;
-        size_t j = hash_of(at(old[i]).parent, name(old[i])) & mask_;
+        size_t j = home_of(old[i]);
         while (slots_[j] != NONE) j = (j + 1) & mask_;
         slots_[j] = old[i];
     }
@@ -127,7 +130,7 @@ void MemberTable::grow_index() {
 
 void MemberTable::index(Id node) {
     grow_index();
-    size_t i = hash_of(at(node).parent, name(node)) & mask_;
+    size_t i = home_of(node);
     while (slots_[i] != NONE) i = (i + 1) & mask_;
     slots_[i] = node;
     ++used_;
@@ -135,22 +138,12 @@ void MemberTable::index(Id node) {
 
 void MemberTable::unindex(Id node) {
     if (!slots_) return;
-    size_t hole = hash_of(at(node).parent, name(node)) & mask_;
+    size_t hole = home_of(node);
     while (slots_[hole] != node) {
         if (slots_[hole] == NONE) return;
         hole = (hole + 1) & mask_;
     }
-    // Entries after the hole whose home is not between it and them move
-    // back into it, so that every entry stays reachable from its home
-    // without marks for removed ones.
-    for (size_t j = (hole + 1) & mask_; slots_[j] != NONE; j = (j + 1) & mask_) {
-        const size_t home = hash_of(at(slots_[j]).parent, name(slots_[j])) & mask_;
-        const bool home_after_hole = ((home - hole) & mask_) <= ((j - hole) & mask_) && home != hole;
-        if (home_after_hole) continue;
-        slots_[hole] = slots_[j];
-        hole = j;
-    }
-    slots_[hole] = NONE;
+    probe_erase(slots_.get(), mask_, hole, NONE, [this](Id n) { return home_of(n); });
     --used_;
 }
 

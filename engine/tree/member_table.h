@@ -117,6 +117,7 @@ private:
     // probing; a slot holds the node alone (its parent and name are read
     // from it).
     uint64_t hash_of(Id dir, std::string_view name) const;
+    size_t home_of(Id node) const;  // the slot a node's search begins at
     void index(Id node);
     void unindex(Id node);
     void grow_index();
