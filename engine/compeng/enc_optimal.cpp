@@ -9,8 +9,25 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "compeng/block_cost.h"
 #include "compeng/encoder.h"
 #include "compeng/match_length.h"
+
+// Costs in sixteenths of a bit.
+constexpr uint32_t COST_UNIT = 16;
+
+// Bit costs of a parse, for the steps of one block.
+struct ParseCosts {
+    uint32_t symbol[LIT_SYMBOLS];  // literal/length symbols
+    uint32_t position[POS_SYMBOLS];
+
+    uint32_t literal(uint8_t c) const { return symbol[c]; }
+    uint32_t length(int l) const { return symbol[l + 256 - MIN_MATCH]; }
+    uint32_t distance(unsigned d) const {
+        const int k = position_symbol(d - 1);
+        return position[k] + (k > 1 ? static_cast<uint32_t>(k - 1) * COST_UNIT : 0);
+    }
+};
 
 namespace {
 
@@ -27,34 +44,24 @@ constexpr int GOOD_LENGTH = 48;     // a match this long cuts the remaining trie
 constexpr int MAX_CANDIDATES = 16;  // kept per position (lengths rise along the list)
 constexpr int TEXT_SLACK = 4;
 constexpr int PASSES = 4;  // parses per chunk after the first estimate
-// Then parses under the lengths of the code the last parse's counts build:
-// 0.08% smaller on /usr/include for a quarter more time.
-constexpr int EXACT_PASSES = 2;
+// Then parses under the lengths of the code the last parse's counts build
+// (0.08% smaller on /usr/include than entropy alone).
+constexpr int EXACT_PASSES = 1;
 constexpr int SPAN = CHUNK + LOOKAHEAD;
+// A chunk's coded steps may be cut into this many blocks at most, and
+// parsed again this many times under the codes of the blocks they fall in.
+// A chunk that is cut takes six parses, one that is not five: a second exact
+// pass and a second round of cuts would each save under 0.01% of the
+// headers-and-programs corpus for a sixth more time.
+constexpr int CHUNK_BLOCKS = 64;
+constexpr int SPLIT_ROUNDS = 1;
+// A block that goes on past a chunk stays well inside the 16-bit symbol
+// count and the queue.
+constexpr uint32_t MAX_JOINED_SYMBOLS = 40000;
 
-// Costs in sixteenths of a bit.
-constexpr uint32_t COST_UNIT = 16;
 constexpr uint32_t NO_COST = 0xFFFFFFFFu;
 
-struct Costs {
-    uint32_t symbol[LIT_SYMBOLS];  // literal/length symbols
-    uint32_t position[POS_SYMBOLS];
-
-    uint32_t literal(uint8_t c) const { return symbol[c]; }
-    uint32_t length(int l) const { return symbol[l + 256 - MIN_MATCH]; }
-    uint32_t distance(unsigned d) const {
-        const int k = position_symbol(d - 1);
-        return position[k] + (k > 1 ? static_cast<uint32_t>(k - 1) * COST_UNIT : 0);
-    }
-};
-
-struct Counts {
-    uint32_t symbol[LIT_SYMBOLS];
-    uint32_t position[POS_SYMBOLS];
-    void clear() {
-        std::memset(symbol, 0, sizeof symbol);
-        std::memset(position, 0, sizeof position);
-    }
+struct Counts : BlockCounts {
     void literal(uint8_t c) { ++symbol[c]; }
     void match(int l, unsigned d) {
         ++symbol[l + 256 - MIN_MATCH];
@@ -87,7 +94,7 @@ void exact(Lh5Job& job, const uint32_t (&count)[N], uint32_t (&cost)[N]) {
     uint8_t len[N];
     uint16_t code[N];
     for (size_t i = 0; i < N; ++i) freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
-    job.huf_make_tree(static_cast<int>(N), freq, len, code);
+    job.huf_make_tree(static_cast<int>(N), freq, len, code, false);
     int longest = 0;
     for (size_t i = 0; i < N; ++i)
         if (len[i] > longest) longest = len[i];
@@ -175,11 +182,20 @@ struct Chunk {
     // asks rather than as the chunk's edge forces: otherwise every chunk
     // would end in a short step among the coded ones. Leaves the ends of the
     // steps in path, in coding order, and returns how many there are.
-    int parse(const Costs& costs) {
+    int parse(const ParseCosts& costs) { return parse(&costs, nullptr, 1); }
+
+    // The same, where steps that start before region_end[r] (and after the
+    // region before) go by region_costs[r]; the last region reaches to the
+    // end.
+    int parse(const ParseCosts* region_costs, const int* region_end, int regions) {
         uint32_t* const cost = os.cost;
         cost[0] = 0;
         for (int k = 1; k <= filled; ++k) cost[k] = NO_COST;
+        int r = 0;
+        const ParseCosts* here_costs = region_costs;
         for (int k = 0; k < filled; ++k) {
+            while (r + 1 < regions && k >= region_end[r]) here_costs = &region_costs[++r];
+            const ParseCosts& costs = *here_costs;
             const uint32_t here = cost[k];
             const uint32_t lit = here + costs.literal(*at(k));
             if (lit < cost[k + 1]) {
@@ -218,8 +234,20 @@ struct Chunk {
     // The symbol counts of the steps that start in the chunk.
     void count(int steps, Counts& counts) const {
         counts.clear();
-        int k = 0;
-        for (int i = 0; i < steps && k < n; ++i) {
+        count_steps(0, coded_steps(steps), counts);
+    }
+
+    // How many of the steps start in the chunk.
+    int coded_steps(int steps) const {
+        int i = 0;
+        for (int k = 0; i < steps && k < n; ++i) k = os.path[i];
+        return i;
+    }
+
+    // Adds the symbols of steps first..last-1 to counts.
+    void count_steps(int first, int last, Counts& counts) const {
+        int k = first > 0 ? os.path[first - 1] : 0;
+        for (int i = first; i < last; ++i) {
             const int end = os.path[i];
             if (os.step_len[end] == 1)
                 counts.literal(*at(k));
@@ -229,6 +257,79 @@ struct Chunk {
         }
     }
 };
+
+// Where the coded steps of a chunk are cut into blocks: a cut pays where the
+// symbols' statistics change enough that two codes save more than the
+// second block's head costs.
+struct BlockCuts {
+    static constexpr int MAX_CUTS = CHUNK_BLOCKS - 1;
+    static constexpr int MIN_STEPS = 256;   // fewer steps than this are never cut apart
+    static constexpr int TRIES = 8;         // cut points weighed per round of the search
+    static constexpr int NEAR_ENOUGH = 16;  // the search stops when its points lie this close
+    int cut[MAX_CUTS];
+    int count = 0;
+
+    // Cuts steps first..last-1 where that makes them shorter, and each part
+    // again. The cuts come out in order.
+    void split(Lh5Job& job, const Chunk& chunk, int first, int last) {
+        if (last - first < 2 * MIN_STEPS || count >= MAX_CUTS) return;
+        Counts whole;
+        whole.clear();
+        chunk.count_steps(first, last, whole);
+        // The best cut among evenly spaced points, then among points spaced
+        // closer around it, until they are near enough.
+        uint64_t best = block_bits(job, whole);
+        int best_at = -1;
+        int lo = first + MIN_STEPS;
+        int hi = last - MIN_STEPS;
+        for (;;) {
+            const int gap = (hi - lo) / (TRIES - 1);
+            int round_at = -1;
+            uint64_t round_best = UINT64_MAX;
+            for (int j = 0; j < TRIES; ++j) {
+                const int at = j == TRIES - 1 ? hi : lo + j * gap;
+                Counts left;
+                left.clear();
+                chunk.count_steps(first, at, left);
+                Counts right = whole;
+                for (int i = 0; i < LIT_SYMBOLS; ++i) right.symbol[i] -= left.symbol[i];
+                for (int i = 0; i < POS_SYMBOLS; ++i) right.position[i] -= left.position[i];
+                const uint64_t bits = block_bits(job, left) + block_bits(job, right);
+                if (bits < round_best) {
+                    round_best = bits;
+                    round_at = at;
+                }
+            }
+            if (round_best < best) {
+                best = round_best;
+                best_at = round_at;
+            }
+            if (gap < NEAR_ENOUGH || best_at < 0) break;
+            lo = best_at - gap > first + MIN_STEPS ? best_at - gap : first + MIN_STEPS;
+            hi = best_at + gap < last - MIN_STEPS ? best_at + gap : last - MIN_STEPS;
+        }
+        if (best_at < 0) return;
+        split(job, chunk, first, best_at);
+        if (count < MAX_CUTS) cut[count++] = best_at;
+        split(job, chunk, best_at, last);
+    }
+};
+
+// Whether steps 0..last-1 of the chunk had better join the block the
+// writer holds open than start one of their own.
+bool joins_open_block(Lh5Job& job, const Chunk& chunk, int last) {
+    if (job.block_pos == 0) return false;
+    Counts open;
+    for (int i = 0; i < LIT_SYMBOLS; ++i) open.symbol[i] = job.c_freq[i];
+    for (int i = 0; i < POS_SYMBOLS; ++i) open.position[i] = job.p_freq[i];
+    Counts first;
+    first.clear();
+    chunk.count_steps(0, last, first);
+    Counts both = open;
+    both.add(first);
+    if (both.symbols() > MAX_JOINED_SYMBOLS) return false;
+    return block_bits(job, both) < block_bits(job, open) + block_bits(job, first);
+}
 
 }  // namespace
 
@@ -245,9 +346,10 @@ bool optimal_search_alloc(OptimalSearch& os, int dict_bits, uint32_t plain_bound
     os.step_len = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
     os.step_dist = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (n + 1)));
     os.path = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * n));
+    os.region_costs = static_cast<ParseCosts*>(std::malloc(sizeof(ParseCosts) * CHUNK_BLOCKS));
     os.span = static_cast<int>(n);
     if (os.text && os.head && os.prev && os.cand_start && os.cand && os.cost && os.step_len && os.step_dist &&
-        os.path)
+        os.path && os.region_costs)
         return true;
     optimal_search_free(os);
     return false;
@@ -257,7 +359,8 @@ void optimal_search_free(OptimalSearch& os) {
     for (void* p :
          {static_cast<void*>(os.text), static_cast<void*>(os.head), static_cast<void*>(os.prev),
           static_cast<void*>(os.cand_start), static_cast<void*>(os.cand), static_cast<void*>(os.cost),
-          static_cast<void*>(os.step_len), static_cast<void*>(os.step_dist), static_cast<void*>(os.path)})
+          static_cast<void*>(os.step_len), static_cast<void*>(os.step_dist), static_cast<void*>(os.path),
+          static_cast<void*>(os.region_costs)})
         std::free(p);
     os = OptimalSearch();
 }
@@ -287,9 +390,11 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* 
     }
     os.history_size = history_size > 0 ? history_size : 0;
     int filled = 0;  // bytes at text[D] and on
-    Costs costs;
+    ParseCosts costs;
     Counts counts;
     MatchCandidate found[MAX_CANDIDATES];
+    ParseCosts* const region_costs = os.region_costs;
+    int region_end[CHUNK_BLOCKS];
     while (!job.output_full) {
         filled += read_text(job, os.text + d + filled, span - filled);
         if (filled == 0) break;
@@ -338,11 +443,35 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* 
             chunk.count(steps, counts);
         }
 
-        // The chunk's symbols form a block of their own: the code is then
-        // built from the very counts the parse assumed.
-        job.huf_close_block();
+        BlockCuts cuts;
+        cuts.split(job, chunk, 0, chunk.coded_steps(steps));
+        for (int round = 0; round < SPLIT_ROUNDS && cuts.count > 0; ++round) {
+            const int regions = cuts.count + 1;
+            int first = 0;
+            for (int r = 0; r < regions; ++r) {
+                const int last = r < cuts.count ? cuts.cut[r] : chunk.coded_steps(steps);
+                counts.clear();
+                chunk.count_steps(first, last, counts);
+                exact(job, counts.symbol, region_costs[r].symbol);
+                exact(job, counts.position, region_costs[r].position);
+                region_end[r] = last > 0 ? os.path[last - 1] : 0;
+                first = last;
+            }
+            steps = chunk.parse(region_costs, region_end, regions);
+            cuts.count = 0;
+            cuts.split(job, chunk, 0, chunk.coded_steps(steps));
+        }
+        // The block still open from before goes on into the chunk's first
+        // stretch when one code serves both better than two.
+        if (!joins_open_block(job, chunk, cuts.count > 0 ? cuts.cut[0] : chunk.coded_steps(steps)))
+            job.huf_close_block();
+        int next_cut = 0;
         int k = 0;
         for (int i = 0; i < steps && k < chunk.n && !job.output_full; ++i) {
+            if (next_cut < cuts.count && cuts.cut[next_cut] == i) {
+                job.huf_close_block();
+                ++next_cut;
+            }
             const int end = os.path[i];
             const int len = os.step_len[end];
             if (len == 1)

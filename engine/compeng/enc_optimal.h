@@ -9,11 +9,17 @@
 // from the symbol counts of an earlier parse of the same chunk (first as
 // their entropy, last as the lengths of the code they build). The steps
 // that start in the chunk are coded, so a match is never cut where a chunk
-// ends, and the next chunk begins where the last of them ends.
+// ends, and the next chunk begins where the last of them ends. The coded
+// steps are cut into blocks wherever two codes cost less than one with its
+// head (block_cost.h), and parsed again under the code of the block each
+// falls in; the first block goes on from the one the last chunk left open
+// when that costs less.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+struct ParseCosts;
 
 // One match candidate: the nearest source of the longest match up to this
 // length.
@@ -23,17 +29,18 @@ struct MatchCandidate {
 };
 
 struct OptimalSearch {
-    int dict_size = 0;               // D: the longest distance
-    uint8_t* text = nullptr;         // [D + chunk + lookahead + slack]: history, then the chunk
-    uint32_t* head = nullptr;        // [hash slots] newest position + 1, 0 = none
-    uint32_t* prev = nullptr;        // [chain slots] by position: next older position + 1
-    uint32_t* cand_start = nullptr;  // [chunk + lookahead + 1] first candidate of each position
-    MatchCandidate* cand = nullptr;  // [(chunk + lookahead) * candidates per position]
-    uint32_t* cost = nullptr;        // [chunk + lookahead + 1] least cost to reach each position
-    uint16_t* step_len = nullptr;    // [same] the step that reaches it: 1 literal, or a length
-    uint16_t* step_dist = nullptr;   // [same] its distance
-    uint16_t* path = nullptr;        // [chunk + lookahead] ends of the chosen steps, in order
-    int span = 0;                    // positions the arrays hold: chunk + lookahead, or fewer
+    int dict_size = 0;                   // D: the longest distance
+    uint8_t* text = nullptr;             // [D + chunk + lookahead + slack]: history, then the chunk
+    uint32_t* head = nullptr;            // [hash slots] newest position + 1, 0 = none
+    uint32_t* prev = nullptr;            // [chain slots] by position: next older position + 1
+    uint32_t* cand_start = nullptr;      // [chunk + lookahead + 1] first candidate of each position
+    MatchCandidate* cand = nullptr;      // [(chunk + lookahead) * candidates per position]
+    uint32_t* cost = nullptr;            // [chunk + lookahead + 1] least cost to reach each position
+    uint16_t* step_len = nullptr;        // [same] the step that reaches it: 1 literal, or a length
+    uint16_t* step_dist = nullptr;       // [same] its distance
+    uint16_t* path = nullptr;            // [chunk + lookahead] ends of the chosen steps, in order
+    ParseCosts* region_costs = nullptr;  // [blocks a chunk may be cut into] the costs of each
+    int span = 0;                        // positions the arrays hold: chunk + lookahead, or fewer
     FILE* source = nullptr;
     uint32_t read_left = 0;
     bool source_ended = false;

@@ -21,6 +21,7 @@ struct TreeBuilder {
     uint8_t* tree_len = nullptr;
     uint16_t len_count[MAX_CODE_BITS + 1] = {};
     int depth = 0;
+    bool report_deep = true;
 
     void huf_downheap(int i);
     void huf_count_len(int node);
@@ -64,7 +65,7 @@ void TreeBuilder::huf_make_len(int root, const uint16_t* sort) {
     if (cum != 0) {
         // Deeper than 16 levels: leaves that were cut to 16 are made room
         // for by lengthening the deepest shorter codes.
-        std::fputs("17", stderr);
+        if (report_deep) std::fputs("17", stderr);
         len_count[MAX_CODE_BITS] = static_cast<uint16_t>(len_count[MAX_CODE_BITS] - cum);
         for (; cum != 0; --cum) {
             for (int i = MAX_CODE_BITS - 1; i > 0; --i) {
@@ -97,8 +98,9 @@ void TreeBuilder::huf_make_code(int n, const uint8_t* len, uint16_t* code) {
 
 }  // namespace
 
-int16_t Lh5Job::huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code) {
+int16_t Lh5Job::huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code, bool report_deep) {
     TreeBuilder b(p_left, p_right);
+    b.report_deep = report_deep;
     int16_t* const heap = b.heap;
     int& heap_size = b.heap_size;
     b.alphabet = n;

@@ -63,8 +63,10 @@ struct Lh5Job {
     // (code words left-aligned in 16 bits) and returns the root node. With
     // fewer than two used symbols it returns the only used symbol (0 when
     // none), whose length and code are 0: the caller then sends that symbol
-    // instead of a code.
-    int16_t huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
+    // instead of a code. A tree cut to 16 levels is reported with "17" on
+    // the standard error stream, unless the code is only being weighed
+    // (report_deep false) and will not be sent.
+    int16_t huf_make_tree(int n, uint16_t* freq, uint8_t* len, uint16_t* code, bool report_deep = true);
 
     // Builds the decode table for nchar code lengths: table (2^tablebits
     // entries) maps the next tablebits bits to a symbol, or to a tree node in

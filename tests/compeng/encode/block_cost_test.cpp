@@ -1,0 +1,124 @@
+// The weighed size of a block against the bits the block writer really
+// sends for the same symbols, over blocks that take every path of the head:
+// single-symbol alphabets, runs of zero lengths of every kind, code-length
+// codes with and without long lengths, and a tree cut to 16 levels.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compeng/block_cost.h"
+#include "compeng/encode/encode_support.h"
+
+namespace {
+
+struct CostCase {
+    const char* name;
+    std::function<std::vector<Sym>()> make;
+};
+
+std::vector<Sym> random_mix(int n, int literal_range, int match_share, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<Sym> symbols;
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<int>(gen() % 100) < match_share)
+            symbols.push_back(match(3 + static_cast<int>(gen() % 254), 1 + static_cast<int>(gen() % 8192)));
+        else
+            symbols.push_back(lit(static_cast<uint8_t>(gen() % literal_range)));
+    }
+    return symbols;
+}
+
+std::vector<Sym> fibonacci_literals() {
+    std::vector<Sym> symbols;
+    uint32_t a = 1, b = 1;
+    for (int s = 0; s < 19; ++s) {
+        for (uint32_t k = 0; k < a; ++k) symbols.push_back(lit(static_cast<uint8_t>('A' + s)));
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    std::shuffle(symbols.begin(), symbols.end(), std::mt19937(5));
+    return symbols;
+}
+
+const CostCase kCostCases[] = {
+    {"empty", [] { return std::vector<Sym>(); }},
+    {"one_literal", [] { return std::vector<Sym>(9, lit('Q')); }},
+    {"one_match", [] { return std::vector<Sym>(300, match(256, 1)); }},
+    {"one_literal_and_matches", [] { return random_mix(2000, 1, 50, 2); }},
+    {"literals_only", [] { return random_mix(5000, 256, 0, 3); }},
+    {"few_literals_spread_out",
+     [] {
+         std::vector<Sym> s;
+         // Gaps of 1, 2, 3..18, 19 and 20 and more between used symbols.
+         for (int c : {0, 2, 5, 9, 30, 49, 70, 200, 255})
+             s.insert(s.end(), 5 + c % 7, lit(static_cast<uint8_t>(c)));
+         s.push_back(match(256, 8192));
+         return s;
+     }},
+    {"text_like",
+     [] {
+         std::vector<Sym> s;
+         for (uint8_t b : text_bytes(20000, 4)) s.push_back(lit(b));
+         const std::vector<Sym> m = random_mix(3000, 1, 100, 5);
+         s.insert(s.end(), m.begin(), m.end());
+         return s;
+     }},
+    {"wide_mix", [] { return random_mix(30000, 256, 40, 6); }},
+    {"deep_tree", fibonacci_literals},
+};
+
+class BlockCost : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(BlockCost, IsWhatTheWriterSends) {
+    const std::vector<Sym> symbols = GetParam().make();
+    TestJob job;
+    ASSERT_NE(job.huf_alloc_buf(65535), nullptr);
+    job.huf_encode_start();
+    BlockCounts counts;
+    counts.clear();
+    for (const Sym& s : symbols) {
+        job.huf_output(s.c, s.pos);
+        ++counts.symbol[s.c];
+        if (s.c >= 256) ++counts.position[position_symbol(s.pos)];
+    }
+    // Weighing a block reports nothing, even for a tree that the writer
+    // then cuts to 16 levels and reports.
+    testing::internal::CaptureStderr();
+    const uint64_t weighed = block_bits(job, counts);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string sent = job.capture_bits([&] { job.huf_send_block(); });
+    EXPECT_EQ(weighed, sent.size());
+    job.huf_free_buf();
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockCost, ::testing::ValuesIn(kCostCases),
+                         [](const ::testing::TestParamInfo<CostCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// Two halves of one chunk whose bytes share nothing (words, then high bytes
+// with a skew of their own): the strongest level cuts them into blocks of
+// their own, so together they cost about what each costs alone. One code
+// for both would take about a bit more per byte.
+TEST(BlockCuts, StrongestLevelCutsWhereTheSymbolsChange) {
+    SearchScope search(LZ_SEARCH_OPTIMAL);
+    const Bytes words = text_bytes(12000, 7);
+    Bytes high;
+    std::mt19937 gen(8);
+    for (int i = 0; i < 12000; ++i) high.push_back(static_cast<uint8_t>(128 + (gen() % 64) * (gen() % 2)));
+    Bytes both = words;
+    both.insert(both.end(), high.begin(), high.end());
+    const EncodeRun apart_words = encode(words);
+    const EncodeRun apart_high = encode(high);
+    const EncodeRun together = encode(both);
+    ASSERT_EQ(together.result, ENCODE_OK);
+    EXPECT_LT(together.packed.size(), apart_words.packed.size() + apart_high.packed.size() + 16);
+    const DecodeResult back = decode(together.packed, static_cast<int32_t>(both.size()));
+    EXPECT_TRUE(back.out == both);
+}
+
+}  // namespace
