@@ -21,7 +21,20 @@ struct BlockCounts {
     uint32_t symbols() const;
 };
 
-// The bits of one block holding exactly these counts. Uses the job's tree
-// arrays (not while a block is being sent) and reports nothing. The counts
-// must fit one block: at most 65535 symbols.
+// The bits of one block holding exactly these counts, with the
+// literal/length code the writer would choose for them (tuned_frequencies
+// when the job tunes its codes). Uses the job's tree arrays (not while a
+// block is being sent) and reports nothing. The counts must fit one block:
+// at most 65535 symbols.
 uint64_t block_bits(Lh5Job& job, const BlockCounts& counts);
+// The same with the literal/length code built from the counts alone, tuned
+// or not: faster, and near enough to compare one cut with another.
+uint64_t plain_block_bits(Lh5Job& job, const BlockCounts& counts);
+
+// The frequencies a tuned literal/length code is built from: the counts,
+// with every used symbol rarer than some floor raised to it, for the floor
+// whose code takes the fewest bits together with its lengths in the head.
+// A flatter code has fewer long lengths, which the head sends in fewer bits;
+// in small blocks that saves more than the symbols lose. freq gets
+// LIT_SYMBOLS entries (used symbols stay used, unused ones unused).
+void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq);

@@ -3,6 +3,8 @@
 // Huffman codes built from that block's own counts.
 #include <cstdlib>
 
+#include "compeng/block_cost.h"
+
 #include "compeng/encoder.h"
 
 namespace {
@@ -90,10 +92,15 @@ void Lh5Job::huf_output(uint16_t c, uint16_t p) {
 }
 
 void Lh5Job::huf_send_block() {
+    uint32_t size = 0;
+    for (int i = 0; i < LIT_SYMBOLS; ++i) size += c_freq[i];
+    if (tune_codes) {
+        uint32_t count[LIT_SYMBOLS];
+        for (int i = 0; i < LIT_SYMBOLS; ++i) count[i] = c_freq[i];
+        tuned_frequencies(*this, count, c_freq);
+    }
     int root = huf_make_tree(LIT_SYMBOLS, c_freq, p_len, c_code);
-    // The root holds the sum of the counts; a lone symbol its own count.
-    const uint16_t size = c_freq[root];
-    bits_put(SYMBOL_COUNT_BITS, size);
+    bits_put(SYMBOL_COUNT_BITS, static_cast<uint16_t>(size));
     if (root >= LIT_SYMBOLS) {
         huf_count_t_freq();
         root = huf_make_tree(LEN_SYMBOLS, t_freq, ppt_len, pt_code);

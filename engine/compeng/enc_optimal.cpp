@@ -277,8 +277,10 @@ struct BlockCuts {
         whole.clear();
         chunk.count_steps(first, last, whole);
         // The best cut among evenly spaced points, then among points spaced
-        // closer around it, until they are near enough.
-        uint64_t best = block_bits(job, whole);
+        // closer around it, until they are near enough. The points are
+        // weighed under plain codes: tuning the code of every one would
+        // double the level's time, for 0.03% on the corpus.
+        uint64_t best = plain_block_bits(job, whole);
         int best_at = -1;
         int lo = first + MIN_STEPS;
         int hi = last - MIN_STEPS;
@@ -294,7 +296,7 @@ struct BlockCuts {
                 Counts right = whole;
                 for (int i = 0; i < LIT_SYMBOLS; ++i) right.symbol[i] -= left.symbol[i];
                 for (int i = 0; i < POS_SYMBOLS; ++i) right.position[i] -= left.position[i];
-                const uint64_t bits = block_bits(job, left) + block_bits(job, right);
+                const uint64_t bits = plain_block_bits(job, left) + plain_block_bits(job, right);
                 if (bits < round_best) {
                     round_best = bits;
                     round_at = at;

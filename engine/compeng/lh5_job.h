@@ -196,6 +196,10 @@ struct Lh5Job {
     uint16_t block_pos = 0;  // next free byte of block_buf
     uint16_t flag_pos = 0;   // flag byte of the current group of eight symbols
     uint16_t flag_mask = 0;  // bit of the current symbol in it; 0 before the first
+    // Whether each block's literal/length code is chosen for the fewest bits
+    // with its head (tuned_frequencies, block_cost.h) rather than built from
+    // the counts alone: the strongest level's choice.
+    bool tune_codes = false;
 
     // The queue: first_size bytes (16384 by default), fewer when memory is
     // short (never fewer than 4096); null when none could be had.

@@ -270,6 +270,7 @@ int Lh5Job::lz_encode_alloc(int method, int first_dict_bits, uint32_t plain_boun
     (void)method;  // every method the engine asks for codes as lh5
     lz_encode_free();
     lz_search_allocated = lz_search_kind;
+    tune_codes = lz_search_allocated == LZ_SEARCH_OPTIMAL;
     lz.max_match = MAX_MATCH;
     int dict_bits = first_dict_bits > DICT_BITS ? DICT_BITS : first_dict_bits;
     for (; dict_bits >= SMALLEST_DICT_BITS; --dict_bits) {

@@ -73,26 +73,66 @@ const CostCase kCostCases[] = {
 
 class BlockCost : public ::testing::TestWithParam<CostCase> {};
 
+// Plain codes, and codes tuned with their heads as the strongest level
+// sends them.
 TEST_P(BlockCost, IsWhatTheWriterSends) {
     const std::vector<Sym> symbols = GetParam().make();
-    TestJob job;
-    ASSERT_NE(job.huf_alloc_buf(65535), nullptr);
-    job.huf_encode_start();
+    for (bool tuned : {false, true}) {
+        SCOPED_TRACE(tuned ? "tuned" : "plain");
+        TestJob job;
+        job.tune_codes = tuned;
+        ASSERT_NE(job.huf_alloc_buf(65535), nullptr);
+        job.huf_encode_start();
+        BlockCounts counts;
+        counts.clear();
+        for (const Sym& s : symbols) {
+            job.huf_output(s.c, s.pos);
+            ++counts.symbol[s.c];
+            if (s.c >= 256) ++counts.position[position_symbol(s.pos)];
+        }
+        // Weighing a block reports nothing, even for a tree that the writer
+        // then cuts to 16 levels and reports.
+        testing::internal::CaptureStderr();
+        const uint64_t weighed = block_bits(job, counts);
+        const uint64_t plain = plain_block_bits(job, counts);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const std::string sent = job.capture_bits([&] { job.huf_send_block(); });
+        EXPECT_EQ(weighed, sent.size());
+        if (tuned)
+            EXPECT_LE(weighed, plain);
+        else
+            EXPECT_EQ(weighed, plain);
+        job.huf_free_buf();
+    }
+}
+
+// A small block of text (the start of this source file): its rare letters
+// take long codes whose lengths the head pays for, and the tuned code is
+// shorter with its head than the code the counts build. It decodes through
+// the engine's decoder.
+TEST(BlockCost, TunedCodeOfASmallBlockIsShorter) {
+    Bytes text = read_file_bytes(QX_SOURCE_DIR "/tests/compeng/encode/block_cost_test.cpp");
+    text.resize(2000);
+    std::vector<Sym> symbols;
+    for (uint8_t b : text) symbols.push_back(lit(b));
     BlockCounts counts;
     counts.clear();
-    for (const Sym& s : symbols) {
-        job.huf_output(s.c, s.pos);
-        ++counts.symbol[s.c];
-        if (s.c >= 256) ++counts.position[position_symbol(s.pos)];
-    }
-    // Weighing a block reports nothing, even for a tree that the writer
-    // then cuts to 16 levels and reports.
-    testing::internal::CaptureStderr();
-    const uint64_t weighed = block_bits(job, counts);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    const std::string sent = job.capture_bits([&] { job.huf_send_block(); });
-    EXPECT_EQ(weighed, sent.size());
+    for (const Sym& s : symbols) ++counts.symbol[s.c];
+    TestJob job;
+    job.tune_codes = true;
+    EXPECT_LT(block_bits(job, counts), plain_block_bits(job, counts));
+
+    TempStream out;
+    ASSERT_NE(job.huf_alloc_buf(65535), nullptr);
+    job.open_writer(out.get());
+    job.huf_encode_start();
+    for (const Sym& s : symbols) job.huf_output(s.c, s.pos);
+    job.huf_encode_end();
     job.huf_free_buf();
+    const Bytes want = expand(symbols);
+    const DecodeResult back = decode(out.contents(), static_cast<int32_t>(want.size()));
+    EXPECT_EQ(back.result, 0);
+    EXPECT_TRUE(back.out == want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockCost, ::testing::ValuesIn(kCostCases),
