@@ -103,7 +103,7 @@ printf '%-44s %8s %8s  %6s\n' "" qxeng peer ratio
 (cd "$work" && "$qxeng" a -q ar.rz tree && tar -czf ar.tgz tree && tar -cf ar.tar tree)
 have zstd && (cd "$work" && zstd -q -3 ar.tar -o ar.tar.zst)
 
-clean='rm -rf out && mkdir out'
+clean='rm -rf out && mkdir out && sync'
 j1=""
 takes x "-j" && j1="-j 1"
 pair "x (one thread) / bsdtar -xzf" "$clean" "$qxeng x -y -q $j1 ar.rz out/" "bsdtar -xzf ar.tgz -C out"
