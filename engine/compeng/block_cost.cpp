@@ -72,11 +72,13 @@ void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq) {
     // were never the best, and raising every count by a constant instead
     // saved less.
     static constexpr uint32_t FLOORS[] = {0, 2, 3, 4, 6, 8, 12, 16};
+    static constexpr int GIVE_UP_AFTER = 2;
     uint64_t best = UINT64_MAX;
     uint32_t best_floor = 0;
     uint16_t f[2 * LIT_SYMBOLS];
     uint8_t len[LIT_SYMBOLS];
     uint16_t code[LIT_SYMBOLS];
+    int worse = 0;  // floors in a row that did no better
     for (uint32_t floor : FLOORS) {
         if (!raise_to_floor(count, floor, f)) break;
         if (job.huf_make_tree(LIT_SYMBOLS, f, len, code, false) < LIT_SYMBOLS) break;  // one symbol or none
@@ -84,6 +86,10 @@ void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq) {
         if (bits < best) {
             best = bits;
             best_floor = floor;
+            worse = 0;
+        } else if (++worse == GIVE_UP_AFTER) {
+            // The bits fall and then rise again as the floor goes up.
+            break;
         }
     }
     raise_to_floor(count, best_floor, freq);
