@@ -2,6 +2,7 @@
 // and its code-length tables write it.
 #include "compeng/block_cost.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compeng/c_len_walk.h"
@@ -35,6 +36,67 @@ int lengths_of(Lh5Job& job, const uint32_t (&count)[N], uint8_t (&len)[N]) {
     return job.huf_make_tree(static_cast<int>(N), freq, len, code, false);
 }
 
+// Literal/length code lengths for weighing: the two-queue construction over
+// the used symbols sorted by count, several times faster than the tree
+// builder's heap. Every Huffman code gives the symbols the same bits in all,
+// so only the lengths of tied symbols may differ from huf_make_tree's (and
+// with them a few bits of the head); a code deeper than 16 levels is left
+// to huf_make_tree, which limits it. Returns how many symbols are used; with
+// fewer than two every length is 0, as the tree builder leaves them.
+int weighing_lengths(Lh5Job& job, const uint32_t* count, uint8_t* len) {
+    struct Leaf {
+        uint32_t count;
+        uint16_t symbol;
+    };
+    Leaf leaf[LIT_SYMBOLS];
+    int used = 0;
+    for (int i = 0; i < LIT_SYMBOLS; ++i) {
+        len[i] = 0;
+        if (count[i]) leaf[used++] = {count[i], static_cast<uint16_t>(i)};
+    }
+    if (used < 2) return used;
+    std::sort(leaf, leaf + used, [](const Leaf& a, const Leaf& b) {
+        return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
+    });
+    // Nodes 0..used-1 are the leaves in that order, then the joined nodes
+    // in the order they are made, which is also the order of their weights.
+    uint32_t joined[LIT_SYMBOLS];
+    uint16_t parent[2 * LIT_SYMBOLS];
+    const int nodes = 2 * used - 1;
+    int next_leaf = 0;
+    int next_joined = used;
+    auto weight = [&](int node) { return node < used ? leaf[node].count : joined[node - used]; };
+    auto lightest = [&](int made) {
+        if (next_leaf < used && (next_joined >= made || leaf[next_leaf].count <= joined[next_joined - used]))
+            return next_leaf++;
+        return next_joined++;
+    };
+    for (int made = used; made < nodes; ++made) {
+        const int a = lightest(made);
+        const int b = lightest(made);
+        joined[made - used] = weight(a) + weight(b);
+        parent[a] = parent[b] = static_cast<uint16_t>(made);
+    }
+    uint8_t depth[2 * LIT_SYMBOLS];
+    depth[nodes - 1] = 0;
+    bool too_deep = false;
+    for (int node = nodes - 2; node >= 0; --node) {
+        const int d = depth[parent[node]] + 1;
+        too_deep = too_deep || d > MAX_CODE_BITS;
+        depth[node] = static_cast<uint8_t>(d > 255 ? 255 : d);
+    }
+    if (too_deep) {
+        uint16_t freq[2 * LIT_SYMBOLS];
+        uint16_t code[LIT_SYMBOLS];
+        for (int i = 0; i < LIT_SYMBOLS; ++i)
+            freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
+        job.huf_make_tree(LIT_SYMBOLS, freq, len, code, false);
+        return used;
+    }
+    for (int i = 0; i < used; ++i) len[leaf[i].symbol] = depth[i];
+    return used;
+}
+
 // The bits of the literal/length code with lengths c_len (two used symbols
 // at least): the code-length code, the lengths through it, and the symbols
 // counted in count under them.
@@ -55,12 +117,11 @@ uint64_t literal_code_bits(Lh5Job& job, const uint32_t* count, const uint8_t* c_
 
 // The counts with every used one below floor raised to it; false when their
 // sum would not fit the tree builder's 16-bit sums.
-bool raise_to_floor(const uint32_t* count, uint32_t floor, uint16_t* freq) {
+bool raise_to_floor(const uint32_t* count, uint32_t floor, uint32_t* raised) {
     uint32_t sum = 0;
     for (int i = 0; i < LIT_SYMBOLS; ++i) {
-        const uint32_t v = count[i] && count[i] < floor ? floor : count[i];
-        sum += v;
-        freq[i] = static_cast<uint16_t>(v > 0xFFFF ? 0xFFFF : v);
+        raised[i] = count[i] && count[i] < floor ? floor : count[i];
+        sum += raised[i];
     }
     return sum <= 0xFFFF;
 }
@@ -75,12 +136,14 @@ void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq) {
     static constexpr int GIVE_UP_AFTER = 2;
     uint64_t best = UINT64_MAX;
     uint32_t best_floor = 0;
+    uint32_t raised[LIT_SYMBOLS];
     uint16_t f[2 * LIT_SYMBOLS];
     uint8_t len[LIT_SYMBOLS];
     uint16_t code[LIT_SYMBOLS];
     int worse = 0;  // floors in a row that did no better
     for (uint32_t floor : FLOORS) {
-        if (!raise_to_floor(count, floor, f)) break;
+        if (!raise_to_floor(count, floor, raised)) break;
+        for (int i = 0; i < LIT_SYMBOLS; ++i) f[i] = static_cast<uint16_t>(raised[i]);
         if (job.huf_make_tree(LIT_SYMBOLS, f, len, code, false) < LIT_SYMBOLS) break;  // one symbol or none
         const uint64_t bits = literal_code_bits(job, count, len);
         if (bits < best) {
@@ -92,23 +155,27 @@ void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq) {
             break;
         }
     }
-    raise_to_floor(count, best_floor, freq);
+    raise_to_floor(count, best_floor, raised);
+    for (int i = 0; i < LIT_SYMBOLS; ++i) freq[i] = static_cast<uint16_t>(raised[i]);
 }
 
 namespace {
 
-// The bits of the block with the literal/length code tuned or not.
-uint64_t weigh_block(Lh5Job& job, const BlockCounts& counts, bool tuned) {
+// The bits of the block with the literal/length code as sent, or as the
+// fast weighing builds it from the counts alone.
+uint64_t weigh_block(Lh5Job& job, const BlockCounts& counts, bool as_sent) {
     uint64_t bits = 16;  // the symbol count
     uint8_t c_len[LIT_SYMBOLS];
     int root;
-    if (tuned) {
+    if (as_sent && job.tune_codes) {
         uint16_t freq[2 * LIT_SYMBOLS];
         uint16_t code[LIT_SYMBOLS];
         tuned_frequencies(job, counts.symbol, freq);
         root = job.huf_make_tree(LIT_SYMBOLS, freq, c_len, code, false);
-    } else {
+    } else if (as_sent) {
         root = lengths_of(job, counts.symbol, c_len);
+    } else {
+        root = weighing_lengths(job, counts.symbol, c_len) >= 2 ? LIT_SYMBOLS : 0;
     }
     if (root >= LIT_SYMBOLS)
         bits += literal_code_bits(job, counts.symbol, c_len);
@@ -142,8 +209,6 @@ uint32_t BlockCounts::symbols() const {
     return n;
 }
 
-uint64_t block_bits(Lh5Job& job, const BlockCounts& counts) {
-    return weigh_block(job, counts, job.tune_codes);
-}
+uint64_t block_bits(Lh5Job& job, const BlockCounts& counts) { return weigh_block(job, counts, true); }
 
 uint64_t plain_block_bits(Lh5Job& job, const BlockCounts& counts) { return weigh_block(job, counts, false); }

@@ -27,8 +27,10 @@ struct BlockCounts {
 // block is being sent) and reports nothing. The counts must fit one block:
 // at most 65535 symbols.
 uint64_t block_bits(Lh5Job& job, const BlockCounts& counts);
-// The same with the literal/length code built from the counts alone, tuned
-// or not: faster, and near enough to compare one cut with another.
+// About the same, with the literal/length code built from the counts alone
+// (never tuned) by a faster construction than the writer's, which may give
+// tied symbols other lengths and so move the head by a few bits: near
+// enough to compare one cut with another, at a fraction of the cost.
 uint64_t plain_block_bits(Lh5Job& job, const BlockCounts& counts);
 
 // The frequencies a tuned literal/length code is built from: the counts,
