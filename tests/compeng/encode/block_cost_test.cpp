@@ -31,19 +31,6 @@ std::vector<Sym> random_mix(int n, int literal_range, int match_share, uint32_t 
     return symbols;
 }
 
-std::vector<Sym> fibonacci_literals() {
-    std::vector<Sym> symbols;
-    uint32_t a = 1, b = 1;
-    for (int s = 0; s < 19; ++s) {
-        for (uint32_t k = 0; k < a; ++k) symbols.push_back(lit(static_cast<uint8_t>('A' + s)));
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
-    std::shuffle(symbols.begin(), symbols.end(), std::mt19937(5));
-    return symbols;
-}
-
 const CostCase kCostCases[] = {
     {"empty", [] { return std::vector<Sym>(); }},
     {"one_literal", [] { return std::vector<Sym>(9, lit('Q')); }},

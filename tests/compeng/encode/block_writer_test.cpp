@@ -56,15 +56,7 @@ TEST(BlockWriter, EmptyBlock) {
 // Literal frequencies in the Fibonacci series build a tree deeper than 16
 // levels; the lengths are cut to 16 and must still form a complete code.
 TEST(BlockWriter, DeepTreeIsLengthLimited) {
-    std::vector<Sym> symbols;
-    uint32_t a = 1, b = 1;
-    for (int s = 0; s < 19; ++s) {
-        for (uint32_t k = 0; k < a; ++k) symbols.push_back(lit(static_cast<uint8_t>('A' + s)));
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
-    std::shuffle(symbols.begin(), symbols.end(), std::mt19937(5));
+    const std::vector<Sym> symbols = fibonacci_literals();
     ASSERT_LT(symbols.size(), 14000u);  // one block
     testing::internal::CaptureStderr();
     const Bytes stream = code_symbols(symbols);

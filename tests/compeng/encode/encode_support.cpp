@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -128,6 +129,19 @@ std::string TestJob::capture_bits(const std::function<void()>& f) {
     // The padding is not the caller's.
     if (pending) text.resize(text.size() - 8 + static_cast<size_t>(pending));
     return text;
+}
+
+std::vector<Sym> fibonacci_literals() {
+    std::vector<Sym> symbols;
+    uint32_t a = 1, b = 1;
+    for (int s = 0; s < 19; ++s) {
+        for (uint32_t k = 0; k < a; ++k) symbols.push_back(lit(static_cast<uint8_t>('A' + s)));
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    std::shuffle(symbols.begin(), symbols.end(), std::mt19937(5));
+    return symbols;
 }
 
 Bytes random_bytes(size_t n, uint32_t seed) {

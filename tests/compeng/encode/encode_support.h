@@ -58,6 +58,9 @@ Bytes expand(const std::vector<Sym>& symbols);
 // Deterministic data.
 Bytes random_bytes(size_t n, uint32_t seed);
 Bytes text_bytes(size_t n, uint32_t seed);  // words from a small vocabulary
+// Literals 'A', 'B', ... counted along the Fibonacci series (19 of them, in
+// a shuffled order): their code is a tree deeper than 16 levels.
+std::vector<Sym> fibonacci_literals();
 Bytes run_bytes(size_t n, uint8_t b);
 
 // Selects a match search for the life of the object.
