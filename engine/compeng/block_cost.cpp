@@ -129,9 +129,9 @@ bool raise_to_floor(const uint32_t* count, uint32_t floor, uint32_t* raised) {
 }  // namespace
 
 void tuned_frequencies(Lh5Job& job, const uint32_t* count, uint16_t* freq) {
-    // Tried on the headers of /usr/include and two programs: higher floors
-    // were never the best, and raising every count by a constant instead
-    // saved less.
+    // Tried on a corpus of headers and two programs: higher floors were
+    // never the best, and raising every count by a constant instead saved
+    // less.
     static constexpr uint32_t FLOORS[] = {0, 2, 3, 4, 6, 8, 12, 16};
     static constexpr int GIVE_UP_AFTER = 2;
     uint64_t best = UINT64_MAX;
