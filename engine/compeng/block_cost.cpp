@@ -12,28 +12,9 @@ namespace {
 
 // The bits huf_write_pt_len takes for these lengths.
 uint32_t pt_len_bits(const uint8_t* len, int n, int nbit, int special) {
-    while (n > 0 && len[n - 1] == 0) --n;
-    uint32_t bits = static_cast<uint32_t>(nbit);
-    int i = 0;
-    while (i < n) {
-        const int k = len[i++];
-        bits += k < 7 ? c_len_walk::LENGTH_BITS : static_cast<uint32_t>(k - 3);
-        if (i == special) {
-            while (i < special + 3 && len[i] == 0) ++i;
-            bits += c_len_walk::ZERO_RUN_BITS;
-        }
-    }
+    uint32_t bits = 0;
+    c_len_walk::walk_pt_len(len, n, nbit, special, [&](int k, int) { bits += static_cast<uint32_t>(k); });
     return bits;
-}
-
-// Lengths of the code huf_make_tree builds for counts; returns the root as
-// it does (below n: a single symbol or none).
-template <size_t N>
-int lengths_of(Lh5Job& job, const uint32_t (&count)[N], uint8_t (&len)[N]) {
-    uint16_t freq[2 * N];
-    uint16_t code[N];
-    for (size_t i = 0; i < N; ++i) freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
-    return job.huf_make_tree(static_cast<int>(N), freq, len, code, false);
 }
 
 // Literal/length code lengths for weighing: the two-queue construction over
@@ -86,11 +67,7 @@ int weighing_lengths(Lh5Job& job, const uint32_t* count, uint8_t* len) {
         depth[node] = static_cast<uint8_t>(d > 255 ? 255 : d);
     }
     if (too_deep) {
-        uint16_t freq[2 * LIT_SYMBOLS];
-        uint16_t code[LIT_SYMBOLS];
-        for (int i = 0; i < LIT_SYMBOLS; ++i)
-            freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
-        job.huf_make_tree(LIT_SYMBOLS, freq, len, code, false);
+        code_lengths(job, LIT_SYMBOLS, count, len);
         return used;
     }
     for (int i = 0; i < used; ++i) len[leaf[i].symbol] = depth[i];
@@ -106,7 +83,7 @@ uint64_t literal_code_bits(Lh5Job& job, const uint32_t* count, const uint8_t* c_
     c_len_walk::walk_c_len(
         c_len, [&](int s) { ++t_count[s]; }, [&](int n, int) { bits += static_cast<uint32_t>(n); });
     uint8_t t_len[LEN_SYMBOLS];
-    if (lengths_of(job, t_count, t_len) >= LEN_SYMBOLS)
+    if (code_lengths(job, LEN_SYMBOLS, t_count, t_len) >= LEN_SYMBOLS)
         bits += pt_len_bits(t_len, LEN_SYMBOLS, LEN_COUNT_BITS, LEN_SPECIAL);
     else
         bits += 2 * LEN_COUNT_BITS;
@@ -173,7 +150,7 @@ uint64_t weigh_block(Lh5Job& job, const BlockCounts& counts, bool as_sent) {
         tuned_frequencies(job, counts.symbol, freq);
         root = job.huf_make_tree(LIT_SYMBOLS, freq, c_len, code, false);
     } else if (as_sent) {
-        root = lengths_of(job, counts.symbol, c_len);
+        root = code_lengths(job, LIT_SYMBOLS, counts.symbol, c_len);
     } else {
         root = weighing_lengths(job, counts.symbol, c_len) >= 2 ? LIT_SYMBOLS : 0;
     }
@@ -182,7 +159,7 @@ uint64_t weigh_block(Lh5Job& job, const BlockCounts& counts, bool as_sent) {
     else
         bits += 2 * LEN_COUNT_BITS + 2 * LIT_COUNT_BITS;
     uint8_t p_len[POS_SYMBOLS];
-    if (lengths_of(job, counts.position, p_len) >= POS_SYMBOLS)
+    if (code_lengths(job, POS_SYMBOLS, counts.position, p_len) >= POS_SYMBOLS)
         bits += pt_len_bits(p_len, POS_SYMBOLS, POS_COUNT_BITS, -1);
     else
         bits += 2 * POS_COUNT_BITS;
@@ -212,3 +189,10 @@ uint32_t BlockCounts::symbols() const {
 uint64_t block_bits(Lh5Job& job, const BlockCounts& counts) { return weigh_block(job, counts, true); }
 
 uint64_t plain_block_bits(Lh5Job& job, const BlockCounts& counts) { return weigh_block(job, counts, false); }
+
+int code_lengths(Lh5Job& job, int n, const uint32_t* count, uint8_t* len) {
+    uint16_t freq[2 * LIT_SYMBOLS];
+    uint16_t code[LIT_SYMBOLS];
+    for (int i = 0; i < n; ++i) freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
+    return job.huf_make_tree(n, freq, len, code, false);
+}

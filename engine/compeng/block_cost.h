@@ -33,6 +33,11 @@ uint64_t block_bits(Lh5Job& job, const BlockCounts& counts);
 // enough to compare one cut with another, at a fraction of the cost.
 uint64_t plain_block_bits(Lh5Job& job, const BlockCounts& counts);
 
+// The lengths of the code huf_make_tree builds for the n counts (n at most
+// LIT_SYMBOLS; counts above 65535 taken as 65535), reporting nothing;
+// returns the root as it does (below n: a single symbol or none).
+int code_lengths(Lh5Job& job, int n, const uint32_t* count, uint8_t* len);
+
 // The frequencies a tuned literal/length code is built from: the counts,
 // with every used symbol rarer than some floor raised to it, for the floor
 // whose code takes the fewest bits together with its lengths in the head.

@@ -1,6 +1,7 @@
-// How a block sends its literal/length code lengths: as code-length
-// symbols, with runs of zero lengths folded into counts. The writer sends
-// them, the block cost estimate counts them; both walk them here.
+// How a block sends its code lengths: the literal/length lengths as
+// code-length symbols, with runs of zero lengths folded into counts, and the
+// short tables of the code-length and position codes. The writer sends them,
+// the block cost estimate counts them; both walk them here.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,28 @@ void walk_c_len(const uint8_t* p_len, Emit emit, Extra extra) {
         } else {
             emit(RUN_LONG);
             extra(LIT_COUNT_BITS, run - RUN_LONG_MIN);
+        }
+    }
+}
+
+// Walks a short table (the code-length or position code's lengths) as
+// huf_write_pt_len sends it: put(bits, value) for its count of nbit bits,
+// then for each length, and after `special` lengths (-1: never) the 2-bit
+// count of up to three zero lengths that follow.
+template <typename Put>
+void walk_pt_len(const uint8_t* len, int n, int nbit, int special, Put put) {
+    while (n > 0 && len[n - 1] == 0) --n;
+    put(nbit, n);
+    int i = 0;
+    while (i < n) {
+        const int k = len[i++];
+        if (k < 7)
+            put(LENGTH_BITS, k);
+        else
+            put(k - 3, 0xFFFE);  // k - 4 one bits and a closing zero: 7 is 1110, 16 is twelve ones and a zero
+        if (i == special) {
+            while (i < special + 3 && len[i] == 0) ++i;
+            put(ZERO_RUN_BITS, i - special);
         }
     }
 }

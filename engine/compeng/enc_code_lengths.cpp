@@ -18,22 +18,6 @@ void Lh5Job::huf_write_c_len() {
 }
 
 void Lh5Job::huf_write_pt_len(int n, int nbit, int special) {
-    while (n > 0 && ppt_len[n - 1] == 0) --n;
-    bits_put(nbit, static_cast<uint16_t>(n));
-    int i = 0;
-    while (i < n) {
-        const int k = ppt_len[i++];
-        if (k < 7) {
-            bits_put(c_len_walk::LENGTH_BITS, static_cast<uint16_t>(k));
-        } else {
-            // k - 4 one bits and a closing zero: 7 is 1110, 16 is twelve ones and a zero.
-            bits_put(k - 3, 0xFFFE);
-        }
-        if (i == special) {
-            // Up to three zero lengths right after the special position go
-            // as one 2-bit count.
-            while (i < special + 3 && ppt_len[i] == 0) ++i;
-            bits_put(c_len_walk::ZERO_RUN_BITS, static_cast<uint16_t>(i - special));
-        }
-    }
+    c_len_walk::walk_pt_len(ppt_len, n, nbit, special,
+                            [this](int bits, int value) { bits_put(bits, static_cast<uint16_t>(value)); });
 }

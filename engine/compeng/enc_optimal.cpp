@@ -90,11 +90,8 @@ void estimate(const uint32_t (&count)[N], uint32_t (&cost)[N]) {
 // not counted costs two bits more than the longest.
 template <size_t N>
 void exact(Lh5Job& job, const uint32_t (&count)[N], uint32_t (&cost)[N]) {
-    uint16_t freq[2 * N];
     uint8_t len[N];
-    uint16_t code[N];
-    for (size_t i = 0; i < N; ++i) freq[i] = static_cast<uint16_t>(count[i] > 0xFFFF ? 0xFFFF : count[i]);
-    job.huf_make_tree(static_cast<int>(N), freq, len, code, false);
+    code_lengths(job, static_cast<int>(N), count, len);
     int longest = 0;
     for (size_t i = 0; i < N; ++i)
         if (len[i] > longest) longest = len[i];
@@ -445,13 +442,14 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* 
             chunk.count(steps, counts);
         }
 
+        int coded = chunk.coded_steps(steps);
         BlockCuts cuts;
-        cuts.split(job, chunk, 0, chunk.coded_steps(steps));
+        cuts.split(job, chunk, 0, coded);
         for (int round = 0; round < SPLIT_ROUNDS && cuts.count > 0; ++round) {
             const int regions = cuts.count + 1;
             int first = 0;
             for (int r = 0; r < regions; ++r) {
-                const int last = r < cuts.count ? cuts.cut[r] : chunk.coded_steps(steps);
+                const int last = r < cuts.count ? cuts.cut[r] : coded;
                 counts.clear();
                 chunk.count_steps(first, last, counts);
                 exact(job, counts.symbol, region_costs[r].symbol);
@@ -460,13 +458,13 @@ int lz_encode_optimal(Lh5Job& job, FILE* source, uint32_t limit, const uint8_t* 
                 first = last;
             }
             steps = chunk.parse(region_costs, region_end, regions);
+            coded = chunk.coded_steps(steps);
             cuts.count = 0;
-            cuts.split(job, chunk, 0, chunk.coded_steps(steps));
+            cuts.split(job, chunk, 0, coded);
         }
         // The block still open from before goes on into the chunk's first
         // stretch when one code serves both better than two.
-        if (!joins_open_block(job, chunk, cuts.count > 0 ? cuts.cut[0] : chunk.coded_steps(steps)))
-            job.huf_close_block();
+        if (!joins_open_block(job, chunk, cuts.count > 0 ? cuts.cut[0] : coded)) job.huf_close_block();
         int next_cut = 0;
         int k = 0;
         for (int i = 0; i < steps && k < chunk.n && !job.output_full; ++i) {

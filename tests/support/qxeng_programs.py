@@ -110,3 +110,24 @@ def programs():
     else:
         print("SKIP under Wine: %s" % why)
     return found
+
+
+def checked_run(program, label, args, cwd, failures, want=0):
+    """Runs the program; a status that is not success when want is 0, or
+    success when it is not, goes into failures with the program's output.
+    Returns the completed run."""
+    r = program.run(args, cwd)
+    if (r.returncode == 0) != (want == 0):
+        failures.append("%s: exit status %d:\n%s%s" % (label, r.returncode, r.stdout.decode(errors="replace"),
+                                                      r.stderr.decode(errors="replace")))
+    return r
+
+
+def report(failures):
+    """Prints each failure, or "ok" when there is none; returns the test's
+    exit status."""
+    for f in failures:
+        print("FAIL:", f)
+    if not failures:
+        print("ok")
+    return 1 if failures else 0

@@ -58,11 +58,7 @@ def main():
     failures = []
 
     def run(program, label, args, cwd=work, want=0):
-        r = program.run(args, cwd)
-        if (r.returncode == 0) != (want == 0):
-            failures.append("%s: exit status %d:\n%s%s" % (label, r.returncode, r.stdout.decode(errors="replace"),
-                                                          r.stderr.decode(errors="replace")))
-        return r
+        return qxeng_programs.checked_run(program, label, args, cwd, failures, want)
 
     try:
         build(work)
@@ -97,11 +93,7 @@ def main():
         compare("qxeng.exe a / native x", win_out, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print("FAIL:", f)
-    if not failures:
-        print("ok")
-    return 1 if failures else 0
+    return qxeng_programs.report(failures)
 
 
 if __name__ == "__main__":

@@ -38,10 +38,7 @@ def main():
     failures = []
 
     def run(program, label, args, want=0):
-        r = program.run(args, work)
-        if (r.returncode == 0) != (want == 0):
-            failures.append("%s: exit status %d:\n%s%s" % (label, r.returncode, r.stdout.decode(errors="replace"),
-                                                          r.stderr.decode(errors="replace")))
+        r = qxeng_programs.checked_run(program, label, args, work, failures, want)
         return r.stdout.decode(errors="replace") + r.stderr.decode(errors="replace")
 
     try:
@@ -90,11 +87,7 @@ def main():
                                 % (name, size, listed))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print("FAIL:", f)
-    if not failures:
-        print("ok")
-    return 1 if failures else 0
+    return qxeng_programs.report(failures)
 
 
 if __name__ == "__main__":
