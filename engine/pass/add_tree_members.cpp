@@ -176,17 +176,12 @@ struct TreeWriter {
     }
 };
 
-bool holds_hard_link(const MemberTable& t, Id node) {
-    if (t.has_record(node) && t.is_hard_link(node)) return true;
-    for (Id n = t.first_child(node); n != MemberTable::NONE; n = t.next(n))
-        if (holds_hard_link(t, n)) return true;
-    return false;
-}
-
 }  // namespace
 
 int add_tree_members(TARFILE* archive, const MemberTable& members, TARFILE* loaded_from) {
-    TreeWriter writer{archive, members, loaded_from, holds_hard_link(members, MemberTable::ROOT), {}, {}};
+    const bool has_links = members.any_at_or_below(
+        MemberTable::ROOT, [&](Id n) { return members.has_record(n) && members.is_hard_link(n); });
+    TreeWriter writer{archive, members, loaded_from, has_links, {}, {}};
     if (!writer.walk(MemberTable::ROOT)) return 0;
     // A link whose target is not in the tree at all (removed, or never
     // there) goes in last, as it was.

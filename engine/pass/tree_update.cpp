@@ -105,13 +105,6 @@ int remove_selected(MemberTable& t, Id dir) {
     return here + below;
 }
 
-bool holds_member(const MemberTable& t, Id node) {
-    if (t.has_record(node)) return true;
-    for (Id n = t.first_child(node); n != MemberTable::NONE; n = t.next(n))
-        if (holds_member(t, n)) return true;
-    return false;
-}
-
 void remove_named(UPDATECONTEXT& c, const char** names) {
     MemberTable& t = c.members;
     for (const char** name = names; name && *name; ++name) {
@@ -208,7 +201,9 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
     // removed, the file itself is what the user would remove.
-    if (context->failures == 0 && context->loaded > 0 && !holds_member(context->members, MemberTable::ROOT))
+    if (context->failures == 0 && context->loaded > 0 &&
+        !context->members.any_at_or_below(MemberTable::ROOT,
+                                          [&](Id n) { return context->members.has_record(n); }))
         update_failure(*context, context->path, "would hold no member: remove the file itself instead");
     // A tree that is not what was asked for is not written at all.
     if (context->failures == 0 && !add_tree_members(archive, context->members, context->archive)) {

@@ -79,6 +79,15 @@ public:
     bool is_hard_link(Id node) const;
     std::string linkname(Id node) const;
 
+    // Whether node, or any node below it, is one for which pred says so.
+    template <typename Pred>
+    bool any_at_or_below(Id node, Pred pred) const {
+        if (pred(node)) return true;
+        for (Id n = first_child(node); n != NONE; n = next(n))
+            if (any_at_or_below(n, pred)) return true;
+        return false;
+    }
+
     // Nodes ever made, the root included (removed ones too).
     size_t size() const { return count_; }
 
