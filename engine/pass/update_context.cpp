@@ -165,17 +165,17 @@ void take_directory_entry(TARMEMBER* member) {
 }
 
 std::string tree_stored_name(const char* path) {
-    // A drive prefix ("C:", and another after it) is the first part when it
-    // ends in a ":" and a separator follows, as extraction drops it. A ":"
-    // deeper in the path is part of a name: dropping what comes before it
-    // would rename the member, and another update would rename it again
-    // until it took the name of some other member.
+    // A drive prefix is a first part of one letter and a ":" ("C:/"), and a
+    // second one after it, as extraction drops them. Any other ":" is part
+    // of a name ("abc:/f", "a/x:/f"): dropping what comes before it would
+    // rename the member, and another update would rename it again until it
+    // took the name of some other member.
     const char* p = path;
-    for (;;) {
-        const char* q = p;
-        while (*q && !is_path_separator(static_cast<unsigned char>(*q))) ++q;
-        if (!*q || q == p || q[-1] != ':') break;
-        p = q + 1;
+    for (int drives = 0; drives < 2; ++drives) {
+        if (!std::isalpha(static_cast<unsigned char>(p[0])) || p[1] != ':' ||
+            !is_path_separator(static_cast<unsigned char>(p[2])))
+            break;
+        p += 3;
     }
     std::vector<std::string> parts;
     std::string current;

@@ -181,16 +181,19 @@ def colon_inside_a_name(work):
     """A ":" inside a path is part of a name, not the end of a drive prefix:
     members that differ before it stay two, under their own names, however
     often the archive is changed (the update once took everything up to such
-    a ":" for a drive, and the later of two such members replaced the other)."""
+    a ":" for a drive, and the later of two such members replaced the other),
+    and so does a first part ending in ":" that is no drive letter. Only a
+    drive prefix goes, as extraction drops it."""
     blob = t.rirazo.archive([t.rirazo.member("a/x:/f.txt", b"one\n"),
                              t.rirazo.member("b/x:/f.txt", b"two\n"),
+                             t.rirazo.member("abc:/g.txt", b"three\n"),
                              t.rirazo.member("c:/d.txt", b"drive\n")])
     t.write(work.path("colon.rz"), blob)
     t.write(work.path("src/new.txt"), b"new\n")
     work.ok("add beside colons", "u", "colon.rz", "src/new.txt")
     work.ok("remove beside colons", "d", "colon.rz", "src/new.txt")
     got = {m["name"]: m["data"] for m in t.rirazo_members(work.path("colon.rz"))}
-    if got != {"a/x:/f.txt": b"one\n", "b/x:/f.txt": b"two\n", "d.txt": b"drive\n"}:
+    if got != {"a/x:/f.txt": b"one\n", "b/x:/f.txt": b"two\n", "abc:/g.txt": b"three\n", "d.txt": b"drive\n"}:
         t.fail("a colon inside a name: members %s" % got)
 
 

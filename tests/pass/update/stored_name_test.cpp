@@ -30,6 +30,8 @@ const NameCase NAME_CASES[] = {
     {"dir/", "dir"},         {"name with space/my file", "name with space/my file"},
     {"a:b", "a:b"},          {"c:/d:/x", "x"},
     {"a/b:/c", "a/b:/c"},    {"x:y/b:\\c", "x:y/b:/c"},
+    {"abc:/f", "abc:/f"},    {"1:/f", "1:/f"},
+    {"c:/d:/e:/x", "e:/x"},
 };
 
 TEST(StoredName, MatchesTheNodeTheTreeMakes) {
