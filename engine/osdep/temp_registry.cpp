@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int TEMP_SLOTS = 16;
+// Every new target being decoded holds one, and the members handed out
+// ahead (up to 16 for each of 8 workers) are decoded at once.
+constexpr int TEMP_SLOTS = 256;
 
 // A slot is filled before it is marked used, and unmarked before it is
 // reused, so that a handler running in between sees either nothing or a

@@ -156,9 +156,9 @@ void run_job(DecodeJob& job, PackedSource& source) {
     // Mode, owner and time go onto the completed file before it takes the
     // target's place.
     if (job.outcome.fault == 0 && !job.outcome.sink_failed)
-        job.times_set = apply_file_meta(job.fd, job.meta, job.fd == job.target.unnamed_fd) == 0;
-    // An unnamed file stays open until it is named.
-    if (job.fd != job.target.unnamed_fd && qx_close(job.fd) != 0 && job.write_errno == 0 &&
+        job.times_set = apply_file_meta(job.fd, job.meta, job.fd == job.target.new_fd) == 0;
+    // A new target stays open until it is committed.
+    if (job.fd != job.target.new_fd && qx_close(job.fd) != 0 && job.write_errno == 0 &&
         !job.outcome.sink_failed) {
         // A file system that reports the failed write only now.
         job.write_errno = errno ? errno : EIO;
@@ -216,8 +216,8 @@ bool settle(DecodeJob& job) {
     // Whoever watches learns the file's status from its descriptor while it
     // is still open, once its times are on it: a look by name costs more.
     FileStatus status;
-    const bool status_known = extraction_observed() && job.times_set && w->unnamed_fd >= 0 &&
-                              descriptor_status(w->unnamed_fd, &status) == 0;
+    const bool status_known = extraction_observed() && job.times_set && w->new_fd >= 0 &&
+                              descriptor_status(w->new_fd, &status) == 0;
     if (commit_target_write(w) != 0) {
         ++failed_members;
         return false;
@@ -288,7 +288,7 @@ public:
             }
             for (auto& job : jobs_) wait_untaken(*job);
             for (auto& job : jobs_) {
-                if (job->fd >= 0 && job->fd != job->target.unnamed_fd) qx_close(job->fd);
+                if (job->fd >= 0 && job->fd != job->target.new_fd) qx_close(job->fd);
                 abandon_target_write(&job->target);
             }
             jobs_.clear();
@@ -347,7 +347,7 @@ private:
             } catch (...) {
                 // A run that must end (memory the coder cannot do without)
                 // ends on the pass's thread, when this member is settled.
-                if (job->fd >= 0 && job->fd != job->target.unnamed_fd) qx_close(job->fd);
+                if (job->fd >= 0 && job->fd != job->target.new_fd) qx_close(job->fd);
                 job->fd = -1;
                 job->exit = std::current_exception();
             }
@@ -469,7 +469,8 @@ void decode_into_target(TARFILE* archive, TARMEMBER* member, TargetWrite* w, int
     auto job = std::make_unique<DecodeJob>();
     job->target = *w;
     w->temp_path[0] = '\0';  // the job's now
-    w->unnamed_fd = -1;
+    w->new_fd = -1;
+    w->new_named = false;
     job->fd = fd;
     job->packed = member->size;
     job->plain = member->size_of_file;

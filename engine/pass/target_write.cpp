@@ -125,6 +125,20 @@ int append_old_tail(const char* old_path, const char* new_path) {
     return err;
 }
 
+// A new target made under its own name, which must be free, and noted for
+// removal should the run be interrupted before it is complete; -1 when it
+// cannot be made so (the caller makes another kind of file).
+int make_named_new_file(const char* path) {
+    InterruptsHeld held;  // made and registered as one step
+    const int fd = qx_open(path, O_RDWR | O_CREAT | O_EXCL, NEW_FILE_MODE);
+    if (fd < 0 || temp_register(path)) return fd;
+    // Every slot is taken: a file that an interrupt could leave half
+    // written is not made.
+    qx_close(fd);
+    remove_file(path);
+    return -1;
+}
+
 }  // namespace
 
 bool target_refused(const char* path, const TARFILE* archive, bool existed) {
@@ -149,17 +163,24 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool ke
     w->temp_path[0] = '\0';
     w->keep_tail = keep_tail && !in_place;
     w->target_was_new = !existed;
-    w->unnamed_fd = -1;
+    w->new_fd = -1;
+    w->new_named = false;
     if (fd_out) *fd_out = -1;
     if (in_place) {
         std::snprintf(write_name, PATH_BUF, "%s", path);
         return true;
     }
     if (fd_out && !existed) {
-        const int unnamed = create_unnamed_file(path, NEW_FILE_MODE);
-        if (unnamed >= 0) {
-            w->unnamed_fd = unnamed;
-            *fd_out = unnamed;
+        bool named = true;
+        int fd = make_named_new_file(path);
+        if (fd < 0) {
+            named = false;
+            fd = create_unnamed_file(path, NEW_FILE_MODE);
+        }
+        if (fd >= 0) {
+            w->new_fd = fd;
+            w->new_named = named;
+            *fd_out = fd;
             std::snprintf(write_name, PATH_BUF, "%s", path);
             return true;
         }
@@ -190,16 +211,19 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool ke
 }
 
 int commit_target_write(TargetWrite* w) {
-    if (w->unnamed_fd >= 0) {
+    if (w->new_fd >= 0) {
         // The name was free when the member was begun; should someone have
         // taken it since, theirs stays.
-        int err = name_unnamed_file(w->unnamed_fd, w->final_path);
-        const int closed = qx_close(w->unnamed_fd);
-        w->unnamed_fd = -1;
+        int err = w->new_named ? 0 : name_unnamed_file(w->new_fd, w->final_path);
+        const int closed = qx_close(w->new_fd);
+        w->new_fd = -1;
         if (err == 0 && closed != 0) {
+            // A file system that reports a failed write only now.
             err = errno ? errno : EIO;
             remove_file(w->final_path);
         }
+        if (w->new_named) temp_unregister(w->final_path);
+        w->new_named = false;
         if (err != 0)
             eng_printf("qxeng: %s: %s; the file is left as it was.\n", w->final_path, std::strerror(err));
         return err;
@@ -222,9 +246,14 @@ int commit_target_write(TargetWrite* w) {
 }
 
 void abandon_target_write(TargetWrite* w) {
-    if (w->unnamed_fd >= 0) {
-        qx_close(w->unnamed_fd);  // and the file is gone
-        w->unnamed_fd = -1;
+    if (w->new_fd >= 0) {
+        qx_close(w->new_fd);  // an unnamed file is gone with it
+        w->new_fd = -1;
+        if (w->new_named) {
+            remove_file(w->final_path);
+            temp_unregister(w->final_path);
+            w->new_named = false;
+        }
     }
     if (!w->temp_path[0]) return;
     remove_file(w->temp_path);

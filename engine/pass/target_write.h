@@ -1,10 +1,12 @@
 // How extraction puts a member's bytes on disk without harming what is
-// there: new content goes into a file of its own beside the target and takes
-// the target's place only once it is complete, so that a member that fails
-// (bad data, a full disk, an interrupt) leaves the old file as it was. Where
-// the old file's tail is to be kept, it is copied after the new bytes just
-// before the new file takes the target's place. Only the later parts of a
-// split member are written into the target itself.
+// there: new content for an existing target goes into a file of its own
+// beside it and takes the target's place only once it is complete, so that a
+// member that fails (bad data, a full disk, an interrupt) leaves the old file
+// as it was. Where the old file's tail is to be kept, it is copied after the
+// new bytes just before the new file takes the target's place. A target that
+// did not exist is decoded under its own name, which it takes only while it
+// is free; a member that fails or is interrupted removes it again. Only the
+// later parts of a split member are written into an existing target itself.
 #pragma once
 
 #include "osdep/platform.h"
@@ -15,9 +17,11 @@ struct TargetWrite {
     char final_path[PATH_BUF] = {};
     char temp_path[PATH_BUF] = {};  // empty: the target itself is written
     bool target_was_new = false;    // nothing held the target's name before
-    // A new target written into a file that has no name yet, open here; it
-    // takes the target's name when complete.
-    int unnamed_fd = -1;
+    // A new target, open here while it is decoded: under the target's name
+    // already (new_named: removed again should the member fail), or in a
+    // file that has no name yet and takes the target's name when complete.
+    int new_fd = -1;
+    bool new_named = false;
     bool keep_tail = false;  // the old file's bytes past the new ones stay
 };
 
@@ -39,10 +43,10 @@ bool through_link_made(const char* path);
 // holds past the new bytes be kept. existed says whether anything held the
 // target's name. The chosen name is left in write_name (PATH_BUF bytes).
 // With fd, a fresh file is left open there (read/write) for the caller to
-// write; else it is closed. A target that did not exist is then written
-// into an unnamed file where the system has them: its descriptor stays
-// w's (unnamed_fd) and the caller leaves it open. False, with errno saying
-// why, when no such file can be made.
+// write; else it is closed. A target that did not exist is then made under
+// its own name while that is free, or else as an unnamed file where the
+// system has them: its descriptor stays w's (new_fd) and the caller leaves
+// it open. False, with errno saying why, when no such file can be made.
 bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name,
                         bool existed, int* fd = nullptr);
 // Puts the completed file in the target's place (the old tail copied first

@@ -3,6 +3,7 @@ written beside it and takes its place only when complete; a run that selects
 nothing writes nothing; an interrupted run (SIGINT, SIGTERM, SIGHUP) leaves
 the old archive and files and no file of its own behind."""
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -146,6 +147,38 @@ class InterruptsLeaveEverythingAsItWas(unittest.TestCase):
                         self.assertEqual(tree(s.path("d")), {"src", "src/f"})
                         self.assertEqual(own_files(s), set())
 
+    def test_interrupted_extraction_leaves_no_part_of_a_new_file(self):
+        # A new target is decoded under its own name; cut off mid-way, it
+        # goes again, whichever signal ends the run, on one thread or more.
+        with rz.Scratch() as s:
+            plain = b"".join(b"%d line of text\n" % (i * i) for i in range(1000000))
+            write(s.path("src", "big"), plain)
+            r = qx(["a", "big.rz", "src/big"], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            target = s.path("d", "src", "big")
+            for sig in self.SIGNALS:
+                for threads in ("1", "4"):
+                    with self.subTest(signal=sig, threads=threads):
+                        for _ in range(5):
+                            p = self.start(["x", "-y", "-j", threads, "big.rz", s.path("d")], s)
+                            # Stopped as soon as the file shows: the decoding
+                            # takes far longer than this look.
+                            deadline = time.monotonic() + 20
+                            while not os.path.exists(target) and p.poll() is None and time.monotonic() < deadline:
+                                pass
+                            os.kill(p.pid, signal.SIGSTOP)
+                            midway = os.path.exists(target) and os.path.getsize(target) < len(plain)
+                            p.send_signal(sig)
+                            os.kill(p.pid, signal.SIGCONT)
+                            p.communicate(timeout=20)
+                            if midway:
+                                break
+                            shutil.rmtree(s.path("d"), ignore_errors=True)
+                        self.assertTrue(midway, "the run was never stopped inside the member")
+                        self.assertEqual(p.returncode, -sig)
+                        self.assertEqual(tree(s.path("d")), {"src"})
+                        self.assertEqual(own_files(s), set())
+                        shutil.rmtree(s.path("d"))
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@ replaced, not followed; link members never empty a file; the archive being
 read is never written over; a member that fails leaves the old file as it
 was, and a partial file never gets the member's time."""
 import os
+import shutil
 import tarfile
 import unittest
 
@@ -157,6 +158,41 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
             self.assertEqual(snapshot(old), before)
             self.assertEqual(read(s.path("d", "small")), b"s" * 10)
             self.assertEqual(tree(s.path("d")), {"big", "small"})
+
+
+class NewFilesAppearOnlyWhole(unittest.TestCase):
+    def test_a_new_file_whose_member_fails_is_removed(self):
+        # A new target is decoded under its own name: a member that fails
+        # takes it away again, with one thread or several, and the members
+        # after it are still extracted.
+        import resource
+        import signal
+        with rz.Scratch() as s:
+            write(s.path("src", "f.txt"), b"new content of the file\n" * 2000)
+            write(s.path("src", "g.txt"), b"the next member\n")
+            r = qx(["a", "good.rz", "src/f.txt", "src/g.txt"], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            good = read(s.path("good.rz"))
+            mid = good.index(b"src/g.txt") // 2
+            bad = good[:mid] + bytes(b ^ 0x5A for b in good[mid:mid + 16]) + good[mid + 16:]
+
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
+
+            cases = (("bad data", bad, None, {"src", "src/g.txt"}),
+                     ("cut short", good[:mid], None, {"src"}),
+                     ("no room", good, limit, {"src", "src/g.txt"}))
+            for label, data, preexec, left in cases:
+                for threads in ("1", "4"):
+                    with self.subTest(case=label, threads=threads):
+                        write(s.path("this.rz"), data)
+                        r = qx(["x", "-y", "-j", threads, "this.rz", s.path("d" + label)], s.dir, env=s.env,
+                               preexec_fn=preexec)
+                        self.assertNotEqual(r.returncode, 0, text(r))
+                        self.assertEqual(tree(s.path("d" + label)), left, text(r))
+                        self.assertEqual(os.listdir(s.tmp), [])
+                        shutil.rmtree(s.path("d" + label))
 
 
 class FullDiskFailsTheMemberOnly(unittest.TestCase):
