@@ -15,6 +15,7 @@
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
+#include "osdep/named_new_file.h"
 #include "osdep/paths.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
@@ -130,7 +131,7 @@ int append_old_tail(const char* old_path, const char* new_path) {
 // cannot be made so (the caller makes another kind of file).
 int make_named_new_file(const char* path) {
     InterruptsHeld held;  // made and registered as one step
-    const int fd = qx_open(path, O_RDWR | O_CREAT | O_EXCL, NEW_FILE_MODE);
+    const int fd = create_named_new_file(path, NEW_FILE_MODE);
     if (fd < 0 || temp_register(path)) return fd;
     // Every slot is taken: a file that an interrupt could leave half
     // written is not made.

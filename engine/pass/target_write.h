@@ -4,9 +4,10 @@
 // member that fails (bad data, a full disk, an interrupt) leaves the old file
 // as it was. Where the old file's tail is to be kept, it is copied after the
 // new bytes just before the new file takes the target's place. A target that
-// did not exist is decoded under its own name, which it takes only while it
-// is free; a member that fails or is interrupted removes it again. Only the
-// later parts of a split member are written into an existing target itself.
+// did not exist is decoded under its own name where the system can remove it
+// while it is open, taking the name only while it is free; a member that
+// fails or is interrupted removes it again. Only the later parts of a split
+// member are written into an existing target itself.
 #pragma once
 
 #include "osdep/platform.h"
@@ -44,9 +45,10 @@ bool through_link_made(const char* path);
 // target's name. The chosen name is left in write_name (PATH_BUF bytes).
 // With fd, a fresh file is left open there (read/write) for the caller to
 // write; else it is closed. A target that did not exist is then made under
-// its own name while that is free, or else as an unnamed file where the
-// system has them: its descriptor stays w's (new_fd) and the caller leaves
-// it open. False, with errno saying why, when no such file can be made.
+// its own name while that is free (where the system allows), or else as an
+// unnamed file where the system has them: its descriptor stays w's (new_fd)
+// and the caller leaves it open. False, with errno saying why, when no file
+// can be made.
 bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool keep_tail, char* write_name,
                         bool existed, int* fd = nullptr);
 // Puts the completed file in the target's place (the old tail copied first
