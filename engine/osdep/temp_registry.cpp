@@ -27,6 +27,9 @@ struct Slot {
     volatile std::sig_atomic_t used;
 };
 Slot slots[TEMP_SLOTS];
+// Slots from here on are all free: a new target is registered and let go
+// for every file extracted, and most runs hold only a few at a time.
+int slots_reached = 0;
 
 // The run's files by whole path and by last part, under the platform's
 // rule for names; the last parts let a walk pass over all other names
@@ -96,21 +99,29 @@ void forget_temp_history() {
 
 bool temp_register(const char* path) {
     if (!path || !*path || std::strlen(path) >= PATH_BUF) return false;
-    for (Slot& s : slots)
-        if (s.used && std::strcmp(s.path, path) == 0) return true;
-    for (Slot& s : slots) {
-        if (s.used) continue;
-        std::memcpy(s.path, path, std::strlen(path) + 1);
-        s.used = 1;
-        return true;
+    Slot* free_slot = nullptr;
+    for (int i = 0; i < slots_reached; ++i) {
+        Slot& s = slots[i];
+        if (!s.used) {
+            if (!free_slot) free_slot = &s;
+        } else if (std::strcmp(s.path, path) == 0) {
+            return true;
+        }
     }
-    return false;
+    if (!free_slot) {
+        if (slots_reached == TEMP_SLOTS) return false;
+        free_slot = &slots[slots_reached++];
+    }
+    std::memcpy(free_slot->path, path, std::strlen(path) + 1);
+    free_slot->used = 1;
+    return true;
 }
 
 void temp_unregister(const char* path) {
     if (!path) return;
-    for (Slot& s : slots)
-        if (s.used && std::strcmp(s.path, path) == 0) s.used = 0;
+    for (int i = 0; i < slots_reached; ++i)
+        if (slots[i].used && std::strcmp(slots[i].path, path) == 0) slots[i].used = 0;
+    while (slots_reached > 0 && !slots[slots_reached - 1].used) --slots_reached;
 }
 
 void remove_registered_temps() {
