@@ -51,3 +51,14 @@ def write(path, data, mtime=None):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def file_size_limit(limit):
+    """What a child runs before qxeng: no file it writes may pass limit
+    bytes, and a write past it fails (EFBIG) instead of ending the run."""
+    def apply():
+        import resource
+        import signal
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply

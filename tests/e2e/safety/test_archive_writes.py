@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from safety_lib import QXENG, qx, read, rz, snapshot, text, tree, write
+from safety_lib import QXENG, file_size_limit, qx, read, rz, snapshot, text, tree, write
 
 
 def own_files(s):
@@ -42,15 +42,12 @@ class NewArchiveTakesItsPlaceWhenComplete(unittest.TestCase):
                     self.assertEqual(own_files(s), set())
 
     def test_a_write_that_fails_keeps_the_old_archive(self):
-        import resource
         with rz.Scratch() as s:
             write(s.path("keep.rz"), b"an archive the user keeps\n")
             before = snapshot(s.path("keep.rz"))
             write(s.path("big.bin"), os.urandom(400000))
 
-            def limit():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+            limit = file_size_limit(100000)
 
             r = qx(["a", "-y", "-0", "keep.rz", "big.bin"], s.dir, env=s.env, preexec_fn=limit)
             self.assertNotEqual(r.returncode, 0, text(r))

@@ -1,13 +1,11 @@
 """qxeng run takes a built-in only for its exact name, and qxeng cp / mv
 refuse to put a file onto itself; a copy that does not fit leaves nothing."""
 import os
-import resource
 import shutil
-import signal
 import subprocess
 import unittest
 
-from safety_lib import QXENG, qx, read, rz, text, tree, write
+from safety_lib import QXENG, file_size_limit, qx, read, rz, text, tree, write
 
 
 class BuiltinsByExactName(unittest.TestCase):
@@ -89,10 +87,7 @@ class CopyOfAnUnreadableFile(unittest.TestCase):
 class CopyOnAFullDisk(unittest.TestCase):
     def test_a_copy_that_does_not_fit_is_named_and_leaves_nothing(self):
         limit = 100000
-
-        def small_disk():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        small_disk = file_size_limit(limit)
 
         with rz.Scratch() as s:
             big = bytes(range(256)) * (3 * limit // 256)

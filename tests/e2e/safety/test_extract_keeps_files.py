@@ -7,7 +7,7 @@ import shutil
 import tarfile
 import unittest
 
-from safety_lib import qx, read, rz, snapshot, text, tree, write
+from safety_lib import file_size_limit, qx, read, rz, snapshot, text, tree, write
 
 OLD_TIME = 600000000  # 1989: older than every member, so the newer question stays out
 
@@ -138,17 +138,13 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
             self.assertEqual(tree(s.path("d")), {"f"})
 
     def test_a_full_file_size_limit_fails_the_member_by_name_and_goes_on(self):
-        import resource
-        import signal
         with rz.Scratch() as s:
             a = s.write("a.rzo", rz.archive([rz.member("big", b"b" * 300000),
                                             rz.member("small", b"s" * 10)]))
             old = write(s.path("d", "big"), b"old big\n", OLD_TIME)
             before = snapshot(old)
 
-            def limit():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (200000, 200000))
+            limit = file_size_limit(200000)
 
             r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env, preexec_fn=limit)
             self.assertNotEqual(r.returncode, 0)
@@ -165,8 +161,6 @@ class NewFilesAppearOnlyWhole(unittest.TestCase):
         # A new target is decoded under its own name: a member that fails
         # takes it away again, with one thread or several, and the members
         # after it are still extracted.
-        import resource
-        import signal
         with rz.Scratch() as s:
             write(s.path("src", "f.txt"), b"new content of the file\n" * 2000)
             write(s.path("src", "g.txt"), b"the next member\n")
@@ -176,9 +170,7 @@ class NewFilesAppearOnlyWhole(unittest.TestCase):
             mid = good.index(b"src/g.txt") // 2
             bad = good[:mid] + bytes(b ^ 0x5A for b in good[mid:mid + 16]) + good[mid + 16:]
 
-            def limit():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
+            limit = file_size_limit(20000)
 
             cases = (("bad data", bad, None, {"src", "src/g.txt"}),
                      ("cut short", good[:mid], None, {"src"}),
@@ -199,8 +191,6 @@ class FullDiskFailsTheMemberOnly(unittest.TestCase):
     def test_a_compressed_member_that_does_not_fit(self):
         # Decoded bytes that find no room fail their member by name with the
         # system's reason; the run goes on to the members after it.
-        import resource
-        import signal
         with rz.Scratch() as s:
             write(s.path("src", "big"), b"\0" * 400000)
             write(s.path("src", "small"), b"small\n")
@@ -209,9 +199,7 @@ class FullDiskFailsTheMemberOnly(unittest.TestCase):
             old = write(s.path("d", "src", "big"), b"old big\n", OLD_TIME)
             before = snapshot(old)
 
-            def limit():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (200000, 200000))
+            limit = file_size_limit(200000)
 
             r = qx(["x", "-y", "c.rz", s.path("d")], s.dir, env=s.env, preexec_fn=limit)
             self.assertEqual(r.returncode, 1, text(r))
