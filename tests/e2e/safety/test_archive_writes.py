@@ -47,9 +47,7 @@ class NewArchiveTakesItsPlaceWhenComplete(unittest.TestCase):
             before = snapshot(s.path("keep.rz"))
             write(s.path("big.bin"), os.urandom(400000))
 
-            limit = file_size_limit(100000)
-
-            r = qx(["a", "-y", "-0", "keep.rz", "big.bin"], s.dir, env=s.env, preexec_fn=limit)
+            r = qx(["a", "-y", "-0", "keep.rz", "big.bin"], s.dir, env=s.env, preexec_fn=file_size_limit(100000))
             self.assertNotEqual(r.returncode, 0, text(r))
             self.assertEqual(snapshot(s.path("keep.rz")), before)
             self.assertEqual(own_files(s), set())

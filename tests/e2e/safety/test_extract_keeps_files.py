@@ -144,9 +144,7 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
             old = write(s.path("d", "big"), b"old big\n", OLD_TIME)
             before = snapshot(old)
 
-            limit = file_size_limit(200000)
-
-            r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env, preexec_fn=limit)
+            r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env, preexec_fn=file_size_limit(200000))
             self.assertNotEqual(r.returncode, 0)
             # Named with the system's reason (a short write says what it can).
             self.assertRegex(text(r), r"qxeng: %s: (File too large|No space left on device); not extracted\." %
@@ -170,11 +168,9 @@ class NewFilesAppearOnlyWhole(unittest.TestCase):
             mid = good.index(b"src/g.txt") // 2
             bad = good[:mid] + bytes(b ^ 0x5A for b in good[mid:mid + 16]) + good[mid + 16:]
 
-            limit = file_size_limit(20000)
-
             cases = (("bad data", bad, None, {"src", "src/g.txt"}),
                      ("cut short", good[:mid], None, {"src"}),
-                     ("no room", good, limit, {"src", "src/g.txt"}))
+                     ("no room", good, file_size_limit(20000), {"src", "src/g.txt"}))
             for label, data, preexec, left in cases:
                 for threads in ("1", "4"):
                     with self.subTest(case=label, threads=threads):
@@ -199,9 +195,7 @@ class FullDiskFailsTheMemberOnly(unittest.TestCase):
             old = write(s.path("d", "src", "big"), b"old big\n", OLD_TIME)
             before = snapshot(old)
 
-            limit = file_size_limit(200000)
-
-            r = qx(["x", "-y", "c.rz", s.path("d")], s.dir, env=s.env, preexec_fn=limit)
+            r = qx(["x", "-y", "c.rz", s.path("d")], s.dir, env=s.env, preexec_fn=file_size_limit(200000))
             self.assertEqual(r.returncode, 1, text(r))
             self.assertIn("qxeng: %s: File too large; not extracted." % s.path("d", "src", "big"), text(r))
             self.assertNotIn("Fatal", text(r))
