@@ -18,7 +18,7 @@ int make_hard_link(const char* existing, const char* path);
 // The link's own time, not its target's.
 int set_link_time(const char* path, int64_t modification_time);
 int set_owner(const char* path, int64_t uid, int64_t gid, bool link_itself);
-// The same for the file open on fd: a file that has no name yet.
+// The same for the file open on fd (one that may have no name yet).
 int set_descriptor_mode(int fd, uint32_t permission_bits);
 int set_descriptor_owner(int fd, int64_t uid, int64_t gid);
 // The user and group names of the ids ("" when unknown), and the ids of
