@@ -180,6 +180,11 @@ void BlockCounts::add(const BlockCounts& other) {
     for (int i = 0; i < POS_SYMBOLS; ++i) position[i] += other.position[i];
 }
 
+void BlockCounts::subtract(const BlockCounts& other) {
+    for (int i = 0; i < LIT_SYMBOLS; ++i) symbol[i] -= other.symbol[i];
+    for (int i = 0; i < POS_SYMBOLS; ++i) position[i] -= other.position[i];
+}
+
 uint32_t BlockCounts::symbols() const {
     uint32_t n = 0;
     for (uint32_t c : symbol) n += c;

@@ -18,6 +18,7 @@ struct BlockCounts {
 
     void clear();
     void add(const BlockCounts& other);
+    void subtract(const BlockCounts& other);  // other counts a part of these
     uint32_t symbols() const;
 };
 

@@ -291,8 +291,7 @@ struct BlockCuts {
                 left.clear();
                 chunk.count_steps(first, at, left);
                 Counts right = whole;
-                for (int i = 0; i < LIT_SYMBOLS; ++i) right.symbol[i] -= left.symbol[i];
-                for (int i = 0; i < POS_SYMBOLS; ++i) right.position[i] -= left.position[i];
+                right.subtract(left);
                 const uint64_t bits = plain_block_bits(job, left) + plain_block_bits(job, right);
                 if (bits < round_best) {
                     round_best = bits;

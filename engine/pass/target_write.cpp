@@ -172,12 +172,9 @@ bool begin_target_write(TargetWrite* w, const char* path, bool in_place, bool ke
         return true;
     }
     if (fd_out && !existed) {
-        bool named = true;
         int fd = make_named_new_file(path);
-        if (fd < 0) {
-            named = false;
-            fd = create_unnamed_file(path, NEW_FILE_MODE);
-        }
+        const bool named = fd >= 0;
+        if (!named) fd = create_unnamed_file(path, NEW_FILE_MODE);
         if (fd >= 0) {
             w->new_fd = fd;
             w->new_named = named;

@@ -166,10 +166,10 @@ void take_directory_entry(TARMEMBER* member) {
 
 std::string tree_stored_name(const char* path) {
     // A drive prefix is a first part of one letter and a ":" ("C:/"), and a
-    // second one after it, as extraction drops them. Any other ":" is part
-    // of a name ("abc:/f", "a/x:/f"): dropping what comes before it would
-    // rename the member, and another update would rename it again until it
-    // took the name of some other member.
+    // second one after it; extraction drops those too. Any other ":" is kept
+    // as part of a name ("abc:/f", "a/x:/f", "a:b"): dropping what comes
+    // before it would rename the member, and another update would rename it
+    // again until it took the name of some other member.
     const char* p = path;
     for (int drives = 0; drives < 2; ++drives) {
         if (!std::isalpha(static_cast<unsigned char>(p[0])) || p[1] != ':' ||
