@@ -49,6 +49,7 @@ sum_each() {
   local list=$1
   shift
   [ -s "$list" ] || { echo 0; return; }
+  # shellcheck disable=SC2016 # the inner shell expands these, once per file
   xargs -d '\n' -P "$jobs" -n 16 sh -c 'cmd=$1; shift; for f; do $cmd < "$f" | wc -c; done' _ "$*" < "$list" |
     awk '{ s += $1 } END { print s + 0 }'
 }
