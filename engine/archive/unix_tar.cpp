@@ -204,12 +204,20 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             size -= map_bytes;
             if (size < 0) return fail(ERR_BAD_TAR);
         }
-        const bool directory = t == TAR_TYPE_DIR || t == TAR_TYPE_GNU_DUMPDIR;
+        // A directory holds no data, whatever its size field says: bsdtar
+        // reads the next header right after it, and so does GNU tar when it
+        // extracts. A plain file's header whose name ends in "/" is how the
+        // oldest archives mark a directory, and is read as one. A GNU dump
+        // directory lists its contents as data.
+        const bool old_directory = (t == TAR_TYPE_FILE || t == TAR_TYPE_OLD_FILE) && !name.empty() &&
+                                   name.back() == '/' && !pending.sparse.present;
+        const bool plain_directory = t == TAR_TYPE_DIR || old_directory;
+        const bool directory = plain_directory || t == TAR_TYPE_GNU_DUMPDIR;
         const bool link = t == TAR_TYPE_HARD_LINK || t == TAR_TYPE_SYMLINK;
         const bool device = t == TAR_TYPE_CHAR_DEV || t == TAR_TYPE_BLOCK_DEV || t == TAR_TYPE_FIFO;
         // Every other type holds data (one this reader does not know reads
         // as a plain file, as POSIX asks).
-        const int64_t data_size = link || device ? 0 : size;
+        const int64_t data_size = link || device || plain_directory ? 0 : size;
         if (t == TAR_TYPE_GNU_VOLUME) {
             // A volume label names the archive, not a file.
             pass_over_quietly(data_size);
@@ -244,9 +252,10 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             pass_over_quietly(data_size);
             raw.clear();
         }
-        // A link header that claims data would, copied as it is, promise
-        // bytes that the copy does not hold: such a member gets a new one.
-        if (link && size != 0) raw.clear();
+        // A link or directory header that claims data would, copied as it
+        // is, promise bytes that the copy does not hold: such a member gets
+        // a new one.
+        if ((link || plain_directory) && size != 0) raw.clear();
         if (directory && (name.empty() || name.back() != '/')) name += '/';
         if (name.size() >= PATH_BUF) {
             pass_over(name, "the name is too long for this engine", 0);

@@ -121,6 +121,15 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
     return Decision::Write;
 }
 
+// Whether the member is a directory: by its mode where it has one, else by
+// its attributes or, as old archives mark one, a name that ends in a
+// separator.
+bool member_is_directory(const TARMEMBER* m) {
+    if (m->meta.has_mode) return (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR;
+    const size_t n = std::strlen(m->name);
+    return (m->attr & FA_DIREC) != 0 || (n > 0 && is_path_separator(m->name[n - 1]));
+}
+
 int skip_member(TARFILE* archive, TARMEMBER* member, const char* path) {
     if (engine_state->verbose) eng_printf("Skipping %s ...\n", path);
     tar_skip_member(archive, member);
@@ -281,7 +290,20 @@ int extract_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx)
     if (magic_strcat_slash(path, member->name, name_prefix) != MAGIC_OK)
         return pass_over_failed(archive, member);
     remove_dot_segments(path);
-    if (path[0] == '\0') return 0;
+    // A name that comes to nothing once its drive, separators and dot
+    // parts are gone ("C:", "/", "./") names the destination itself. A
+    // directory member says no more than that it is there; any other member
+    // has no name of its own to go under. Either way its data is passed
+    // over, or it would be read as the next header.
+    if (path[0] == '\0' || (pathnameisdir(path) && !member_is_directory(member))) {
+        if (member_is_directory(member)) {
+            tar_skip_member(archive, member);
+            return engine_state->error != 0 ? 1 : 0;
+        }
+        eng_printf("Skipping %s: its name leaves no file to extract it to.\n",
+                   printable_name(member->name).c_str());
+        return pass_over_failed(archive, member);
+    }
     const int32_t kind = member->nm1 & NM1_KIND_MASK;
     // Every target counts as met, whatever becomes of it.
     const bool surely_free = claim_target_name(path);

@@ -139,6 +139,9 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
         fail_with(m, path, err == EISDIR ? "a directory stands at its name" : std::strerror(err));
         return SpecialResult::Failed;
     }
+    // A second name of a symbolic link is a link like the first: whatever
+    // was found free of links under that name no longer is.
+    if (is_symbolic_link(path)) note_link_made(path);
     tell_file_placed(path, was_new);
     return SpecialResult::Done;
 }

@@ -45,6 +45,34 @@ class LinksAreNeverFollowed(unittest.TestCase):
             qx(["x", "-y", t, s.path("d")], s.dir, env=s.env)
             self.assertEqual(os.listdir(s.path("outside")), [])
 
+    def test_a_second_name_of_a_link_the_archive_made_is_not_gone_through(self):
+        # The member before the hard link looks at h/ while h is still a
+        # plain file; once h is a second name of the link l, nothing may be
+        # written through it, with one thread or several.
+        import io
+        with rz.Scratch() as s:
+            outside = s.path("outside")
+            victim = write(os.path.join(outside, "victim"), b"precious\n")
+            before = snapshot(victim)
+            t = s.path("evil.tar")
+            with tarfile.open(t, "w", format=tarfile.USTAR_FORMAT) as tf:
+                for name, kind, link, data in (("l", tarfile.SYMTYPE, outside, b""),
+                                               ("h", tarfile.REGTYPE, "", b"file\n"),
+                                               ("h/x.txt", tarfile.REGTYPE, "", b"x\n"),
+                                               ("h", tarfile.LNKTYPE, "l", b""),
+                                               ("h/victim", tarfile.REGTYPE, "", b"pwned\n")):
+                    info = tarfile.TarInfo(name)
+                    info.type, info.linkname, info.size = kind, link, len(data)
+                    tf.addfile(info, io.BytesIO(data))
+            for threads in ("1", "4"):
+                with self.subTest(threads=threads):
+                    shutil.rmtree(s.path("d"), ignore_errors=True)
+                    r = qx(["x", "-y", "-j", threads, t, s.path("d")], s.dir, env=s.env)
+                    self.assertEqual(r.returncode, 1, text(r))
+                    self.assertIn("h/victim lies beyond a symbolic link", text(r))
+                    self.assertEqual(snapshot(victim), before)
+                    self.assertEqual(os.listdir(outside), ["victim"])
+
     def test_link_members_and_repeated_names_never_empty_a_file(self):
         with rz.Scratch() as s:
             t = s.path("twice.tar")
@@ -65,6 +93,77 @@ class LinksAreNeverFollowed(unittest.TestCase):
             self.assertEqual(r.returncode, 0, text(r))
             self.assertEqual(read(s.path("d", "a")), b"second\n")
             self.assertNotEqual(os.path.getsize(s.path("d", "b")), 0)
+
+
+def raw_tar_header(name, kind, size):
+    """A ustar header as a hostile archive may hold it: the size field says
+    what it is given, whatever the kind of member."""
+    h = bytearray(512)
+    h[0:len(name)] = name.encode()
+    h[100:108] = b"0000644\0"
+    h[108:116] = h[116:124] = b"0000000\0"
+    h[124:136] = b"%011o\0" % size
+    h[136:148] = b"%011o\0" % 1500000000
+    h[148:156] = b" " * 8
+    h[156:157] = kind
+    h[257:265] = b"ustar\x0000"
+    h[148:156] = b"%06o\0 " % sum(h)
+    return bytes(h)
+
+
+def raw_tar_member(name, kind, data, size=None):
+    pad = b"\0" * (-len(data) % 512)
+    return raw_tar_header(name, kind, len(data) if size is None else size) + data + pad
+
+
+class EveryReaderSeesTheSameMembers(unittest.TestCase):
+    """Where a header's fields could make the data of one member the next
+    header, qxeng reads what GNU tar and bsdtar read: no member hides in
+    another's data."""
+
+    def test_a_member_whose_name_comes_to_nothing_keeps_its_data_to_itself(self):
+        # A file's name that comes to nothing names no file: it is passed
+        # over, data and all. A name that ends in "/" marks a directory
+        # (the destination itself here), which holds no data: what follows
+        # is the next member, as bsdtar reads it.
+        hidden = raw_tar_member("smuggled.txt", b"0", b"hidden\n")
+        for name, status, found in (("C:", 1, {"b.txt"}), (".", 1, {"b.txt"}),
+                                    ("/", 0, {"smuggled.txt", "b.txt"}),
+                                    ("./", 0, {"smuggled.txt", "b.txt"}),
+                                    ("C:/", 0, {"smuggled.txt", "b.txt"})):
+            for into_current in (True, False):
+                with self.subTest(name=name, into_current=into_current), rz.Scratch() as s:
+                    t = write(s.path("a.tar"), raw_tar_member(name, b"0", hidden) +
+                              raw_tar_member("b.txt", b"0", b"b\n") + b"\0" * 1024)
+                    os.makedirs(s.path("d"))
+                    os.chmod(s.path("d"), 0o755)
+                    if into_current:
+                        r = qx(["x", "-y", t], s.path("d"), env=s.env)
+                    else:
+                        r = qx(["x", "-y", t, s.path("d")], s.dir, env=s.env)
+                    self.assertEqual(r.returncode, status, text(r))
+                    self.assertEqual(tree(s.path("d")), found)
+                    if status:
+                        self.assertIn("its name leaves no file to extract it to", text(r))
+                        self.assertEqual(os.stat(s.path("d")).st_mode & 0o777, 0o755)
+
+    def test_a_directory_header_that_claims_data_has_none(self):
+        with rz.Scratch() as s:
+            inner = raw_tar_member("smuggled.txt", b"0", b"seen by tar\n")
+            t = write(s.path("a.tar"), raw_tar_header("d/", b"5", len(inner)) + inner +
+                      raw_tar_member("b.txt", b"0", b"b\n") + b"\0" * 1024)
+            r = qx(["x", "-y", t, s.path("out")], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            self.assertEqual(tree(s.path("out")), {"d", "smuggled.txt", "b.txt"})
+            self.assertEqual(read(s.path("out", "smuggled.txt")), b"seen by tar\n")
+            # The update keeps every member and writes the directory's
+            # header anew, without the data it claimed.
+            write(s.path("new.txt"), b"new\n")
+            r = qx(["u", "a.tar", "new.txt"], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 0, text(r))
+            with tarfile.open(t) as tf:
+                self.assertEqual([(m.name, m.size) for m in tf.getmembers()],
+                                 [("d", 0), ("smuggled.txt", 12), ("b.txt", 2), ("new.txt", 4)])
 
 
 class TheArchiveIsNeverOverwritten(unittest.TestCase):
