@@ -32,6 +32,9 @@ constexpr int64_t EXTENSION_MAX = 1 << 20;
 struct Pending {
     std::string name, linkname, uname, gname;
     bool has_name = false, has_link = false, has_size = false, has_mtime = false;
+    // A pax name or link target outranks a GNU long one, in whichever
+    // order they come, as GNU tar and bsdtar both take it.
+    bool pax_name = false, pax_link = false;
     bool has_uid = false, has_gid = false, has_uname = false, has_gname = false;
     int64_t size = 0, mtime = 0, uid = 0, gid = 0;
     PaxSparse sparse;
@@ -78,10 +81,10 @@ bool take_pax(const std::string& data, Pending* p) {
         const std::string& value = r.second;
         if (key == "path") {
             p->name = value;
-            p->has_name = true;
+            p->has_name = p->pax_name = true;
         } else if (key == "linkpath") {
             p->linkname = value;
-            p->has_link = true;
+            p->has_link = p->pax_link = true;
         } else if (key == "size") {
             if (!parse_decimal(value, &p->size)) return false;
             p->has_size = true;
@@ -170,10 +173,10 @@ int UNIXTARFILE::read_one_header(TARMEMBER* m) {
             if (t == TAR_TYPE_GNU_LONG_NAME || t == TAR_TYPE_GNU_LONG_LINK) {
                 // GNU long names: NUL-terminated text.
                 std::string text = data.substr(0, data.find('\0'));
-                if (t == TAR_TYPE_GNU_LONG_NAME) {
+                if (t == TAR_TYPE_GNU_LONG_NAME && !pending.pax_name) {
                     pending.name = text;
                     pending.has_name = true;
-                } else {
+                } else if (t == TAR_TYPE_GNU_LONG_LINK && !pending.pax_link) {
                     pending.linkname = text;
                     pending.has_link = true;
                 }

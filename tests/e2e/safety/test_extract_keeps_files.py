@@ -147,6 +147,19 @@ class EveryReaderSeesTheSameMembers(unittest.TestCase):
                         self.assertIn("its name leaves no file to extract it to", text(r))
                         self.assertEqual(os.stat(s.path("d")).st_mode & 0o777, 0o755)
 
+    def test_a_pax_name_outranks_a_gnu_long_one_in_either_order(self):
+        record = b"path=pax-name.txt\n"
+        record = b"%d %s" % (len(record) + 3, record)
+        pax = raw_tar_member("././@PaxHeader", b"x", record)
+        gnu = raw_tar_member("././@LongLink", b"L", b"gnu-name.txt\0")
+        for order in ((pax, gnu), (gnu, pax)):
+            with self.subTest(pax_first=order[0] is pax), rz.Scratch() as s:
+                t = write(s.path("a.tar"), b"".join(order) + raw_tar_member("short", b"0", b"data\n") +
+                          b"\0" * 1024)
+                r = qx(["x", "-y", t, s.path("out")], s.dir, env=s.env)
+                self.assertEqual(r.returncode, 0, text(r))
+                self.assertEqual(tree(s.path("out")), {"pax-name.txt"})
+
     def test_a_directory_header_that_claims_data_has_none(self):
         with rz.Scratch() as s:
             inner = raw_tar_member("smuggled.txt", b"0", b"seen by tar\n")
