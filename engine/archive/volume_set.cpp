@@ -66,6 +66,7 @@ void hold_volume(TARFILE* a) {
 }
 
 bool place_held_volumes() {
+    InterruptsHeld held_interrupts;  // the set takes its names whole
     bool placed = true;
     for (const HeldVolume& held : held_volumes) {
         // After a volume that could not take its name, the rest would only

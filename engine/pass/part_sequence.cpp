@@ -40,7 +40,7 @@ PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incom
     // within one run only, and decoding a part without them gives nonsense.
     FileStatus target;
     if (!pending.active && !(member->nm1 & NM1_COMPRESSED) && file_status(path, &target) == 0 &&
-        target.is_regular && target.size >= static_cast<int64_t>(member->start_from)) {
+        target.is_regular && target.size == static_cast<int64_t>(member->start_from)) {
         note_part(member, path, true);
         return PartCheck::Extract;
     }

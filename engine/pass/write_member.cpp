@@ -86,7 +86,8 @@ bool is_own_volume(const char* tar_name, const char* path) {
     dirsplit(path, nullptr, file.data());
     const int32_t number = volume_number_of(tar_name, file.data());
     std::string volume;
-    if (number == 0 || !volume_path(tar_name, number, &volume)) return false;
+    if (number == 0 || !volume_path(tar_name, number, &volume) || !volume_continues_set(tar_name, number))
+        return false;
     PATHSPEC found, own;
     test_path(&found, path);
     test_path(&own, volume.c_str());
@@ -175,6 +176,8 @@ int write_member(TARMEMBER* m, const char* tar_name, uint32_t flags, TARFILE* ar
                     std::string question = std::string("Unable to write to ") + p->path + ", retry ? [y/N]";
                     if (!ask_confirm(question.c_str(), nullptr)) return fail(m, ERR_WRITE);
                     // The volume is ours already: reopen it without asking.
+                    // Its empty file must not take the volume's name.
+                    p->abandoned = true;
                     p = reopen(p, p->path, flags | PASS_NO_ASK, current, m);
                     if (!p) return stop_writing();
                 } else {

@@ -115,13 +115,34 @@ class VolumeSets(unittest.TestCase):
             os.rename(s.path(mine), s.path(other))
         self.assertEqual(self.extracted(prog, s, "backup_monday.rz", "o"), DATA)
 
+    def check_files_named_like_volumes(self, prog):
+        # The old set's own volumes, about to be replaced, are not stored in
+        # the new one; a file of the user's that only has a volume's name
+        # (no volume before it goes on to it) is stored like any other.
+        s = self.scratch(prog)
+        r = self.run_in(prog, s, ["a", "-V", VOLUME, "set.rz", "big.bin"])
+        self.assertEqual(r.returncode, 0, text(r))
+        notes = volume_name(prog, "set.rz", 9)
+        write(s.path(notes), b"my notes\n")
+        old_second = volume_name(prog, "set.rz", 2)
+        r = self.run_in(prog, s, ["a", "-y", "-V", VOLUME, "set.rz", "big.bin", old_second, notes])
+        self.assertEqual(r.returncode, 0, text(r))
+        self.assertIn("%s is a volume of the archive itself, not added" % old_second, text(r))
+        self.assertNotIn(notes + " is a volume", text(r))
+        r = self.run_in(prog, s, ["x", "-y", "set.rz", "out"])
+        self.assertEqual(r.returncode, 0, text(r))
+        self.assertEqual(sorted(os.listdir(s.path("out"))), sorted(["big.bin", notes]))
+        with open(s.path("out", notes), "rb") as f:
+            self.assertEqual(f.read(), b"my notes\n")
+
     def test_each_case_on_each_program(self):
         for prog in PROGRAMS:
             checks = [self.check_two_sets, self.check_the_other_spelling_reads]
             # The rest is the same code on both platforms; Wine is slow to
             # start a program.
             if not prog.windows:
-                checks += [self.check_foreign_file_at_a_volume_name, self.check_a_set_that_stops_keeps_the_old_one]
+                checks += [self.check_foreign_file_at_a_volume_name, self.check_a_set_that_stops_keeps_the_old_one,
+                           self.check_files_named_like_volumes]
             for check in checks:
                 with self.subTest(program=prog.name, case=check.__name__):
                     check(prog)

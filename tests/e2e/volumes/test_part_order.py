@@ -117,12 +117,35 @@ def stored_file_finished_one_volume_per_run():
     print("ok: a stored file begun by one run is finished by the next")
 
 
+def a_later_volume_leaves_an_unrelated_file_alone():
+    # A file the user has at a split member's name, longer or shorter than
+    # the bytes before the part, holds none of them: no answer lets the part
+    # go into it.
+    with v.Work() as work:
+        files = {"big.bin": os.urandom(8000)}
+        names = make_set(work, files, stored=True)
+        for volume in names[1:]:
+            start = v.parse_volume(work.path(volume))[0].start_from
+            for size in (start - 1, start + 1, start + 5000):
+                for answer in ("-n", "-y"):
+                    label = "%s into a file of %d bytes, %s" % (volume, size, answer)
+                    own = b"Z" * size
+                    v.make_tree(work.path("out", "src"), {"big.bin": own})
+                    status, out = work.run(["x", answer, volume, "out"])
+                    v.check(status != 0, "%s: exit 0:\n%s" % (label, out))
+                    v.check("does not follow" in out, "%s: not reported:\n%s" % (label, out))
+                    v.check(v.read_tree(work.path("out", "src")) == {"big.bin": own},
+                            "%s: the user's file was written into" % label)
+    print("ok: a later part never goes into a file it does not follow")
+
+
 def main():
     begun_at_a_later_volume()
     volumes_swapped()
     first_part_kept_out()
     existing_files_replaced()
     stored_file_finished_one_volume_per_run()
+    a_later_volume_leaves_an_unrelated_file_alone()
     v.finish()
 
 

@@ -81,16 +81,16 @@ const PolicyCase CASES[] = {
     {"shorter member, y: truncated", "0123456789", -100, "ab", NM1_WHOLE, 0, -1, "y", {SHORTER}, "ab"},
     {"older target, overwrite n: kept", "zz", -100, "abc", NM1_WHOLE, 0, -1, "n", {OVERWRITE}, "zz"},
     {"older target, overwrite Enter: written", "zz", -100, "abc", NM1_WHOLE, 0, -1, "-", {OVERWRITE}, "abc"},
-    {"final part goes in place at its offset, no question",
-     "0123456789",
+    {"final part goes on from the bytes before it, no question",
+     "0123",
      -100,
      "AB",
      NM1_FINAL_PART,
      4,
-     10,
+     6,
      "",
      {},
-     "0123AB6789"},
+     "0123AB"},
 };
 
 class PolicyQuestions : public ExtractTest, public ::testing::WithParamInterface<PolicyCase> {};

@@ -72,18 +72,17 @@ TEST_F(WriteVolumes, GivingUpAtTheDiskQuestionEndsInError) {
     EXPECT_LE(read_all("set.rz").size(), 1000u);
 }
 
-TEST_F(WriteVolumes, VolumeOfTheSetIsNotAddedToIt) {
-    // An old second volume, about to be overwritten, found among the files.
+TEST_F(WriteVolumes, AFileThatOnlyHasAVolumesNameIsAdded) {
+    // No set reaches a second volume here: the user's own file of that name
+    // is a file like any other.
     file("set02.rz", std::string(300, 'o'));
-    std::unique_ptr<TARMEMBER> old(new_member(gtar_tp, MEMBER_PLAIN));
-    std::snprintf(old->name, sizeof old->name, "./set02.rz");
-    old->size = old->size_of_file = 300;
-    EXPECT_EQ(write_member(old.get(), "set.rz", FLAGS, nullptr), 1);
+    std::unique_ptr<TARMEMBER> own(new_member(gtar_tp, MEMBER_PLAIN));
+    std::snprintf(own->name, sizeof own->name, "./set02.rz");
+    own->size = own->size_of_file = 300;
+    EXPECT_EQ(write_member(own.get(), "set.rz", FLAGS, nullptr), 1);
     EXPECT_EQ(engine_state->error, ERR_NONE);
-    EXPECT_TRUE(gtar_tp->members.empty()) << "nothing was written";
-    EXPECT_NE(host.printed.find("./set02.rz is a volume of the archive itself, not added."),
-              std::string::npos)
-        << host.printed;
+    EXPECT_FALSE(gtar_tp->members.empty());
+    EXPECT_EQ(host.printed.find("is a volume of the archive itself"), std::string::npos) << host.printed;
 }
 
 }  // namespace
