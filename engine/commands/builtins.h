@@ -9,7 +9,10 @@
 // its date (mm-dd-yy) or its time of day (hh:mm[:ss]) replaced. Returns 0.
 int chtime(int count, char** words);
 // rm PATH...: removes files and empty directories; read-only files after the
-// policy question. No options. Returns 0.
+// policy question. No options. A directory that is not empty, a read-only
+// file the user keeps and a path with nothing at it are passed over quietly.
+// Each path it fails to remove is named on the standard error stream with
+// the system's reason; then it returns 1, else 0.
 int rm(int count, char** words);
 // touch [-amc] [mmddhhmm[yy]] FILE...: as the Unix command. Returns the
 // number of files it failed on, or 2 for a usage or date error. Its messages

@@ -1,7 +1,9 @@
 #include "stream/file_removal.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/engine_state.h"
 #include "core/output.h"
@@ -9,28 +11,34 @@
 #include "osdep/file_attrs.h"
 #include "osdep/fs_ops.h"
 
-void remove_path(const char* path) {
+int remove_path(const char* path) {
     if (stat_is_dir(path)) {
-        // A directory that is not empty stays, silently. A link to a
-        // directory is removed as the link it is.
-        if (remove_directory(path) == ENOTDIR) remove_file(path);
-        return;
+        // A directory that is not empty stays, silently (the system says so
+        // with either code). A link to a directory is removed as the link it
+        // is.
+        const int err = remove_directory(path);
+        if (err == 0 || err == ENOTEMPTY || err == EEXIST) return 0;
+        if (err == ENOTDIR) return remove_file(path);
+        // The system may speak of its rights (a parent that cannot be
+        // written) before it looks inside: a directory that still holds
+        // something stays all the same, and silently.
+        std::error_code ec;
+        if (!std::filesystem::is_empty(path, ec) && !ec) return 0;
+        return err;
     }
     uint32_t attributes = get_file_attributes(path);
     bool read_only = attributes != INVALID_ATTRIBUTES && (attributes & FA_RDONLY) != 0;
     // Asked before the removal is tried: POSIX lets a read-only file go as
     // long as its directory is writable, Windows refuses, and the question
     // must be the same on both.
-    if (!read_only) {
-        remove_file(path);
-        return;
-    }
+    if (!read_only) return remove_file(path);
     if (!(readonly_delete_policy & POLICY_ALL)) {
         std::string question(path);
         question += " readonly attribute set, delete ? [(y)/n/Y/N]";
         ask_policy(question.c_str(), &readonly_delete_policy, 1);
     }
-    if (!(readonly_delete_policy & POLICY_YES)) return;
+    // Declined: kept as the user asked.
+    if (!(readonly_delete_policy & POLICY_YES)) return 0;
     if (!set_file_attributes(path, 0)) eng_printf("Unable to set attributes on %s.\n", path);
-    remove_file(path);
+    return remove_file(path);
 }

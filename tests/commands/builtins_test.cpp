@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_times.h"
@@ -12,6 +13,7 @@
 #include "commands/builtins.h"
 #include "commands/dispatcher.h"
 #include "commands/option_parser.h"
+#include "core/engine_state.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_times.h"
 
@@ -237,6 +239,49 @@ TEST_F(Rm, RemovesFilesAndEmptyDirectoriesOnly) {
     EXPECT_FALSE(exists("-rf"));
     EXPECT_FALSE(exists("empty"));
     EXPECT_TRUE(exists("full/inside"));
+}
+
+TEST_F(Rm, NamesThePathsItCannotRemoveAndFails) {
+    struct Case {
+        std::vector<std::string> paths;
+        int status;
+        std::vector<std::pair<std::string, int>> reported;  // path, reason
+        std::vector<std::string> gone, kept;
+    } cases[] = {
+        // Kept without a word, and no failure: a directory that is not
+        // empty, a read-only file the user keeps, a path with nothing at it.
+        {{"f", "full", "ro", "absent"}, 0, {}, {"f"}, {"full/inside", "ro"}},
+        // Each failure is named; the paths after it are still removed.
+        {{"f/inside", "g", "empty/.", "f"},
+         1,
+         {{"f/inside", ENOTDIR}, {"empty/.", EINVAL}},
+         {"g", "f"},
+         {"empty"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string at = "case" + std::to_string(++n) + "/";
+        make_file(at + "f");
+        make_file(at + "g");
+        make_file(at + "full/inside");
+        std::filesystem::create_directory(path(at + "empty"));
+        make_file(at + "ro");
+        std::filesystem::permissions(path(at + "ro"), std::filesystem::perms::owner_read);
+        readonly_delete_policy = POLICY_ALL;  // "N": keep every read-only file
+        std::filesystem::current_path(dir);
+        std::vector<std::string> words = {"rm"};
+        for (const std::string& p : c.paths) words.push_back(at + p);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(rm, words), c.status) << at;
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::current_path("/");
+        std::string expected;
+        for (const auto& [p, reason] : c.reported)
+            expected += "rm: cannot remove " + at + p + ": " + std::strerror(reason) + "\n";
+        EXPECT_EQ(err, expected) << at;
+        for (const std::string& p : c.gone) EXPECT_FALSE(exists(at + p)) << at + p;
+        for (const std::string& p : c.kept) EXPECT_TRUE(exists(at + p)) << at + p;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -99,6 +100,39 @@ TEST_F(Removal, AnswersForAllAreKept) {
     remove_path(d.file("writable").c_str());
     EXPECT_FALSE(fs::exists(d / "writable")) << "the policy is about read-only files only";
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(Removal, TellsWhetherThePathWasRemoved) {
+    d.file("file");
+    d.dir("empty");
+    d.dir("hollow");
+    d.file("full/inside");
+    ASSERT_EQ(::symlink((d / "full").c_str(), (d / "link").c_str()), 0);
+    struct Case {
+        const char* name;
+        char answer;  // to the read-only question, when it is asked
+        int result;
+    } cases[] = {
+        {"file", 0, 0},
+        {"empty", 0, 0},
+        {"link", 0, 0},                 // the link goes, the directory stays
+        {"full", 0, 0},                 // not empty: it stays, and that is no failure
+        {"kept", 'n', 0},               // read-only, kept as the user asked
+        {"gone", 'y', 0},               // read-only, removed as the user asked
+        {"missing", 0, ENOENT},         // nothing there
+        {"full/inside/x", 0, ENOTDIR},  // a file on the way
+        {"hollow/.", 0, EINVAL},        // a directory the system will not remove
+        {"full/.", 0, 0},               // nor this one, but it is not empty either
+    };
+    for (const Case& c : cases) {
+        readonly_delete_policy = 0;
+        host.answers = {c.answer};
+        if (c.answer) locked(c.name);
+        EXPECT_EQ(remove_path((d / c.name).c_str()), c.result) << c.name << " " << c.answer;
+    }
+    EXPECT_TRUE(fs::exists(d / "full/inside"));
+    EXPECT_TRUE(fs::exists(d / "kept"));
+    EXPECT_FALSE(fs::exists(d / "gone"));
 }
 
 }  // namespace
