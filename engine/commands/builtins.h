@@ -6,7 +6,9 @@
 #include <cstdint>
 
 // chtime [-d DATE] [-t TIME] FILE: gives FILE the current member's time with
-// its date (mm-dd-yy) or its time of day (hh:mm[:ss]) replaced. Returns 0.
+// its date (mm-dd-yy) or its time of day (hh:mm[:ss]) replaced. Returns 1
+// when a date or time is refused or FILE's times cannot be set (said on the
+// standard error stream, with the system's reason), else 0.
 int chtime(int count, char** words);
 // rm PATH...: removes files and empty directories; read-only files after the
 // policy question. No options. A directory that is not empty, a read-only

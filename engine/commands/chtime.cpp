@@ -1,6 +1,8 @@
 // chtime: a file's time from the current member, with the date or the time
 // of day replaced.
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "commands/option_parser.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/printable.h"
 #include "osdep/dos_dates.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_times.h"
@@ -24,6 +27,12 @@ void report_refused(int option, const char* text, int err) {
     engine_state->error = ERR_ERRNO;
     report_error(what.c_str());
     engine_state->error = saved;
+}
+
+// The file's name and the system's words for err, on the standard error
+// stream as touch says them.
+void report_file_failure(const char* what, const char* path, int err) {
+    std::fprintf(stderr, "chtime: %s %s: %s\n", what, printable_name(path).c_str(), std::strerror(err));
 }
 }  // namespace
 
@@ -71,7 +80,10 @@ int chtime(int count, char** words) {
     TARMEMBER* member = command_member();
     if (!member) {
         FileStatus st;
-        if (file_status(path, &st) != 0) return 0;
+        if (const int err = file_status(path, &st); err != 0) {
+            report_file_failure("cannot stat", path, err);
+            return 1;
+        }
         unixtime2TARTIME(&own.time, st.mtime);
         member = &own;
     }
@@ -91,6 +103,10 @@ int chtime(int count, char** words) {
     }
     member->time = t;
     const int64_t seconds = TARTIME2unixtime(&member->time);
-    set_file_times(path, seconds, seconds);
+    if (const int err = set_file_times(path, seconds, seconds); err != 0) {
+        // The file keeps its time; the run says so, as touch does.
+        report_file_failure("cannot change times on", path, err);
+        return 1;
+    }
     return 0;
 }

@@ -224,6 +224,38 @@ TEST_F(Chtime, WithoutAMemberTheFilesOwnTimeOfDayStays) {
     EXPECT_EQ(run(chtime, {"chtime", "-d", "01-02-96"}), 0);
 }
 
+TEST_F(Chtime, NamesTheFileWhoseTimesItCannotSetAndFails) {
+    struct Case {
+        bool with_member;  // run as a run does, with the file's member
+        const char* name;
+        int status;
+        std::string report;  // the start of standard error, before the reason
+        int reason;
+    } cases[] = {
+        {true, "F", 0, "", 0},
+        {true, "F/inside", 1, "chtime: cannot change times on F/inside", ENOTDIR},
+        {true, "missing", 1, "chtime: cannot change times on missing", ENOENT},
+        {false, "missing", 1, "chtime: cannot stat missing", ENOENT},
+    };
+    const int64_t own = local_seconds(1985, 3, 3, 3, 3, 4);
+    std::filesystem::current_path(dir);
+    for (const Case& c : cases) {
+        make_file("F");
+        ASSERT_EQ(set_file_times("F", own, own), 0);
+        TARMEMBER member;
+        unixtime2TARTIME(&member.time, local_seconds(1990, 5, 6, 7, 8, 10));
+        set_command_member(c.with_member ? &member : nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(chtime, {"chtime", "-d", "01-02-96", c.name}), c.status) << c.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        set_command_member(nullptr);
+        const std::string expected = c.reason ? c.report + ": " + std::strerror(c.reason) + "\n" : "";
+        EXPECT_EQ(err, expected) << c.name;
+        EXPECT_EQ(status_of("F").mtime, c.status ? own : local_seconds(1996, 1, 2, 7, 8, 10)) << c.name;
+    }
+    std::filesystem::current_path("/");
+}
+
 using Rm = CommandScratch;
 
 TEST_F(Rm, RemovesFilesAndEmptyDirectoriesOnly) {

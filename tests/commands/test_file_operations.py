@@ -175,8 +175,57 @@ def test_move_across_file_systems(tmp):
         shutil.rmtree(dest)
 
 
+def as_other_user():
+    """A prefix that runs a command without root's power over every file, or
+    None when there is no way to drop it."""
+    if os.geteuid() != 0:
+        return []
+    if not shutil.which("setpriv"):
+        return None
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def test_builtin_failures_fail_the_run(tmp):
+    prefix = as_other_user()
+    if prefix is None:
+        print("skip: built-in failures: no way to drop root's rights (setpriv)")
+        return
+    # t/ro keeps its file (its directory cannot be written); t/w goes whole.
+    write(os.path.join(tmp, "t/ro/f.txt"))
+    write(os.path.join(tmp, "t/w/a.txt"))
+    os.chmod(tmp, 0o755)
+    for d in ("t", "t/w"):
+        os.chmod(os.path.join(tmp, d), 0o777)
+    os.chmod(os.path.join(tmp, "t/ro"), 0o555)
+    # Another user's file, whose times this user cannot set (only as root).
+    write(os.path.join(tmp, "theirs.txt"))
+    os.utime(os.path.join(tmp, "theirs.txt"), (1e9, 1e9))
+    cases = [
+        ("rm", ["t"], "rm: cannot remove t/ro/f.txt: Permission denied\n"),
+        ("chtime -d 01-02-03", ["theirs.txt"], "chtime: cannot change times on theirs.txt: "),
+    ]
+    try:
+        for template, paths, report in cases:
+            if template.startswith("chtime") and not prefix:
+                print("skip: chtime on another user's file: not run as root")
+                continue
+            p = subprocess.run(prefix + [QXENG, "run", template, *paths], cwd=tmp, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=dict(os.environ, TZ="UTC"))
+            rc, err = p.returncode, p.stderr.decode()
+            check(rc == 1, "%s: the run fails: %d %r" % (template, rc, err))
+            check(err.count(report) == 1 and err.count(template.split()[0] + ":") == 1,
+                  "%s: the one failure is named with its reason: %r" % (template, err))
+            check("qxeng: 1 command ended with a failure status." in err, "%s: counted: %r" % (template, err))
+        check(files_under(os.path.join(tmp, "t")) == {"ro/f.txt"} and not os.path.exists(os.path.join(tmp, "t/w")),
+              "rm removes what it can: %r" % files_under(os.path.join(tmp, "t")))
+        check(os.stat(os.path.join(tmp, "theirs.txt")).st_mtime == 1e9, "chtime left the time as it was")
+    finally:
+        os.chmod(os.path.join(tmp, "t/ro"), 0o755)
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
-             test_move_and_copy, test_move_never_replaces, test_move_across_file_systems]:
+             test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
+             test_builtin_failures_fail_the_run]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
