@@ -16,9 +16,10 @@ int chtime(int count, char** words);
 // Each path it fails to remove is named on the standard error stream with
 // the system's reason; then it returns 1, else 0.
 int rm(int count, char** words);
-// touch [-amc] [mmddhhmm[yy]] FILE...: as the Unix command. Returns the
-// number of files it failed on, or 2 for a usage or date error. Its messages
-// go to the standard error stream.
+// touch [-amc] [mmddhhmm[yy]] FILE...: as the Unix command; the first
+// operand is the date only when it is all digits and a file follows it.
+// Returns the number of files it failed on, or 2 for a usage or date error.
+// Its messages go to the standard error stream.
 int touch(int count, char** words);
 
 // The date operand of touch, "mmddhhmm[yy]" in local time, as calendar

@@ -56,7 +56,9 @@ int touch(int count, char** words) {
 
     bool have_date = false;
     int64_t when = 0;
-    if (all_digits(words[index])) {
+    // The first operand is a date only when a file follows it: a lone
+    // operand is the file, whatever its name ("12311200").
+    if (index + 1 < count && all_digits(words[index])) {
         if (!touch_date(words[index], &when)) {
             std::fputs("date: bad conversion\n", stderr);
             return 2;

@@ -167,6 +167,41 @@ TEST_F(Touch, UsageAndDateErrors) {
     std::filesystem::current_path("/");
 }
 
+TEST_F(Touch, ALoneOperandIsTheFileWhateverItsName) {
+    // Digits are the date only when a file follows them; the date and its
+    // errors with a file after them are in the tests above.
+    const int64_t old_time = local_seconds(1990, 6, 1, 12, 0);
+    struct Case {
+        std::vector<std::string> words;
+        bool existed;  // the file is there, from 1990, before the run
+        int status;
+        bool touched;  // the file is there afterwards, with a new time
+    } cases[] = {
+        {{"touch", "12311200"}, false, 0, true},
+        {{"touch", "12311200"}, true, 0, true},
+        {{"touch", "-m", "0102030496"}, true, 0, true},
+        {{"touch", "1301000096"}, false, 0, true},  // no date, so no bad one
+        {{"touch", "-c", "12311200"}, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.words.back();
+        std::filesystem::remove(path(name));
+        if (c.existed) {
+            make_file(name);
+            ASSERT_EQ(set_file_times(path(name).c_str(), old_time, old_time), 0);
+        }
+        std::filesystem::current_path(dir);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(touch, c.words), c.status) << c.words[1];
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.words[1];
+        std::filesystem::current_path("/");
+        EXPECT_EQ(exists(name), c.touched) << c.words[1];
+        if (c.touched) {
+            EXPECT_NE(status_of(path(name)).mtime, old_time) << c.words[1];
+        }
+    }
+}
+
 using Chtime = CommandScratch;
 
 TEST_F(Chtime, ReplacesTheDateOrTheTimeOfTheMembersTime) {

@@ -223,9 +223,19 @@ def test_builtin_failures_fail_the_run(tmp):
         os.chmod(os.path.join(tmp, "t/ro"), 0o755)
 
 
+def test_touch_takes_a_lone_digit_operand_as_the_file(tmp):
+    for name in ("12311200", "plain.txt"):
+        write(os.path.join(tmp, "files", name))
+        os.utime(os.path.join(tmp, "files", name), (1e9, 1e9))
+    rc, out, err = qx(os.path.join(tmp, "files"), "run", "touch $n", "*")
+    check(rc == 0, "touch $n: %d %r" % (rc, err))
+    for name in ("12311200", "plain.txt"):
+        check(os.stat(os.path.join(tmp, "files", name)).st_mtime != 1e9, "touched " + name)
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
-             test_builtin_failures_fail_the_run]:
+             test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
