@@ -125,10 +125,19 @@ int add_one_file(TARWALK* walk, const char* prefix, dta* found) {
     const bool directory = (found->attr & FA_DIREC) != 0;
     // A directory goes in once, before what it holds, so that an empty one
     // comes back and its mode and time are kept.
+    if (directory && found->visit != 0) return WALK_GO_ON;
+    if (!directory && !selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    // Its path would name another file: stored under it, it would land
+    // elsewhere, outside the tree or over another member. A directory is
+    // refused whatever the selection, as the walk does not enter it.
+    if (found_name_holds_backslash(found)) {
+        report_backslash_name(prefix, found, directory ? "not added, nor anything in it" : "not added");
+        ++add_failed_paths;
+        return directory ? WALK_NO_DESCEND : WALK_GO_ON;
+    }
     // A selection picks files: a run that asks for some files only gets
     // the directories their names make.
-    if (directory && (found->visit != 0 || !select_list.empty() || newer_than != 0)) return WALK_GO_ON;
-    if (!directory && !selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    if (directory && (!select_list.empty() || newer_than != 0)) return WALK_GO_ON;
 
     TARFILE* archive = walk->archive ? walk->archive : gtar_tp;
     // A tar header has no room for the compression flag.
@@ -254,6 +263,7 @@ bool found_path(const char* prefix, const dta* found, char (&path)[PATH_BUF]) {
 void queue_ahead(const char* prefix, const dta* found) {
     // Directories and links are stored without data.
     if ((found->attr & FA_DIREC) || (found->ffblk.mode & STMODE_TYPE_MASK) == STMODE_LINK) return;
+    if (found_name_holds_backslash(found)) return;  // refused by name
     if (!selected_found_file_peek(prefix, found) || found->size > static_cast<uint32_t>(ADD_SIZE_LIMIT))
         return;
     char path[PATH_BUF];
@@ -296,7 +306,11 @@ int add_found_file(void* data, const char* prefix, dta* found) {
     queue_ahead(prefix, found);
     held.push_back(HeldFile{prefix, *found});
     held.back().found.handle = nullptr;  // the walk's open search stays the walk's
-    return add_held(walk, held_limit) ? WALK_GO_ON : WALK_STOP;
+    if (!add_held(walk, held_limit)) return WALK_STOP;
+    // A directory refused by name is refused when its turn comes; the walk
+    // must not enter it now.
+    const bool refused = (found->attr & FA_DIREC) && found->visit == 0 && found_name_holds_backslash(found);
+    return refused ? WALK_NO_DESCEND : WALK_GO_ON;
 }
 
 int add_paths(void*, TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {

@@ -23,8 +23,9 @@ int dta_to_member(TARMEMBER* member, const char* prefix, const dta* found);
 // The walk's per-entry routine of adding (data: a TARWALK). Directories and
 // unselected files are passed over. A file that cannot be added by itself
 // (it cannot be opened, it is too large for the format, its name does not
-// fit) is reported with its name and counted, and the walk goes on; a
-// failure of the archive itself stops the walk (0).
+// fit or holds a "\" where that is no separator) is reported with its name
+// and counted, and the walk goes on; a failure of the archive itself stops
+// the walk (0).
 int add_found_file(void* walk, const char* prefix, dta* found);
 
 // Files and path arguments of this run that could not be added: each was

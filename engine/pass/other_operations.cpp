@@ -224,8 +224,23 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
 
 int run_on_found_file(void* data, const char* prefix, dta* found) {
     TARWALK* walk = static_cast<TARWALK*>(data);
+    // Its path would name another file, which the command would be run on
+    // ($r of ..\x.txt is the x.txt above the tree). A directory is refused
+    // whatever the selection, as the walk does not enter it.
+    const int kind = entry_kind(found);
+    const bool backslash = found_name_holds_backslash(found);
+    if (backslash && kind == ENTRY_DIR_FIRST) {
+        report_backslash_name(prefix, found, "no command run for it or anything in it");
+        ++missing_paths;
+        return WALK_NO_DESCEND;
+    }
     if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
-    if (entry_kind(found) == ENTRY_DIR_FIRST) return WALK_GO_ON;
+    if (kind == ENTRY_DIR_FIRST) return WALK_GO_ON;
+    if (backslash) {
+        report_backslash_name(prefix, found, "no command run for it");
+        ++missing_paths;
+        return WALK_GO_ON;
+    }
     std::unique_ptr<TARMEMBER> member = member_for(walk->archive, prefix, found);
     if (!member) return WALK_GO_ON;
     drop_trailing_separator(member->name);

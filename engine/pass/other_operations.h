@@ -34,8 +34,9 @@ int move_path(const char* source, const char* target);
 int tar_pass_func(void* walk, const char* prefix, dta* found);
 
 // Path arguments of move, copy and command passes that found nothing in this
-// run (missing_paths of the run state): each was reported when it happened and the pass went on
-// with the next one, so the caller reads this count for its exit status.
+// run, and files they passed over by name (missing_paths of the run state):
+// each was reported when it happened and the pass went on with the next one,
+// so the caller reads this count for its exit status.
 int32_t paths_not_found();
 
 // The walk's per-entry routine of the command operation (data: a TARWALK):

@@ -15,6 +15,7 @@
 #include "osdep/file_identity.h"
 #include "osdep/file_names.h"
 #include "osdep/paths.h"
+#include "osdep/platform.h"
 
 namespace {
 
@@ -142,6 +143,23 @@ int list_search(Walk& w, const std::string& search, const std::string& pattern, 
 }
 
 }  // namespace
+
+bool found_name_holds_backslash(const dta* found) {
+    // Where "\" is the platform's own separator no name can hold one.
+    return PATH_SEP != '\\' && std::strchr(found->ffblk.name, '\\') != nullptr;
+}
+
+void report_backslash_name(const char* prefix, const dta* found, const char* outcome) {
+    // Joined by hand: the path layer's join reads a "\" that begins the
+    // name as its separator.
+    std::string path = prefix;
+    if (found->name[0]) {
+        if (!path.empty() && !is_path_separator(static_cast<unsigned char>(path.back()))) path += PATH_SEP;
+        path += found->name;
+    }
+    eng_printf("qxeng: %s: a \"\\\" in its name would be read as a path separator, %s.\n", path.c_str(),
+               outcome);
+}
 
 int path_walk(const char* path, int32_t depth, walk_routine routine, void* data) {
     Walk w{routine, data, 0, {}};

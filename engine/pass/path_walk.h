@@ -21,8 +21,23 @@ constexpr int32_t DEPTH_BELOW_MATCH = -2;  // every entry below this level is ta
 // A per-entry routine: (user data, directory prefix, search record). Files
 // come with their directory in prefix and their name in found->name. A
 // directory comes with its own full path in prefix and an empty name, once
-// with found->visit 0 before its contents and once with 1 after them.
+// with found->visit 0 before its contents and once with 1 after them; its
+// found->ffblk is still the one the search found it with, ffblk.name its own
+// name.
 using walk_routine = int (*)(void* data, const char* prefix, dta* found);
+
+// Whether the name a walk read for an entry (a file, or a directory with
+// all it holds) holds a "\" where that is an ordinary character of names:
+// wherever "/" is the separator. Every path the engine handles reads "\" as
+// a separator too, so the entry's path would name another file (a\b.txt the
+// file b.txt in a, ..\x.txt the file x.txt above the tree): the operations
+// that take found files as paths pass such an entry over by name. The last
+// part of a path the user typed is never such a name: "\" splits it there.
+bool found_name_holds_backslash(const dta* found);
+
+// Says, with the entry's path, that it is passed over for its name; outcome
+// ends the line: what is not done with it ("not added").
+void report_backslash_name(const char* prefix, const dta* found, const char* outcome);
 
 // Walks path: an existing directory is reported, its contents walked and it
 // is reported again; "." and a path ending in a separator walk the contents

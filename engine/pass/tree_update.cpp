@@ -218,7 +218,18 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
 
 int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
     UPDATECONTEXT& c = *context;
+    // Its path would name another file, which the member would replace or
+    // be stored as.
+    const bool backslash = found_name_holds_backslash(found);
+    const bool removing = c.change == UPDATE_REMOVE;
     if (found->attr & FA_DIREC) {
+        if (backslash && found->visit == 0) {
+            report_backslash_name(
+                prefix, found,
+                removing ? "not removed, nor anything in it" : "not added, nor anything in it");
+            ++c.failures;
+            return WALK_NO_DESCEND;
+        }
         // A directory new to the archive goes in with its own entry, so that
         // its mode and time (and an empty one) come back, as qxeng a stores
         // it. Once, before what it holds; not for a selection of files.
@@ -227,6 +238,11 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         return WALK_GO_ON;
     }
     if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    if (backslash) {
+        report_backslash_name(prefix, found, removing ? "not removed" : "not added");
+        ++c.failures;
+        return WALK_GO_ON;
+    }
     std::unique_ptr<TARMEMBER> member(new_member(target, member_selector));
     alloc_check(member.get(), "member record");
     member->level = engine_state->level;

@@ -233,9 +233,56 @@ def test_touch_takes_a_lone_digit_operand_as_the_file(tmp):
         check(os.stat(os.path.join(tmp, "files", name)).st_mtime != 1e9, "touched " + name)
 
 
+def test_run_backslash_names(tmp):
+    r"""On POSIX a found file's own name may hold a "\", which the engine reads
+    as a separator: $r of upload/..\keep.txt would be the keep.txt beside
+    upload, $n of sub\keep.txt a keep.txt in the current directory. No
+    command is run for such a file, nor for a directory of such a name or
+    anything in it; the run goes on with the others and fails."""
+    if os.sep != "/":
+        return
+    refused = ["..\\keep.txt", "sub\\keep.txt", "d\\e"]
+    # (template, path argument, directory it runs in, what the command gets)
+    cases = [
+        ("echo $r", "upload", ".", ["upload", "upload/keep.txt", "upload/other.txt"]),
+        ("echo $d|$n", "upload", ".", ["upload|keep.txt", "upload|other.txt", "|upload"]),
+        ("rm $r", "upload", ".", None),
+        ("rm $n", "?*keep.txt", "upload", None),
+        ("rm $n", "*", "upload", None),
+    ]
+    for template, path, cwd, want in cases:
+        what = "run %r %r in %s" % (template, path, cwd)
+        shutil.rmtree(os.path.join(tmp, "upload"), ignore_errors=True)
+        write(os.path.join(tmp, "keep.txt"), "precious")
+        write(os.path.join(tmp, "upload", "keep.txt"), "precious too")
+        write(os.path.join(tmp, "upload", "other.txt"), "other")
+        write(os.path.join(tmp, "upload", "d\\e", "keep.txt"), "inner")
+        for name in refused[:-1]:
+            write(os.path.join(tmp, "upload", name), "junk")
+        rc, out, err = qx(os.path.join(tmp, cwd), "run", template, path)
+        check(rc == 1, "%s: exit status %d: %r" % (what, rc, err))
+        prefix = "" if cwd == "upload" else "upload/"
+        for name in refused:
+            if path == "?*keep.txt" and name == "d\\e":
+                continue
+            check(any(line.startswith("qxeng: %s%s: " % (prefix, name)) and "no command run" in line
+                      for line in err.splitlines()), "%s: %r not refused by name: %r" % (what, name, err))
+        if want is not None:
+            check(sorted(out.splitlines()) == sorted(want), "%s: the command got %r" % (what, out.splitlines()))
+        beside = os.path.join(tmp, "keep.txt")
+        check(os.path.exists(beside) and read(beside) == "precious", "%s: the file beside the tree is kept" % what)
+        if path == "?*keep.txt":
+            own = os.path.join(tmp, "upload", "keep.txt")
+            check(os.path.exists(own) and read(own) == "precious too",
+                  "%s: upload/keep.txt, never selected, is kept" % what)
+        for name in refused[:-1] + ["d\\e/keep.txt"]:
+            check(os.path.exists(os.path.join(tmp, "upload", name)), "%s: %r is still there" % (what, name))
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
-             test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file]:
+             test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file,
+             test_run_backslash_names]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 

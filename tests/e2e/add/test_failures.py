@@ -159,12 +159,67 @@ def names_rirazo_cannot_hold():
         t.cleanup(work)
 
 
+def backslash_in_found_names():
+    r"""On POSIX a file's own name may hold a "\", which the engine reads as a
+    separator: stored so, ..\..\evil.txt would land outside the tree,
+    a\b.txt in a directory a, x\..\src\real.txt over src/real.txt. Each
+    such file, and a directory with all it holds, is refused by name; the
+    rest is added and comes back as it was."""
+    if os.sep != "/":
+        return
+    refused = ["..\\..\\evil.txt", "a\\b.txt", "x\\..\\src\\real.txt", "\\lead.txt", "d\\e"]
+    work = t.workdir()
+    try:
+        src = os.path.join(work, "src")
+        t.make_tree(src, {"real.txt": b"real\n", "sub/ok.txt": b"ok\n", "d\\e/inner.txt": b"inner\n"})
+        for name in refused[:-1]:
+            with open(os.path.join(src, name), "wb") as f:
+                f.write(b"FAKE\n")
+        kept = {"src/real.txt": b"real\n", "src/sub/ok.txt": b"ok\n"}
+        for options, archive in (([], "out.rz"), (["-j", "1"], "one.rz"), (["-t"], "out.tar")):
+            what = "backslash names %s" % options
+            status, out = t.qxeng(["a"] + options + [archive, "src"], cwd=work)
+            if status != 1:
+                t.fail("%s: exit status %d, not 1:\n%s" % (what, status, out))
+            for name in refused:
+                if not any(line.startswith("qxeng: src/%s: " % name) and "not added" in line
+                           for line in out.splitlines()):
+                    t.fail("%s: %r not refused by name:\n%s" % (what, name, out))
+            listings = [t.qxeng(["l", archive], cwd=work)]
+            if archive.endswith(".tar") and shutil.which("tar"):
+                listings.append(t.run(["tar", "-tf", archive], cwd=work))
+            for status, listing in listings:
+                names = sorted(line.split()[-1].rstrip("/") for line in listing.splitlines() if line.strip())
+                if status != 0 or names != ["src", "src/real.txt", "src/sub", "src/sub/ok.txt"]:
+                    t.fail("%s: the archive lists %r (status %d)" % (what, names, status))
+            dest = os.path.join(work, "x_" + archive, "in")
+            os.makedirs(dest)
+            status, out = t.qxeng(["x", os.path.join("..", "..", archive)], cwd=dest)
+            got = t.read_tree(os.path.dirname(dest))
+            if status != 0 or {"in/" + n: d for n, d in kept.items()} != {n: d for n, (d, _) in got.items()}:
+                t.fail("%s: extracted %r (status %d):\n%s" % (what, sorted(got), status, out))
+        # An update refuses them the same way, and leaves the archive as it was.
+        status, out = t.qxeng(["a", "-0", "u.rz", "src/real.txt"], cwd=work)
+        with open(os.path.join(work, "u.rz"), "rb") as f:
+            before = f.read()
+        status, out = t.qxeng(["u", "u.rz", "src"], cwd=work)
+        with open(os.path.join(work, "u.rz"), "rb") as f:
+            after = f.read()
+        if status != 1 or before != after or any("qxeng: src/%s: " % name not in out for name in refused):
+            t.fail("backslash names, u: status %d, archive %s:\n%s" % (
+                status, "unchanged" if before == after else "changed", out))
+        print("ok: a found name holding a backslash is refused by name, the rest is added")
+    finally:
+        t.cleanup(work)
+
+
 def main():
     unopenable_file()
     path_matching_nothing()
     failing_write()
     too_large()
     names_rirazo_cannot_hold()
+    backslash_in_found_names()
     if shutil.which("tar"):
         name_too_long_for_tar()
 
