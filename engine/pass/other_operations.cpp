@@ -174,11 +174,25 @@ int move_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
 
 int tar_pass_func(void* data, const char* prefix, dta* found) {
     TARWALK* walk = static_cast<TARWALK*>(data);
+    // Its path would name another file in the destination, which a moved
+    // file of that name may already hold (x\..\a.txt lands on a.txt).
+    const int kind = entry_kind(found);
+    const bool backslash = found_name_holds_backslash(found);
+    if (backslash && kind == ENTRY_DIR_FIRST) {
+        report_backslash_name(
+            prefix, found, walk->copy ? "not copied, nor anything in it" : "not moved, nor anything in it");
+        ++missing_paths;
+        return WALK_NO_DESCEND;
+    }
     if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
+    if (backslash && kind == ENTRY_FILE) {
+        report_backslash_name(prefix, found, walk->copy ? "not copied" : "not moved");
+        ++missing_paths;
+        return WALK_GO_ON;
+    }
     std::unique_ptr<TARMEMBER> member = member_for(walk->archive, prefix, found);
     if (!member) return WALK_GO_ON;
 
-    const int kind = entry_kind(found);
     if (rename_to[0] && kind == ENTRY_DIR_FIRST) {
         char qualified[PATH_BUF] = "";
         if (qualify_directory(qualified, member->name) != 0) {
@@ -190,7 +204,14 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {
             drop_trailing_separator(member->name);
-            remove_path(member->name);
+            // A directory that still holds something stays, silently: what
+            // was not moved out of it has been named already.
+            const int err = remove_path(member->name);
+            if (err != 0 && err != ENOENT) {
+                eng_printf("qxeng: %s cannot be removed: %s.\n", printable_name(member->name).c_str(),
+                           std::strerror(err));
+                ++missing_paths;
+            }
         }
         return WALK_GO_ON;
     }

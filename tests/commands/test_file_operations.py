@@ -279,10 +279,53 @@ def test_run_backslash_names(tmp):
             check(os.path.exists(os.path.join(tmp, "upload", name)), "%s: %r is still there" % (what, name))
 
 
+def test_move_and_copy_backslash_names(tmp):
+    r"""mv and cp pass over a found name that holds a "\" (on POSIX) as run
+    does: src/x\..\real.txt would land on the real.txt moved before it."""
+    if os.sep != "/":
+        return
+    for verb in ("cp", "mv"):
+        shutil.rmtree(os.path.join(tmp, "src"), ignore_errors=True)
+        shutil.rmtree(os.path.join(tmp, "dst"), ignore_errors=True)
+        write(os.path.join(tmp, "src", "real.txt"), "real")
+        write(os.path.join(tmp, "src", "x\\..\\real.txt"), "fake")
+        write(os.path.join(tmp, "src", "d\\e", "f.txt"), "inner")
+        os.makedirs(os.path.join(tmp, "dst"))
+        rc, out, err = qx(tmp, verb, "src", "dst")
+        check(rc == 1, "%s: exit status %d: %r" % (verb, rc, err))
+        for name in ("x\\..\\real.txt", "d\\e"):
+            check("qxeng: src/%s: " % name in err, "%s: %r not refused by name: %r" % (verb, name, err))
+        check(files_under(os.path.join(tmp, "dst")) == {"src/real.txt"}, "%s: %r" % (verb, files_under(tmp)))
+        check(read(os.path.join(tmp, "dst", "src", "real.txt")) == "real", "%s: real.txt was replaced" % verb)
+        check(read(os.path.join(tmp, "src", "x\\..\\real.txt")) == "fake", "%s: the refused file is kept" % verb)
+        check(os.path.exists(os.path.join(tmp, "src", "d\\e", "f.txt")), "%s: the refused tree is kept" % verb)
+
+
+def test_move_names_a_source_directory_it_cannot_remove(tmp):
+    prefix = as_other_user()
+    if prefix is None:
+        print("skip: source directory removal: no way to drop root's rights (setpriv)")
+        return
+    write(os.path.join(tmp, "ro/sub/f"), "data")
+    os.makedirs(os.path.join(tmp, "dst"))
+    for d, mode in ((".", 0o755), ("ro/sub", 0o777), ("dst", 0o777), ("ro", 0o555)):
+        os.chmod(os.path.join(tmp, d), mode)
+    try:
+        p = subprocess.run(prefix + [QXENG, "mv", "ro/sub", "dst"], cwd=tmp, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        err = p.stderr.decode()
+        check(p.returncode == 1, "mv: a source directory left behind fails the move: %d %r" % (p.returncode, err))
+        check("qxeng: ro/sub cannot be removed: Permission denied." in err, "mv: named: %r" % err)
+        check(read(os.path.join(tmp, "dst", "sub", "f")) == "data", "mv: the file was moved")
+    finally:
+        os.chmod(os.path.join(tmp, "ro"), 0o755)
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
              test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file,
-             test_run_backslash_names]:
+             test_run_backslash_names, test_move_and_copy_backslash_names,
+             test_move_names_a_source_directory_it_cannot_remove]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
