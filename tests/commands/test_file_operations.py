@@ -7,6 +7,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from other_user import as_other_user  # noqa: E402
+
 BIN = os.environ.get("QX_BIN", "build/bin")
 QXENG = os.path.abspath(os.path.join(BIN, "qxeng"))
 failures = []
@@ -173,16 +176,6 @@ def test_move_across_file_systems(tmp):
         check(os.path.exists(os.path.join(tmp, "m/f")), "source left in place")
     finally:
         shutil.rmtree(dest)
-
-
-def as_other_user():
-    """A prefix that runs a command without root's power over every file, or
-    None when there is no way to drop it."""
-    if os.geteuid() != 0:
-        return []
-    if not shutil.which("setpriv"):
-        return None
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
 def test_builtin_failures_fail_the_run(tmp):

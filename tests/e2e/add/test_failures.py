@@ -7,19 +7,11 @@ import os
 import shutil
 
 import addlib as t
+from other_user import as_other_user
 
 
 def member_names(path):
     return sorted(m["name"].replace("\\", "/") for m in t.rirazo_members(path))
-
-
-def as_other_user():
-    """A prefix that runs a command without root's power to read anything."""
-    if os.geteuid() != 0:
-        return []
-    if not shutil.which("setpriv"):
-        return None
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
 def unopenable_file():

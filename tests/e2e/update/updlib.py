@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import rirazo  # noqa: E402
+from other_user import as_other_user  # noqa: E402,F401
 
 QX_BIN = os.environ.get("QX_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build", "bin"))
 QXENG = os.path.abspath(os.path.join(QX_BIN, "qxeng"))
@@ -129,16 +130,6 @@ def tree_files(root):
             full = os.path.join(base, f)
             out[os.path.relpath(full, root).replace(os.sep, "/")] = read(full)
     return out
-
-
-def as_other_user():
-    """A prefix that runs a command without root's power over every file, or
-    None when there is no way to drop it."""
-    if os.geteuid() != 0:
-        return []
-    if not shutil.which("setpriv"):
-        return None
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
 def expect_unchanged(work, what, archive, before, status, out):
