@@ -83,17 +83,35 @@ int place_link(const char* path, Make make) {
 
 SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFILE* archive) {
     const int32_t kind = m->nm1 & NM1_KIND_MASK;
-    const bool directory =
-        pathnameisdir(path) != 0 || (m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR);
+    const bool directory_by_mode = m->meta.has_mode && (m->meta.mode & STMODE_TYPE_MASK) == STMODE_DIR;
+    const bool directory = pathnameisdir(path) != 0 || directory_by_mode;
     if (!directory && kind != NM1_SYMLINK && kind != NM1_HARD_LINK) return SpecialResult::NotSpecial;
     if (target_refused(path, archive)) return SpecialResult::Failed;
 
     if (directory) {
         std::string dir = path;
         while (dir.size() > 1 && is_path_separator(static_cast<unsigned char>(dir.back()))) dir.pop_back();
-        // Once its way is built the directory is there; when building failed
-        // (and said so), it is made on its own, which names the failure.
-        if (build_target_dirs(path) != 0 && !stat_is_dir(dir.c_str())) {
+        // A directory has no data: a member whose mode alone says directory
+        // while it carries bytes is neither.
+        if (directory_by_mode && !pathnameisdir(path) && kind != NM1_NO_DATA && m->size_of_file > 0) {
+            fail_with(m, dir.c_str(), "its mode says directory, yet it holds data");
+            return SpecialResult::Failed;
+        }
+        // A link at the directory's own name is never gone through: one this
+        // run made may lead anywhere, and one the destination held already
+        // keeps what it leads to as it is (its mode and time are not ours).
+        if (is_symbolic_link(dir.c_str())) {
+            if (is_link_made(dir.c_str())) {
+                fail_with(m, dir.c_str(), "a symbolic link made by this archive stands at its name");
+                return SpecialResult::Failed;
+            }
+            return SpecialResult::Done;
+        }
+        // Once its way is built the directory is made, its last part too
+        // (a name without a separator at its end builds only its parents);
+        // a failure names itself.
+        build_target_dirs(path);
+        if (!stat_is_dir(dir.c_str())) {
             if (make_directory(dir.c_str()) != 0) {
                 fail_with(m, dir.c_str(), "the directory cannot be made");
                 return SpecialResult::Failed;
@@ -199,6 +217,8 @@ void finish_extracted_directories() {
         pending_directories.begin(), pending_directories.end(),
         [](const PendingDirectory& a, const PendingDirectory& b) { return a.path.size() > b.path.size(); });
     for (const PendingDirectory& d : pending_directories) {
+        // A link that took the directory's place since is not gone through.
+        if (is_symbolic_link(d.path.c_str())) continue;
         if (d.has_mode) {
             TARMEMBER probe;
             probe.meta.mode = d.mode;

@@ -12,6 +12,7 @@
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "osdep/file_attrs.h"
+#include "osdep/file_identity.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ PartCheck check_part(const TARMEMBER* member, const char* path, bool* left_incom
     // already holds the bytes before it. Compressed parts are collected
     // within one run only, and decoding a part without them gives nonsense.
     FileStatus target;
-    if (!pending.active && !(member->nm1 & NM1_COMPRESSED) && file_status(path, &target) == 0 &&
-        target.is_regular && target.size == static_cast<int64_t>(member->start_from)) {
+    if (!pending.active && !(member->nm1 & NM1_COMPRESSED) && !is_symbolic_link(path) &&
+        file_status(path, &target) == 0 && target.is_regular &&
+        target.size == static_cast<int64_t>(member->start_from)) {
         note_part(member, path, true);
         return PartCheck::Extract;
     }

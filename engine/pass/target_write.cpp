@@ -283,6 +283,12 @@ void drop_split_write() {
     held_split = TargetWrite{};
 }
 
+bool is_link_made(const char* path) {
+    FileIdentity id;
+    return !links_made.empty() && is_symbolic_link(path) && link_identity(path, &id) == 0 &&
+           made_by_this_run(id);
+}
+
 void note_link_made(const char* path) {
     clean_directories.clear();
     last_clean_directory.clear();

@@ -72,3 +72,5 @@ void drop_split_write();
 
 // A symbolic link this run made at path: no later member goes through it.
 void note_link_made(const char* path);
+// Whether path itself is a symbolic link this run made.
+bool is_link_made(const char* path);

@@ -3,19 +3,24 @@ the format lays them out: a signature line, the member's name, a line of nine
 header numbers, the stored bytes, and a trailer "LENGTH FLAGS\\0" (flags 0001
 on the last member of a set)."""
 
+import zlib
+
 SIGNATURE = b"RIRAZO DATA FILE!! VER 1.00 <<<>>>"
 DOS_NOON = 12 << 11
 DOS_1995_06_15 = (15 << 9) | (6 << 5) | 15
 
 
 def member(name, data, nm1=13, size_of_file=None, start_from=0,
-           tartime=DOS_NOON, tardate=DOS_1995_06_15, attr=32):
-    """One member to write: name as text (latin-1) or bytes."""
+           tartime=DOS_NOON, tardate=DOS_1995_06_15, attr=32, fields=""):
+    """One member to write: name as text (latin-1) or bytes; fields are our
+    extension fields as the header line carries them after the nine numbers
+    ("m=40755 l=target"); the header check that extension fields need is
+    added to them."""
     if isinstance(name, str):
         name = name.encode("latin-1")
     return dict(name=name, data=data, nm1=nm1,
                 size_of_file=len(data) if size_of_file is None else size_of_file,
-                start_from=start_from, tartime=tartime, tardate=tardate, attr=attr)
+                start_from=start_from, tartime=tartime, tardate=tardate, attr=attr, fields=fields)
 
 
 def archive(members, last=True):
@@ -26,6 +31,10 @@ def archive(members, last=True):
         numbers = "1 3 %d %d %d %d %d %d %d" % (m["nm1"], len(m["data"]), m["size_of_file"],
                                                 m["tartime"], m["tardate"], m.get("attr", 32),
                                                 m["start_from"])
+        if m.get("fields"):
+            numbers += " " + m["fields"]
+            covered = SIGNATURE + b"\r\n" + m["name"] + b"\r\n" + numbers.encode()
+            numbers += " h=%08x" % zlib.crc32(covered)
         out += SIGNATURE + b"\r\n" + m["name"] + b"\r\n" + numbers.encode() + b"\r\n"
         out += m["data"]
         flags = b"0001" if last and i + 1 == len(members) else b"0000"

@@ -73,6 +73,57 @@ class LinksAreNeverFollowed(unittest.TestCase):
                     self.assertEqual(snapshot(victim), before)
                     self.assertEqual(os.listdir(outside), ["victim"])
 
+    def test_a_directory_member_is_never_set_through_a_link_at_its_name(self):
+        # A directory's mode and time go to that directory only: a link at
+        # its name that this archive made is refused, one the destination
+        # held is left to lead where it leads, untouched.
+        for case in ("link made, to a directory", "link made, to a file", "link there before"):
+            for keep in ([], ["-p"]):
+                with self.subTest(case=case, keep=keep), rz.Scratch() as s:
+                    outside = s.path("outside")
+                    if "file" in case:
+                        write(outside, b"key\n")
+                        mode = 0o600
+                    else:
+                        os.makedirs(outside)
+                        mode = 0o700
+                    os.chmod(outside, mode)
+                    os.utime(outside, (OLD_TIME, OLD_TIME))
+                    os.makedirs(s.path("d"))
+                    if case == "link there before":
+                        os.symlink(outside, s.path("d", "s"))
+                        a = s.path("a.tar")
+                        with tarfile.open(a, "w", format=tarfile.USTAR_FORMAT) as tf:
+                            info = tarfile.TarInfo("s")
+                            info.type, info.mode, info.mtime = tarfile.DIRTYPE, 0o7777, 86400
+                            tf.addfile(info)
+                        status = 0
+                    else:
+                        a = s.write("a.rzo", rz.archive([
+                            rz.member("s", b"", nm1=18, fields="m=120777 l=" + outside),
+                            rz.member("s", b"", nm1=16, fields="m=47777 t=86400")]))
+                        status = 1
+                    r = qx(["x", "-y"] + keep + [a, s.path("d")], s.dir, env=s.env)
+                    self.assertEqual(r.returncode, status, text(r))
+                    st = os.stat(outside)
+                    self.assertEqual((st.st_mode & 0o7777, st.st_mtime), (mode, OLD_TIME))
+                    self.assertTrue(os.path.islink(s.path("d", "s")))
+
+    def test_a_later_part_never_goes_on_in_a_link(self):
+        # The part from byte 5 of f, where f is a link to a file of 5 bytes:
+        # not the bytes before the part, whatever the link leads to.
+        with rz.Scratch() as s:
+            victim = write(s.path("victim"), b"ABCDE")
+            before = snapshot(victim)
+            os.makedirs(s.path("d"))
+            os.symlink(victim, s.path("d", "f"))
+            a = s.write("a.rzo", rz.archive([rz.member("f", b"fghij", nm1=15, size_of_file=10, start_from=5)]))
+            r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 1, text(r))
+            self.assertIn("does not follow a part before it", text(r))
+            self.assertEqual(snapshot(victim), before)
+            self.assertTrue(os.path.islink(s.path("d", "f")))
+
     def test_link_members_and_repeated_names_never_empty_a_file(self):
         with rz.Scratch() as s:
             t = s.path("twice.tar")
@@ -159,6 +210,18 @@ class EveryReaderSeesTheSameMembers(unittest.TestCase):
                 r = qx(["x", "-y", t, s.path("out")], s.dir, env=s.env)
                 self.assertEqual(r.returncode, 0, text(r))
                 self.assertEqual(tree(s.path("out")), {"pax-name.txt"})
+
+    def test_a_directory_member_is_made_whole_and_holds_no_data(self):
+        # A directory by its mode alone, without a separator at the end of
+        # its name, is made; one that also carries bytes is refused by name.
+        with rz.Scratch() as s:
+            a = s.write("a.rzo", rz.archive([rz.member("empty", b"", nm1=16, fields="m=40755"),
+                                             rz.member("b", b"data", fields="m=40755")]))
+            r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env)
+            self.assertEqual(r.returncode, 1, text(r))
+            self.assertIn("b: its mode says directory, yet it holds data", text(r))
+            self.assertEqual(tree(s.path("d")), {"empty"})
+            self.assertTrue(os.path.isdir(s.path("d", "empty")))
 
     def test_a_directory_header_that_claims_data_has_none(self):
         with rz.Scratch() as s:
