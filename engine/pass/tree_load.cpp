@@ -11,8 +11,10 @@
 #include "archive/archive_ops.h"
 #include "archive/tar_file.h"
 #include "archive/tar_member.h"
+#include "core/archive_kind.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/printable.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
@@ -35,6 +37,19 @@ const char* conflict(const MemberTable& t, MemberTable::Id existing, const std::
     if (is_dir)
         return t.has_record(existing) && !t.is_dir(existing) ? "is a directory and also a file" : nullptr;
     return existing_dir ? "is a file and also a directory" : nullptr;
+}
+
+// The path of a loaded hard link that names target (the first found).
+std::string linked_to(const MemberTable& t, MemberTable::Id target) {
+    std::string found;
+    t.any_at_or_below(MemberTable::ROOT, [&](MemberTable::Id n) {
+        if (n == MemberTable::ROOT || !t.loaded(n) || !t.is_hard_link(n) ||
+            t.find(tree_stored_name(t.linkname(n).c_str())) != target)
+            return false;
+        found = t.path(n);
+        return true;
+    });
+    return found;
 }
 
 }  // namespace
@@ -82,6 +97,15 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
                        "is split over volumes: an archive of several volumes cannot be updated");
         return 1;
     }
+    // Where "\" is no separator it may be part of a tar member's name, but
+    // the tree reads it as one: "a\b" would be written back as "a/b", or
+    // taken for a member "a/b" stored again and dropped.
+    if (PATH_SEP != '\\' && archive->variant == VARIANT_UNIX_TAR && std::strchr(member->name, '\\')) {
+        update_failure(*context, printable_name(member->name).c_str(),
+                       "holds a \"\\\" in its name, which the update would take for a separator: "
+                       "an archive holding it cannot be updated");
+        return 1;
+    }
     take_directory_entry(member);
     const bool is_dir = (member->attr & FA_DIREC) != 0;
     const std::string stored = tree_stored_name(member->name);
@@ -101,13 +125,35 @@ int TREELOAD::op_member(TARFILE* archive, TARMEMBER* member, pass_ctx*) {
         update_failure(*context, member->name, why);
         return 1;
     }
+    const bool hard_link = kind == NM1_HARD_LINK;
+    const bool in_tree = node != MemberTable::NONE && t.has_record(node);
+    if (in_tree && hard_link && tree_stored_name(member->linkname) == stored) {
+        // A hard link to its own name, stored again (tar does so for a name
+        // it is given twice): the member before it is the file, and the link
+        // adds nothing to it. Taking the link's place would lose the data.
+        tar_skip_member(archive, member);
+        return 0;
+    }
+    if (in_tree && t.is_link_target(node)) {
+        // A hard link loaded before names the earlier member: the later one
+        // would give it other data, or none.
+        const std::string why = "is stored again after the hard link " + printable_name(linked_to(t, node)) +
+                                " to its earlier copy, which would be given the later copy's data";
+        update_failure(*context, printable_name(member->name).c_str(), why.c_str());
+        return 1;
+    }
     // The node keeps where the header lies; its path is the member's name
     // from here on. A later member of the same name takes the node's place
     // in the tree, as extracting would take its file.
     if (node == MemberTable::NONE) node = is_dir ? t.make_dirs(stored) : t.add_path(stored, member->attr);
     t.set_attr(node, member->attr);
-    const bool hard_link = (member->nm1 & NM1_KIND_MASK) == NM1_HARD_LINK;
     t.set_loaded(node, member->hdr_pos, hard_link, hard_link ? member->linkname : "");
+    if (hard_link) {
+        const MemberTable::Id target = t.find(tree_stored_name(member->linkname));
+        if (target != MemberTable::NONE && target != MemberTable::ROOT && target != node &&
+            t.has_record(target) && !t.is_dir(target))
+            t.mark_link_target(target);
+    }
     tar_skip_member(archive, member);
     return 0;
 }

@@ -168,6 +168,35 @@ void refuse_orphaned_links(UPDATECONTEXT& c, const std::vector<std::pair<std::st
     }
 }
 
+// A file that takes the place of the member whose data a remaining hard
+// link names would give that link the file's data: the link's own file
+// would be lost. The user replaces both, or neither.
+void refuse_replaced_link_targets(UPDATECONTEXT& c,
+                                  const std::vector<std::pair<std::string, std::string>>& links) {
+    const MemberTable& t = c.members;
+    for (const auto& link : links) {
+        const Id still = t.find(link.first);
+        if (still == MemberTable::NONE || !t.loaded(still) || !t.is_hard_link(still)) continue;
+        const Id target = link_target(t, link.second);
+        if (target == MemberTable::NONE || t.loaded(target)) continue;
+        const std::string why = "holds the data of the hard link " + printable_name(link.first) +
+                                ", which would be given the new file's data: replace both, or neither";
+        update_failure(c, printable_name(link.second).c_str(), why.c_str());
+    }
+}
+
+// The nearest node above stored's own that is a member other than a
+// directory (a file or a link), or NONE: nothing can be stored below it.
+Id member_above(const MemberTable& t, const std::string& stored) {
+    for (size_t end = 0; end < stored.size(); ++end) {
+        if (!is_path_separator(static_cast<unsigned char>(stored[end]))) continue;
+        const Id node = t.find(std::string_view(stored).substr(0, end));
+        if (node == MemberTable::NONE) return MemberTable::NONE;
+        if (t.has_record(node) && !t.is_dir(node)) return node;
+    }
+    return MemberTable::NONE;
+}
+
 }  // namespace
 
 uint32_t TREEUPDATE::op_kind() { return PASS_CREATE | PASS_NO_ASK; }
@@ -197,7 +226,10 @@ int TREEUPDATE::op_member(TARFILE* archive, TARMEMBER*, pass_ctx* ctx) {
             break;
         default: update_failure(*context, context->path, "cannot be changed in this way"); break;
     }
-    if (!links.empty()) refuse_orphaned_links(*context, links);
+    if (!links.empty()) {
+        refuse_orphaned_links(*context, links);
+        refuse_replaced_link_targets(*context, links);
+    }
     // Neither format reads an archive without members back (tar programs
     // take an empty file for no archive at all): the last member is not
     // removed, the file itself is what the user would remove.
@@ -233,8 +265,11 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         // A directory new to the archive goes in with its own entry, so that
         // its mode and time (and an empty one) come back, as qxeng a stores
         // it. Once, before what it holds; not for a selection of files.
-        if (c.change != UPDATE_REMOVE && found->visit == 0 && select_list.empty())
+        if (c.change != UPDATE_REMOVE && found->visit == 0 && select_list.empty()) {
+            const int32_t failures = c.failures;
             add_directory(prefix, found);
+            if (c.failures != failures) return WALK_NO_DESCEND;
+        }
         return WALK_GO_ON;
     }
     if (!selected_file(prefix, found, nullptr)) return WALK_GO_ON;
@@ -320,6 +355,12 @@ int TREEUPDATE::op_file(void*, const char* prefix, dta* found) {
         t.rename(node, MemberTable::last_part(stored));
         t.set_attr(node, member->attr);
     } else {
+        if (const Id above = member_above(t, stored); above != MemberTable::NONE) {
+            const std::string why =
+                "cannot be stored: " + printable_name(t.path(above)) + " is not a directory in the archive";
+            update_failure(c, path, why.c_str());
+            return WALK_GO_ON;
+        }
         node = t.add_path(stored, member->attr);
     }
     // The copy keeps no archive: its data comes from the file.
@@ -340,6 +381,11 @@ void TREEUPDATE::add_directory(const char* prefix, dta* found) {
     if (stored.empty()) return;
     MemberTable& t = c.members;
     Id node = t.find(stored);
+    if (node != MemberTable::NONE && t.has_record(node) && !t.is_dir(node)) {
+        // What it holds would be stored below a file or a link.
+        update_failure(c, printable_name(stored).c_str(), "is not a directory in the archive");
+        return;
+    }
     if (node != MemberTable::NONE && (t.has_record(node) || !t.is_dir(node))) return;
     if (node == MemberTable::NONE)
         node = t.make_dirs(stored);

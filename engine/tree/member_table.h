@@ -78,6 +78,10 @@ public:
     const NodeHeader* added(Id node) const;
     bool is_hard_link(Id node) const;
     std::string linkname(Id node) const;
+    // Marks the node as one a loaded hard link names: its member holds that
+    // link's data too. The mark stays when the record changes.
+    void mark_link_target(Id node) { at(node).flags |= LINK_TARGET; }
+    bool is_link_target(Id node) const { return (at(node).flags & LINK_TARGET) != 0; }
 
     // Whether node, or any node below it, is one for which pred says so.
     template <typename Pred>
@@ -95,7 +99,8 @@ private:
     enum : uint8_t {
         LOADED = 1,
         ADDED = 2,
-        HARD_LINK = 4
+        HARD_LINK = 4,
+        LINK_TARGET = 8
     };
 
     struct Node {
