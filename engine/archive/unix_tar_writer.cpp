@@ -268,6 +268,17 @@ int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
     // fields this writer would not make).
     if (!m->meta.raw_header.empty() && m->meta.raw_name == m->name && m->meta.raw_size == m->size) {
         blocks = m->meta.raw_header;
+    } else if (m->meta.sparse) {
+        // Its map is in the headers it was read with: a header made anew
+        // would hold none, and the member would come back as a plain file of
+        // its stored pieces.
+        eng_printf(
+            "qxeng: %s: a sparse member whose tar header would have to be made anew, which this engine "
+            "cannot do: not written.\n",
+            m->name);
+        engine_state->error = ERR_METHOD;
+        if (out) out->reset();
+        return 0;
     } else {
         HeaderPlan plan;
         if (!plan_header(m, &plan)) {

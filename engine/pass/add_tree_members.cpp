@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "core/printable.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_names.h"
+#include "osdep/name_key.h"
 #include "osdep/paths.h"
 #include "pass/update_context.h"
 #include "pass/write_member.h"
@@ -61,7 +62,60 @@ bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string&
     return false;
 }
 
-int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node) {
+// The names members were written under, by the key of their path in the
+// tree: what a hard link written after its target must name.
+using WrittenNames = std::map<std::string, std::string>;
+
+std::string tree_key(const std::string& stored) { return file_name_key(stored); }
+
+// A hard link's target as extraction looks it up: "/" separators, no
+// leading "/".
+std::string spelled(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    return name;
+}
+
+// Whether a member read as raw is at path with only "." and empty parts
+// taken from its name ("./a.txt", "d//f"). A drive, a leading separator, a
+// ".." part or a separator of another platform is taken away on purpose:
+// such a name is written as its path.
+bool same_path_spelled_otherwise(const char* raw, const std::string& path) {
+    auto separator = [](char c) { return c == '/' || c == PATH_SEP; };
+    if (separator(raw[0])) return false;
+    std::string joined, part;
+    for (const char* p = raw;; ++p) {
+        if (*p && !separator(*p)) {
+            part += *p;
+            continue;
+        }
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") {
+            if (!joined.empty()) joined += PATH_SEP;
+            joined += part;
+        }
+        part.clear();
+        if (!*p) break;
+    }
+    return joined == path && tree_stored_name(raw) == path;
+}
+
+// Makes a hard link name its target the way the target was written, when
+// the run wrote it: a name that changed (or was spelled otherwise, as with
+// "./") leaves extraction nothing to link to.
+void name_target_as_written(TARMEMBER* m, const WrittenNames& written) {
+    if ((m->nm1 & NM1_KIND_MASK) != NM1_HARD_LINK) return;
+    const auto target = written.find(tree_key(tree_stored_name(m->linkname)));
+    if (target == written.end() || spelled(target->second) == spelled(m->linkname)) return;
+    if (target->second.size() >= sizeof m->linkname) return;
+    std::memcpy(m->linkname, target->second.c_str(), target->second.size() + 1);
+    // The headers read with the member name the old target.
+    m->meta.raw_header.clear();
+}
+
+int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node,
+               const WrittenNames& written, std::string* written_as) {
     // A loaded member is read from the archive it was loaded from: its
     // stored bytes, compressed or not, are copied as they are. A member the
     // run added comes from its file.
@@ -83,7 +137,25 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
     if (!member_has_data(m->nm1)) m->size = 0;
     m->start_from = 0;
     m->done = 0;
-    if ((m->attr & FA_DIREC) && name_ends_in_separator(m->name)) name += PATH_SEP;
+    if (copied && same_path_spelled_otherwise(m->name, name)) {
+        // A member whose path the run left as it was keeps the name it was
+        // read with ("./a.txt" stays so), and so its headers: the names its
+        // hard links give stay right.
+        name = m->name;
+    } else if ((m->attr & FA_DIREC) && name_ends_in_separator(m->name)) {
+        name += PATH_SEP;
+    }
+    name_target_as_written(m.get(), written);
+    if (copied && m->meta.sparse && archive->variant == VARIANT_UNIX_TAR && m->meta.raw_name != name) {
+        // A tar header made anew holds no sparse map: the file would come
+        // back as its stored pieces alone.
+        eng_printf(
+            "qxeng: %s is a sparse file whose tar header would have to be made anew under its new name, "
+            "which this engine cannot do.\n",
+            printable_name(name).c_str());
+        engine_state->error = ERR_NONE;
+        return 0;
+    }
     // A member loaded from an archive is known by its stored name alone.
     if (copied || !m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
     engine_state->go_on = 0;
@@ -106,6 +178,7 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
     write_member_part(archive, m.get(), 0, m->size, m->size);
     engine_state->verbose = verbose;
     if (engine_state->error != ERR_NONE) return fail(m.get(), ERR_NONE);
+    if (written_as) *written_as = name;
     return 1;
 }
 
@@ -121,25 +194,23 @@ struct TreeWriter {
     TARFILE* archive;
     const MemberTable& t;
     TARFILE* loaded_from;
-    // Stored names, separators as "/": kept only when the tree holds a hard
-    // link, which is all they are for.
+    // The names written, by the key of their path: kept only when the tree
+    // holds a hard link, which is all they are for.
     bool track = false;
-    std::set<std::string> written;
+    WrittenNames written;
     std::vector<Id> waiting;  // hard links whose target is still to come
 
-    static std::string key(std::string name) {
-        for (char& c : name)
-            if (c == '\\') c = '/';
-        return name;
-    }
+    // The key of the member a hard link names, however the name is spelled.
+    std::string target_key(Id link) const { return tree_key(tree_stored_name(t.linkname(link).c_str())); }
 
     bool write(Id node) {
-        if (!write_node(archive, t, loaded_from, node)) return false;
+        std::string as;
+        if (!write_node(archive, t, loaded_from, node, written, &as)) return false;
         if (!track) return true;
-        written.insert(key(t.path(node)));
+        written[tree_key(t.path(node))] = as;
         // Links that waited for this member follow it.
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (written.count(key(t.linkname(*it)))) {
+            if (written.count(target_key(*it))) {
                 const Id link = *it;
                 waiting.erase(it);
                 if (!write(link)) return false;
@@ -168,7 +239,7 @@ struct TreeWriter {
             report_error(t.path(node).c_str());
             return false;
         }
-        if (t.is_hard_link(node) && !written.count(key(t.linkname(node)))) {
+        if (t.is_hard_link(node) && !written.count(target_key(node))) {
             waiting.push_back(node);
             return true;
         }
@@ -186,6 +257,6 @@ int add_tree_members(TARFILE* archive, const MemberTable& members, TARFILE* load
     // A link whose target is not in the tree at all (removed, or never
     // there) goes in last, as it was.
     for (Id link : std::vector<Id>(writer.waiting))
-        if (!write_node(archive, members, loaded_from, link)) return 0;
+        if (!write_node(archive, members, loaded_from, link, writer.written, nullptr)) return 0;
     return 1;
 }

@@ -5,6 +5,7 @@ by then), names with spaces, removal by name, directory, pattern and -s."""
 
 import os
 import shutil
+import subprocess
 
 import updlib as t
 
@@ -197,6 +198,52 @@ def colon_inside_a_name(work):
         t.fail("a colon inside a name: members %s" % got)
 
 
+def in_dot(work, what, *args):
+    """Runs qxeng in the directory dot/."""
+    p = subprocess.run([t.QXENG] + list(args), cwd=work.path("dot"), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=work.env, timeout=120)
+    if p.returncode != 0:
+        t.fail("%s: qxeng %s: status %d:\n%s" % (what, " ".join(args), p.returncode, p.stdout.decode()))
+
+
+def dot_names_keep_links(work):
+    """An archive made from "." names its members "./a.txt", and a hard link
+    "./d/hard -> ./a.txt". An update that leaves those members alone copies
+    them as they were, name and link alike, and one that writes the target
+    anew has the link name it as written: the link is extracted either way
+    (it named a target nothing was extracted under)."""
+    files = {"dot/a.txt": b"hello\n", "dot/d/b.txt": b"other\n", "dot/keep.txt": b"keep\n"}
+    cases = [
+        # what, the update's arguments (run in dot/), the files extracted after it
+        ("removing another member", ["d", "../dot.rz", "d/b.txt"], {"a.txt": b"hello\n", "keep.txt": b"keep\n"}),
+        ("adding a file", ["u", "../dot.rz", "new.txt"],
+         {"a.txt": b"hello\n", "d/b.txt": b"other\n", "keep.txt": b"keep\n", "new.txt": b"new\n"}),
+        ("replacing another member", ["u", "../dot.rz", "keep.txt"],
+         {"a.txt": b"hello\n", "d/b.txt": b"other\n", "keep.txt": b"kept anew\n"}),
+    ]
+    for what, args, want in cases:
+        shutil.rmtree(work.path("dot"), ignore_errors=True)
+        t.make_tree(work.dir, files)
+        os.link(work.path("dot/a.txt"), work.path("dot/d/hard"))
+        if os.path.exists(work.path("dot.rz")):
+            os.remove(work.path("dot.rz"))
+        in_dot(work, what + ": create", "a", "-q", "../dot.rz", ".")
+        t.write(work.path("dot/new.txt"), b"new\n")
+        t.write(work.path("dot/keep.txt"), b"kept anew\n")
+        in_dot(work, what, *args)
+        listing = work.ok(what + ": list", "l", "dot.rz")
+        if "./d/hard -> ./a.txt" not in listing:
+            t.fail("%s: the link is not listed as it was:\n%s" % (what, listing))
+        shutil.rmtree(work.path("out"), ignore_errors=True)
+        t.extract(work, "dot.rz", "out")
+        got = t.tree_files(work.path("out"))
+        want = dict(want, **{"d/hard": b"hello\n"})
+        if got != want:
+            t.fail("%s: extracted %r, not %r" % (what, got, want))
+        if not os.path.samefile(work.path("out/a.txt"), work.path("out/d/hard")):
+            t.fail("%s: d/hard is not a link of a.txt" % what)
+
+
 def main():
     work = t.Work()
     try:
@@ -207,6 +254,7 @@ def main():
         volume_label_kept(work)
         link_claiming_data(work)
         colon_inside_a_name(work)
+        dot_names_keep_links(work)
     finally:
         work.close()
     print("ok")

@@ -162,6 +162,58 @@ def case_pairs(work):
         t.fail("a case pair, one removed: members %s" % got)
 
 
+def kept_as_written(work):
+    """GNU tar run in a directory names its members "./big": an update that
+    leaves such members alone copies their headers as they were. A sparse
+    member keeps its map (it came back as a plain file of its stored
+    pieces) and a member keeps the pax records this engine does not model:
+    extended attributes, times finer than a second."""
+    os.makedirs(work.path("sp"), exist_ok=True)
+    big = bytearray(1 << 20)
+    big[100000:100005] = b"DATA1"
+    big[-3:] = b"END"
+    with open(work.path("sp/big"), "wb") as f:
+        f.seek(100000)
+        f.write(b"DATA1")
+        f.seek(len(big) - 3)
+        f.write(b"END")
+    t.make_tree(work.dir, {"sp/f1": b"attributed\n", "sp/rm": b"removed\n"})
+    fine_time = int(t.FILE_TIME) * 10**9 + 123456789
+    os.utime(work.path("sp/f1"), ns=(fine_time, fine_time))
+    try:
+        os.setxattr(work.path("sp/f1"), "user.test", b"hello")
+        xattrs = True
+    except OSError:
+        xattrs = False  # a file system without them: the rest still holds
+    cases = [
+        # what, GNU tar's format options, whether the format keeps the pax records
+        ("GNU format", ["--format=gnu"], False),
+        ("pax, sparse 0.0", ["--format=posix", "--xattrs", "--sparse-version=0.0"], True),
+        ("pax, sparse 0.1", ["--format=posix", "--xattrs", "--sparse-version=0.1"], True),
+        ("pax, sparse 1.0", ["--format=posix", "--xattrs", "--sparse-version=1.0"], True),
+    ]
+    extractors = [("GNU tar", ["tar", "--xattrs", "--xattrs-include=*", "-xf"]), ("bsdtar", ["bsdtar", "-xf"])]
+    for what, options, pax in cases:
+        gnu_tar(work, "-cSf", "kept.tar", *options, "-C", "sp", "./big", "./f1", "./rm")
+        work.ok(what, "d", "kept.tar", "rm")
+        for reader, command in extractors:
+            shutil.rmtree(work.path("out"), ignore_errors=True)
+            os.mkdir(work.path("out"))
+            status, out = work.run(command + ["kept.tar", "-C", "out"])
+            if status != 0:
+                t.fail("%s: %s: %s" % (what, reader, out))
+            got = sorted(os.listdir(work.path("out")))
+            if got != ["big", "f1"]:
+                t.fail("%s: %s extracts %s" % (what, reader, got))
+            if t.read(work.path("out/big")) != bytes(big):
+                t.fail("%s: %s extracts a big of %d bytes, not the sparse file" %
+                       (what, reader, os.path.getsize(work.path("out/big"))))
+            if pax and os.stat(work.path("out/f1")).st_mtime_ns != fine_time:
+                t.fail("%s: %s: f1 lost the fraction of its time" % (what, reader))
+            if pax and xattrs and reader == "GNU tar" and os.listxattr(work.path("out/f1")) != ["user.test"]:
+                t.fail("%s: f1 lost its extended attribute" % what)
+
+
 def main():
     work = t.Work()
     try:
@@ -169,6 +221,7 @@ def main():
         refused(work)
         links_kept(work)
         case_pairs(work)
+        kept_as_written(work)
     finally:
         work.close()
     print("ok")

@@ -85,9 +85,55 @@ def main():
                        for line in listed.splitlines()):
                 failures.append("qxeng.exe u of a directory in another case: no %s of %d bytes in:\n%s"
                                 % (name, size, listed))
+        renamed_by_a_directory(run, native, wine, work, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return qxeng_programs.report(failures)
+
+
+def renamed_by_a_directory(run, native, wine, work, failures):
+    """Members of a tar whose directory the update renames to the case it
+    has on disk get headers made anew. A hard link then names its target by
+    the target's new name; a sparse file, whose map a new header would not
+    hold, is refused and the archive left as it was."""
+    os.makedirs(os.path.join(work, "ren", "Low"))
+    write(work, "ren/Low/a.txt", b"linked\n")
+    os.link(os.path.join(work, "ren/Low/a.txt"), os.path.join(work, "ren/Low/hard"))
+    with open(os.path.join(work, "ren/Low/big"), "wb") as f:
+        f.seek(100000)
+        f.write(b"DATA")
+        f.truncate(1 << 20)
+    cases = [
+        # what, the members GNU tar puts in (from ren/), whether the update is refused
+        ("a hard link", ["./Low/a.txt", "./Low/hard"], False),
+        ("a sparse file", ["./Low/big", "./Low/a.txt"], True),
+    ]
+    for what, names, refused in cases:
+        r = subprocess.run(["tar", "-cSf", "../ren.tar", "--format=gnu"] + names, cwd=os.path.join(work, "ren"))
+        if r.returncode != 0:
+            failures.append("%s: tar failed" % what)
+            continue
+        with open(os.path.join(work, "ren.tar"), "rb") as f:
+            before = f.read()
+        write(work, "LOW/new.txt", b"new\n")
+        said = run(wine, "qxeng.exe u renaming " + what, ["u", "ren.tar", "LOW"], want=1 if refused else 0)
+        shutil.rmtree(os.path.join(work, "LOW"))
+        with open(os.path.join(work, "ren.tar"), "rb") as f:
+            after = f.read()
+        if refused:
+            if after != before or "sparse" not in said:
+                failures.append("%s: not refused, or the archive changed: %s" % (what, said))
+            continue
+        out = os.path.join(work, "ren-out")
+        shutil.rmtree(out, ignore_errors=True)
+        os.mkdir(out)
+        r = subprocess.run(["tar", "-xf", "../ren.tar"], cwd=out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # The directory's name as Windows writes it ("LOW" is a DOS name,
+        # written in lower case).
+        top = os.path.join(out, (os.listdir(out) or ["none"])[0])
+        hard = os.path.join(top, "hard")
+        if r.returncode != 0 or not os.path.isfile(hard) or not os.path.samefile(hard, os.path.join(top, "a.txt")):
+            failures.append("%s: GNU tar does not extract the link: %s" % (what, r.stdout.decode(errors="replace")))
 
 
 if __name__ == "__main__":
