@@ -9,6 +9,7 @@
 #include "archive/archive_times.h"
 #include "archive/member_names.h"
 #include "archive/read_buffer.h"
+#include "archive/tar_global.h"
 #include "archive/tar_header.h"
 #include "archive/tar_pax.h"
 #include "core/engine_state.h"
@@ -280,6 +281,9 @@ int32_t UNIXTARFILE::constru_head(TARMEMBER* m, int32_t, ArchiveBlock* out) {
         if (out) out->reset();
         return 0;
     } else {
+        // Global headers read before the member (or put before it by the
+        // update) go before its new header: they hold for what follows.
+        blocks = m->meta.raw_header.substr(0, leading_global_headers(m->meta.raw_header));
         HeaderPlan plan;
         if (!plan_header(m, &plan)) {
             eng_printf("qxeng: %s: no name a tar header could hold, not added.\n", m->name);

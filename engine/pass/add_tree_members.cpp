@@ -12,6 +12,7 @@
 #include "archive/archive_ops.h"
 #include "archive/member_checks.h"
 #include "archive/tar_file.h"
+#include "archive/tar_global.h"
 #include "archive/tar_member.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
@@ -66,6 +67,32 @@ bool read_again(TARFILE* from, const MemberTable& t, Id node, const std::string&
 // tree: what a hard link written after its target must name.
 using WrittenNames = std::map<std::string, std::string>;
 
+// What the members written so far leave to those after them.
+struct WriteState {
+    WrittenNames written;  // kept only when the tree holds a hard link
+    // The pax global headers the archive read begins with, and whether they
+    // are still to be written (ahead of the first member written).
+    std::string globals;
+    bool globals_due = true;
+};
+
+// The archive's global headers go ahead of the first member written,
+// whichever it is, and only there: the member they were read before may be
+// gone, come later or have new data, and they hold for all that follows.
+void place_globals(TARMEMBER* m, const WriteState& s) {
+    if (s.globals.empty()) return;
+    std::string& raw = m->meta.raw_header;
+    const bool has = raw.compare(0, s.globals.size(), s.globals) == 0;
+    if (s.globals_due && !has) {
+        raw = s.globals + raw;
+        // A member without headers to copy (one the run adds, or one whose
+        // headers could not be kept) gets new ones after these.
+        if (raw.size() == s.globals.size()) m->meta.raw_name.clear();
+    } else if (!s.globals_due && has) {
+        raw.erase(0, s.globals.size());
+    }
+}
+
 std::string tree_key(const std::string& stored) { return file_name_key(stored); }
 
 // A hard link's target as extraction looks it up: "/" separators, no
@@ -110,12 +137,14 @@ void name_target_as_written(TARMEMBER* m, const WrittenNames& written) {
     if (target == written.end() || spelled(target->second) == spelled(m->linkname)) return;
     if (target->second.size() >= sizeof m->linkname) return;
     std::memcpy(m->linkname, target->second.c_str(), target->second.size() + 1);
-    // The headers read with the member name the old target.
-    m->meta.raw_header.clear();
+    // The headers read with the member name the old target: it gets new
+    // ones (after the global headers it had).
+    m->meta.raw_header.resize(leading_global_headers(m->meta.raw_header));
+    m->meta.raw_name.clear();
 }
 
-int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node,
-               const WrittenNames& written, std::string* written_as) {
+int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id node, WriteState& s,
+               std::string* written_as) {
     // A loaded member is read from the archive it was loaded from: its
     // stored bytes, compressed or not, are copied as they are. A member the
     // run added comes from its file.
@@ -145,7 +174,7 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
     } else if ((m->attr & FA_DIREC) && name_ends_in_separator(m->name)) {
         name += PATH_SEP;
     }
-    name_target_as_written(m.get(), written);
+    name_target_as_written(m.get(), s.written);
     if (copied && m->meta.sparse && archive->variant == VARIANT_UNIX_TAR && m->meta.raw_name != name) {
         // A tar header made anew holds no sparse map: the file would come
         // back as its stored pieces alone.
@@ -156,6 +185,7 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
         engine_state->error = ERR_NONE;
         return 0;
     }
+    if (archive->variant == VARIANT_UNIX_TAR) place_globals(m.get(), s);
     // A member loaded from an archive is known by its stored name alone.
     if (copied || !m->name[0]) std::snprintf(m->name, sizeof m->name, "%s", name.c_str());
     engine_state->go_on = 0;
@@ -178,6 +208,7 @@ int write_node(TARFILE* archive, const MemberTable& t, TARFILE* loaded_from, Id 
     write_member_part(archive, m.get(), 0, m->size, m->size);
     engine_state->verbose = verbose;
     if (engine_state->error != ERR_NONE) return fail(m.get(), ERR_NONE);
+    s.globals_due = false;
     if (written_as) *written_as = name;
     return 1;
 }
@@ -194,10 +225,10 @@ struct TreeWriter {
     TARFILE* archive;
     const MemberTable& t;
     TARFILE* loaded_from;
-    // The names written, by the key of their path: kept only when the tree
-    // holds a hard link, which is all they are for.
+    // The names written are kept only when the tree holds a hard link,
+    // which is all they are for.
     bool track = false;
-    WrittenNames written;
+    WriteState state;
     std::vector<Id> waiting;  // hard links whose target is still to come
 
     // The key of the member a hard link names, however the name is spelled.
@@ -205,12 +236,12 @@ struct TreeWriter {
 
     bool write(Id node) {
         std::string as;
-        if (!write_node(archive, t, loaded_from, node, written, &as)) return false;
+        if (!write_node(archive, t, loaded_from, node, state, &as)) return false;
         if (!track) return true;
-        written[tree_key(t.path(node))] = as;
+        state.written[tree_key(t.path(node))] = as;
         // Links that waited for this member follow it.
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (written.count(target_key(*it))) {
+            if (state.written.count(target_key(*it))) {
                 const Id link = *it;
                 waiting.erase(it);
                 if (!write(link)) return false;
@@ -239,7 +270,7 @@ struct TreeWriter {
             report_error(t.path(node).c_str());
             return false;
         }
-        if (t.is_hard_link(node) && !written.count(target_key(node))) {
+        if (t.is_hard_link(node) && !state.written.count(target_key(node))) {
             waiting.push_back(node);
             return true;
         }
@@ -253,10 +284,11 @@ int add_tree_members(TARFILE* archive, const MemberTable& members, TARFILE* load
     const bool has_links = members.any_at_or_below(
         MemberTable::ROOT, [&](Id n) { return members.has_record(n) && members.is_hard_link(n); });
     TreeWriter writer{archive, members, loaded_from, has_links, {}, {}};
+    writer.state.globals = archive_global_headers(loaded_from);
     if (!writer.walk(MemberTable::ROOT)) return 0;
     // A link whose target is not in the tree at all (removed, or never
     // there) goes in last, as it was.
     for (Id link : std::vector<Id>(writer.waiting))
-        if (!write_node(archive, members, loaded_from, link, writer.written, nullptr)) return 0;
+        if (!write_node(archive, members, loaded_from, link, writer.state, nullptr)) return 0;
     return 1;
 }

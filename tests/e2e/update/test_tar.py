@@ -214,6 +214,35 @@ def kept_as_written(work):
                 t.fail("%s: f1 lost its extended attribute" % what)
 
 
+def global_header_kept(work):
+    """A pax global header (defaults for every member after it: here their
+    owner names) is kept ahead of the first member written, whether the
+    member it was read before stays, goes or gets new data; it is written
+    once."""
+    cases = [
+        # what, the update's arguments (run in gl/), the members left
+        ("the first member removed", ["d", "../g.tar", "first"], ["second", "third"]),
+        ("the first two removed", ["d", "../g.tar", "first", "second"], ["third"]),
+        ("the first member replaced", ["u", "../g.tar", "first"], ["first", "second", "third"]),
+    ]
+    for what, args, left in cases:
+        shutil.rmtree(work.path("gl"), ignore_errors=True)
+        t.make_tree(work.dir, {"gl/first": b"1\n", "gl/second": b"2\n", "gl/third": b"3\n"})
+        gnu_tar(work, "-cf", "g.tar", "--format=pax", "--pax-option=uname=globalname,gname=globalgroup", "-C", "gl",
+                "first", "second", "third")
+        t.write(work.path("gl/first"), b"new first\n")
+        p = subprocess.run([t.QXENG] + args, cwd=work.path("gl"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           env=work.env, timeout=120)
+        if p.returncode != 0:
+            t.fail("%s: qxeng %s: %s" % (what, " ".join(args), p.stdout.decode(errors="replace")))
+        listing = gnu_tar(work, "-tvf", "g.tar").splitlines()
+        if [line.split()[-1] for line in listing] != left or \
+                any(line.split()[1] != "globalname/globalgroup" for line in listing):
+            t.fail("%s: GNU tar lists:\n%s" % (what, "\n".join(listing)))
+        if t.read(work.path("g.tar")).count(b"globalname") != 1:
+            t.fail("%s: the global header is not there once" % what)
+
+
 def main():
     work = t.Work()
     try:
@@ -222,6 +251,7 @@ def main():
         links_kept(work)
         case_pairs(work)
         kept_as_written(work)
+        global_header_kept(work)
     finally:
         work.close()
     print("ok")
