@@ -146,7 +146,15 @@ bool recover_after_fault(const EngineFault& fault) {
         engine_state->error = ERR_SYSTEM;
         std::snprintf(question, sizeof question, "%s, try to proceed ? [y/N]", fault_text(fault.code));
     }
-    if (!ask_read_on(question) || !tar_recover(a)) return false;
+    if (!ask_read_on(question)) return false;
+    const int code = engine_state->error;
+    if (!tar_recover(a)) {
+        // Nothing intact follows the damage: it stands, and is reported as
+        // for a reader who declined to go on; the resync's end of file is
+        // no normal end.
+        engine_state->error = code;
+        return false;
+    }
     eng_printf("Error recovery successful. Continuing from %lld.\n", static_cast<long long>(tar_tell(a)));
     // The damage was passed over, not mended: the run says so.
     report_error(damaged.c_str());

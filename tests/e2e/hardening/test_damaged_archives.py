@@ -140,5 +140,53 @@ class EndsAreErrors(unittest.TestCase):
                 self.assertTrue(os.path.exists(s.path("out", "whole.txt")))
 
 
+def run_verb(verb, args, env):
+    """qxeng verb args, no terminal: (exit status, stdout and stderr)."""
+    r = subprocess.run([rz.qxeng(), verb] + list(args), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, env=env)
+    return r.returncode, (r.stdout + r.stderr).decode("latin-1")
+
+
+def line_ends(data, start):
+    """Where the signature, name and numbers lines of the member whose
+    signature is at start end (the offset of each CR)."""
+    sig = data.index(b"\r\n", start)
+    name = data.index(b"\r\n", sig + 2)
+    return sig, name, data.index(b"\r\n", name + 2)
+
+
+class DamageInTheLastMember(unittest.TestCase):
+    """A header line of the last member that runs past its limit (the CR
+    that ends its numbers line damaged, data without a CR after it): with
+    nothing after it to read on at, the damage stands whether or not the
+    user said to read on."""
+
+    def test_the_damage_is_reported_and_the_run_fails(self):
+        layouts = {
+            "the only member": [("last.txt", b"2" * 400)],
+            "after intact members": [("one.txt", b"first\n"), ("two.txt", b"second\n"),
+                                     ("last.txt", b"2" * 400)],
+        }
+        for layout, members in layouts.items():
+            data = bytearray(rz.archive([rz.member(n, d) for n, d in members]))
+            numbers_end = line_ends(data, data.rindex(rz.SIGNATURE))[2]
+            data[numbers_end] = ord("-")
+            for answer in ("-y", "-n"):
+                for verb in ("v", "l", "x"):
+                    with self.subTest(layout=layout, verb=verb, answer=answer), rz.Scratch() as s:
+                        a = s.write("d.rz", bytes(data))
+                        dest = s.path("out")
+                        status, out = run_verb(verb, [answer, a] + ([dest] if verb == "x" else []), s.env)
+                        self.assertEqual(status, 1, out)
+                        self.assertIn("Buffer overflow", out)
+                        if verb == "v":
+                            self.assertIn("DAMAGED", out)
+                        if verb == "x":
+                            self.assertFalse(os.path.exists(os.path.join(dest, "last.txt")), out)
+                            for name, content in members[:-1]:
+                                with open(os.path.join(dest, name), "rb") as f:
+                                    self.assertEqual(f.read(), content, out)
+
+
 if __name__ == "__main__":
     unittest.main()
