@@ -129,6 +129,21 @@ bool plain_numbers_line(const char* text) {
     return numbers == 9;
 }
 
+// A header line of length bytes that holds a NUL: every string use of it
+// would end there and read only what comes before (a numbers line cut so
+// would pass for one of the plain format, with no header check).
+bool holds_nul(const char* line, int length) {
+    return length > 0 && std::memchr(line, '\0', static_cast<size_t>(length)) != nullptr;
+}
+
+// Reports a header whose line holds a NUL as damaged.
+int nul_in_header(const char* name, const char* which) {
+    eng_printf("qxeng: the header of %s is damaged: its %s line holds a NUL byte.\n",
+               printable_name(name).c_str(), which);
+    engine_state->error = ERR_BAD_TAR;
+    return 0;
+}
+
 }  // namespace
 
 const ArchiveClass RIRAZOFILE::class_record = {"RIRAZOFILE", sizeof(RIRAZOFILE), CLASS_SCHEMA,
@@ -157,13 +172,14 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
         engine_state->error = ERR_UNEXPECTED_EOF;
         return 0;
     }
-    if (tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_) == -1) {
+    const int sig_length = tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_);
+    if (sig_length == -1) {
         // Nothing left is the normal end; a partial line is a cut archive.
         engine_state->error = line[0] ? ERR_UNEXPECTED_EOF : ERR_EOF;
         return 0;
     }
     const int32_t v = signature_variant(line);
-    if (!v) {
+    if (!v || holds_nul(line, sig_length)) {
         engine_state->error = ERR_BAD_SIGNATURE;
         return 0;
     }
@@ -178,17 +194,21 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
     std::string raw = line;
     raw += '\r';
     raw += static_cast<char>(line_end_);
-    if (tar_getline(this, m->name, RIRAZO_LINE_MAX, &line_end_) == -1) {
+    const int name_length = tar_getline(this, m->name, RIRAZO_LINE_MAX, &line_end_);
+    if (name_length == -1) {
         engine_state->error = ERR_UNEXPECTED_EOF;
         return 0;
     }
+    if (holds_nul(m->name, name_length)) return nul_in_header(m->name, "name");
     raw += m->name;
     raw += '\r';
     raw += static_cast<char>(line_end_);
-    if (tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_) == -1) {
+    const int numbers_length = tar_getline(this, line, RIRAZO_LINE_MAX, &line_end_);
+    if (numbers_length == -1) {
         engine_state->error = ERR_UNEXPECTED_EOF;
         return 0;
     }
+    if (holds_nul(line, numbers_length)) return nul_in_header(m->name, "numbers");
     const bool with_level = v == VARIANT_RIRAZO && !short_headers;
     const char* rest = line;
     if (!parse_numbers(rest, with_level, m)) {

@@ -188,5 +188,45 @@ class DamageInTheLastMember(unittest.TestCase):
                                     self.assertEqual(f.read(), content, out)
 
 
+class NulInAHeaderLine(unittest.TestCase):
+    """One NUL byte in a header line: the text would end there, and what is
+    left of a numbers line passes for one of the plain format, without the
+    header check its fields carried. The header is damaged: the member is
+    not extracted, the members after it are."""
+
+    CASES = [
+        # (line, the member's extension fields, where the NUL goes in it)
+        ("signature", "", lambda line: len(line)),
+        ("name", "", lambda line: 2),
+        ("numbers", "m=100751 t=1234567891", lambda line: line.index(b" m=")),
+        ("numbers", "", lambda line: len(line)),
+    ]
+
+    def test_the_header_is_damaged(self):
+        for which, fields, where in self.CASES:
+            members = [rz.member("one.txt", b"first\n"),
+                       rz.member("damaged.txt", b"second\n" * 20, fields=fields),
+                       rz.member("three.txt", b"third\n")]
+            data = bytearray(rz.archive(members))
+            start = data.index(rz.SIGNATURE, 1)
+            ends = line_ends(data, start)
+            begins = {"signature": start, "name": ends[0] + 2, "numbers": ends[1] + 2}[which]
+            end = ends[("signature", "name", "numbers").index(which)]
+            at = begins + where(bytes(data[begins:end]))
+            if at == end:
+                data[at:at] = b"\0"  # after the line's last character
+            else:
+                data[at] = 0
+            with self.subTest(line=which, fields=fields), rz.Scratch() as s:
+                a = s.write("nul.rz", bytes(data))
+                status, out = run_verb("v", [a], s.env)
+                self.assertEqual(status, 1, out)
+                self.assertIn("DAMAGED", out)
+                dest = s.path("out")
+                status, out = run_verb("x", ["-y", a, dest], s.env)
+                self.assertEqual(status, 1, out)
+                self.assertEqual(sorted(os.listdir(dest)), ["one.txt", "three.txt"], out)
+
+
 if __name__ == "__main__":
     unittest.main()
