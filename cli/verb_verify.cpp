@@ -10,6 +10,7 @@
 
 #include "archive/archive_ops.h"
 #include "archive/check_values.h"
+#include "archive/member_checks.h"
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
 #include "commands/option_parser.h"
@@ -129,9 +130,7 @@ private:
             std::fflush(plain.get());
             std::rewind(plain.get());
             if (!stream_crc32(plain.get(), m->size_of_file, &file_crc_)) return "it decodes short";
-        } else if (next_offset_ != (m->meta.sparse ? m->size : m->size_of_file)) {
-            // A sparse member stores only its pieces; the reader has checked
-            // that they fit the file's length.
+        } else if (!plain_parts_add_up(*m, next_offset_)) {
             return "its parts do not add up to its length";
         }
         if (m->meta.has_file_crc && file_crc_ != m->meta.file_crc)

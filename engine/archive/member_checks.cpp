@@ -48,10 +48,22 @@ bool ends_file(const TARMEMBER& m) {
 
 }  // namespace
 
+bool plain_parts_add_up(const TARMEMBER& m, int64_t stored) {
+    return stored == (m.meta.sparse ? m.size : m.size_of_file);
+}
+
 bool plain_target_checks_out(const TARMEMBER& m, FILE* target, uint32_t running) {
     if (!member_has_data(m.nm1) || engine_state->error != ERR_NONE) return true;
     if (m.meta.data_damaged) {
         report_check_mismatch(m, "stored data");
+        return false;
+    }
+    // A file check value covers only the file's length: stored bytes short
+    // of it or past it are damage all the same.
+    if (ends_file(m) && !plain_parts_add_up(m, static_cast<int64_t>(m.start_from) + m.size)) {
+        eng_printf("qxeng: %s: its parts do not add up to its length: the data is damaged.\n",
+                   printable_name(m.meta.shown_name.empty() ? m.name : m.meta.shown_name.c_str()).c_str());
+        engine_state->error = ERR_BAD_TAR;
         return false;
     }
     if (!ends_file(m) || !m.meta.has_file_crc) return true;

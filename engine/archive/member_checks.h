@@ -26,6 +26,11 @@ long checked_archive_reader(void* dest, size_t size, size_t count, void* source,
 void report_check_mismatch(const TARMEMBER& m, const char* which);
 // The same for a member whose target is path.
 void report_check_mismatch(const char* path, const char* which);
+// Whether a plain member's parts hold the file's length, no more and no
+// less: stored is the number of bytes its parts up to and including m
+// stored (a sparse member stores only its pieces, which the reader has
+// fitted to the file's length).
+bool plain_parts_add_up(const TARMEMBER& m, int64_t stored);
 // A plain member's target before it is closed: the part's stored bytes
 // (part_crc, running holds the CRC of the bytes read) and, at its last part,
 // the whole file's bytes. False, reported, on a mismatch.

@@ -6,6 +6,7 @@ import subprocess
 import sys
 import tarfile
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "extract"))
 import rirazo_fixture as rz  # noqa: E402
@@ -226,6 +227,37 @@ class NulInAHeaderLine(unittest.TestCase):
                 status, out = run_verb("x", ["-y", a, dest], s.env)
                 self.assertEqual(status, 1, out)
                 self.assertEqual(sorted(os.listdir(dest)), ["one.txt", "three.txt"], out)
+
+
+class PartsThatDoNotAddUp(unittest.TestCase):
+    """A whole stored member whose part length is not its file's length:
+    verifying calls it damaged, and extracting fails it too, leaving the
+    file already at its name as it was."""
+
+    def test_extraction_fails_the_member(self):
+        data = b"0123456789"
+        cases = [
+            ("shorter file, no check values", 5, ""),
+            ("longer file, no check values", 50, ""),
+            ("shorter file, its check value over its length", 5, "f=%08x" % zlib.crc32(data[:5])),
+        ]
+        for label, size_of_file, fields in cases:
+            with self.subTest(label), rz.Scratch() as s:
+                a = s.write("sizes.rz", rz.archive([
+                    rz.member("f", data, size_of_file=size_of_file, fields=fields),
+                    rz.member("after.txt", b"after\n")]))
+                status, out = run_verb("v", [a], s.env)
+                self.assertEqual(status, 1, out)
+                self.assertIn("its parts do not add up", out)
+                dest = s.path("out")
+                old = s.write(os.path.join("out", "f"), b"the user's own file\n")
+                status, out = run_verb("x", ["-y", a, dest], s.env)
+                self.assertEqual(status, 1, out)
+                self.assertIn("do not add up", out)
+                with open(old, "rb") as f:
+                    self.assertEqual(f.read(), b"the user's own file\n", out)
+                with open(os.path.join(dest, "after.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"after\n", out)
 
 
 if __name__ == "__main__":
