@@ -95,6 +95,8 @@ bool make_hard_link_member(TARMEMBER* m, const dta* found) {
 }
 
 void remember_stored(const TARMEMBER& m, const dta* found) {
-    if (found->ffblk.nlink < 2 || (m.nm1 & NM1_KIND_MASK) != NM1_WHOLE) return;
+    // A file split over volumes has the kind of its final part by now.
+    const int32_t kind = m.nm1 & NM1_KIND_MASK;
+    if (found->ffblk.nlink < 2 || (kind != NM1_WHOLE && kind != NM1_FINAL_PART)) return;
     stored_files.emplace(std::make_pair(found->ffblk.device, found->ffblk.inode), m.name);
 }

@@ -3,6 +3,7 @@ cut where a member's header would go, inside its data and exactly at an
 entry's end, a file larger than several volumes, stored and compressed.
 Every set is read back byte for byte and no volume exceeds its size."""
 import os
+import random
 
 import vollib as v
 
@@ -51,7 +52,43 @@ def entry_layout(files, stored):
     return one_run(files, 1 << 30, stored, "one volume")[0]
 
 
+def hard_link_to_a_split_file():
+    """A second name of a file that is split over volumes is stored as a
+    link to it, as for a file in one part, and extracts as one file with
+    both names."""
+    rnd = random.Random(7)
+    for stored in (True, False):
+        for split in (True, False):
+            label = "hard link, %s, %s" % ("stored" if stored else "compressed",
+                                          "target split" if split else "target whole")
+            with v.Work() as work:
+                data = bytes(rnd.getrandbits(8) for _ in range(3000 if split else 300))
+                v.make_tree(work.path("src"), {"b": data})
+                os.link(work.path("src", "b"), work.path("src", "c"))
+                add(work, 2048, stored, label)
+                # (check_set takes every entry for a part of a file: a link
+                # holds none.)
+                count = len([n for n in os.listdir(work.dir) if n.endswith(".rz")])
+                parts = [e for n in v.volume_names("arch.rz", count) for e in v.parse_volume(work.path(n))]
+                kinds = [(e.name, e.kind) for e in parts]
+                whole = [("src/b", v.KIND_CONTINUED), ("src/b", v.KIND_FINAL)] if split else [("src/b", v.KIND_WHOLE)]
+                v.check(kinds == whole + [("src/c", 17)], "%s: entries %s" % (label, kinds))
+                status, out = work.run(["v", "arch.rz"])
+                v.check(status == 0 and out.rstrip().endswith(": ok"), "%s: qxeng v exit %d:\n%s" % (label, status, out))
+                status, out = work.run(["x", "arch.rz", "out"])
+                v.check(status == 0, "%s: qxeng x exit %d:\n%s" % (label, status, out))
+                got = v.read_tree(work.path("out", "src"))
+                v.check(got == {"b": data, "c": data}, "%s: extracted %s" % (label, sorted(got)))
+                if len(got) == 2:
+                    b, c = os.stat(work.path("out", "src", "b")), os.stat(work.path("out", "src", "c"))
+                    v.check((b.st_ino, b.st_nlink) == (c.st_ino, 2),
+                            "%s: b and c are not one file (inodes %d, %d)" % (label, b.st_ino, c.st_ino))
+            print("ok:", label)
+
+
 def main():
+    if os.name != "nt":
+        hard_link_to_a_split_file()
     for stored in (True, False):
         kind = "stored" if stored else "compressed"
         files = v.sample_files()
