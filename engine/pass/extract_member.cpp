@@ -101,6 +101,10 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
             asked = true;
         }
         *mode = has_yes(truncate_policy) ? MODE_NEW : MODE_UPDATE;
+        // A compressed member is decoded into a whole new file: the old
+        // one's bytes past its end cannot stay, and "no" to cutting them
+        // off keeps the file as it is.
+        if (!has_yes(truncate_policy) && (member->nm1 & NM1_COMPRESSED)) return Decision::Skip;
     }
     if (member_time < st.mtime && st.size != 0) {
         if (!has_all(newer_policy)) {

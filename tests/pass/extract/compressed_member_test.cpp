@@ -2,6 +2,7 @@
 // into the new file beside its target; the parts of a member split over
 // volumes are collected in a temporary file and decoded when the last comes.
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <chrono>
 #include <random>
@@ -91,18 +92,26 @@ TEST_F(ExtractTest, PlantedLinkUnderTheTemporaryNameIsNeverFollowed) {
     EXPECT_EQ(read_file(dest / "second"), read_file(dest / "first"));
 }
 
-TEST_F(ExtractTest, CompressedMemberRewritesALongerTargetFromItsStart) {
-    // Truncation declined: the target is opened for update, yet decoding
-    // always writes the target afresh, so no stale tail survives.
+TEST_F(ExtractTest, NoToTruncatingKeepsALongerFileWholeUnderACompressedMember) {
+    // The old file's tail cannot follow bytes that are decoded afresh: "no"
+    // keeps all of it, "yes" replaces it.
     const Sample a = hello_sample();
-    write_file(dest / "a", std::string(5000, 'x'));
-    const auto older = fs::last_write_time(dest / "a") - std::chrono::hours(24 * 365 * 40);
-    fs::last_write_time(dest / "a", older);
-    answer("n");
-    extract(rirazo_archive({compressed("a", a)}));
-    ASSERT_EQ(questions().size(), 1u);
-    EXPECT_NE(questions()[0].find("is shorter, truncate"), std::string::npos);
-    EXPECT_EQ(read_file(dest / "a").size(), 420u);
+    const std::string own(1000, 'u');
+    for (const char* reply : {"n", "y"}) {
+        write_file(dest / "a", own);
+        struct utimbuf t;
+        t.actime = t.modtime = 0;  // older than the member: no newer question
+        ASSERT_EQ(utime((dest / "a").c_str(), &t), 0);
+        host.answers.clear();
+        host.calls.clear();
+        answer(reply);
+        extract(rirazo_archive({compressed("a", a)}));
+        const std::vector<std::string> asked{"Target " + (dest / "a").string() +
+                                             " is shorter, truncate ? [(y)/n/Y/N]"};
+        EXPECT_EQ(questions(), asked) << reply;
+        EXPECT_EQ(read_file(dest / "a").size(), *reply == 'n' ? own.size() : 420u) << reply;
+        EXPECT_EQ(extract_failures(), 0) << reply;
+    }
 }
 
 TEST_F(ExtractTest, MemberSplitOverTwoVolumesMeetsInTheTemporaryFile) {
