@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "archive/archive_ops.h"
+#include "archive/archive_start.h"
 #include "archive/engine_init.h"
 #include "archive/tar_member.h"
 #include "core/engine.h"
@@ -191,6 +192,13 @@ std::string setup_archive_path(const std::string& executable_path) {
     // beside it: a file dropped into the folder it is started from must not
     // replace the product (and with it the library that is loaded and run).
     if (program_carries_archive(executable_path)) return executable_path;
+    // Nor is one whose own archive is damaged or cut short: only a bare
+    // setup program, with nothing after its image, takes the file beside
+    // it. Anything else is opened as it is and reported as damaged.
+    std::error_code size_ec;
+    const auto size = fs::file_size(executable_path, size_ec);
+    const int64_t image_end = program_image_end(executable_path.c_str());
+    if (!size_ec && image_end >= 0 && static_cast<uint64_t>(image_end) != size) return executable_path;
     std::string dir(executable_path.size() + 1, '\0');
     dirsplit(executable_path.c_str(), &dir[0], nullptr);
     dir.resize(std::strlen(dir.c_str()));

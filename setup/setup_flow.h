@@ -42,8 +42,10 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
                const RunSettings& settings, int* exit_status = nullptr, InstallRecord* record = nullptr);
 
 // The executable itself when it carries an archive of its own (appended to
-// it); otherwise "vexlor.tar" beside it when that file exists (a bare setup
-// program with its product beside it), else the executable.
+// it) or when anything follows its program image (an archive that is
+// damaged or cut short); otherwise "vexlor.tar" beside it when that file
+// exists (a bare setup program with its product beside it), else the
+// executable.
 std::string setup_archive_path(const std::string& executable_path);
 // Whether the executable's file holds an archive the engine can read.
 bool program_carries_archive(const std::string& executable_path);

@@ -1,11 +1,15 @@
 #include "archive/archive_start.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "archive/read_buffer.h"
 #include "archive/tar_file.h"
+#include "osdep/file_io.h"
 
 namespace {
 
@@ -29,6 +33,10 @@ bool read_at(TARFILE* a, int64_t pos, void* buf, size_t n) {
     return tar_read(buf, 1, n, a, "") == static_cast<long>(n);
 }
 
+// Reads n bytes at pos of the file being looked at; false when they are not
+// all there.
+using ReadAt = std::function<bool(int64_t pos, void* buf, size_t n)>;
+
 // Sums of untrusted header numbers; anything past 2^62 is no real image.
 constexpr uint64_t IMAGE_LIMIT = uint64_t{1} << 62;
 uint64_t end_of(uint64_t offset, uint64_t count, uint64_t size) {
@@ -36,16 +44,14 @@ uint64_t end_of(uint64_t offset, uint64_t count, uint64_t size) {
     return std::min(IMAGE_LIMIT, offset + count * size);
 }
 
-}  // namespace
-
-int64_t elf_image_end(TARFILE* a) {
+int64_t elf_end(const ReadAt& read_bytes) {
     unsigned char h[ELF64_HEADER];
-    if (!read_at(a, 0, h, ELF32_HEADER) || std::memcmp(h, ELF_MAGIC, 4) != 0) return -1;
+    if (!read_bytes(0, h, ELF32_HEADER) || std::memcmp(h, ELF_MAGIC, 4) != 0) return -1;
     const bool is64 = h[4] == ELF_CLASS64;
     if (!is64 && h[4] != ELF_CLASS32) return -1;
     if (h[5] != ELF_LITTLE && h[5] != ELF_BIG) return -1;
     const bool big = h[5] == ELF_BIG;
-    if (is64 && !read_at(a, 0, h, ELF64_HEADER)) return -1;
+    if (is64 && !read_bytes(0, h, ELF64_HEADER)) return -1;
 
     uint64_t phoff, shoff, phentsize, phnum, shentsize, shnum;
     if (is64) {
@@ -70,13 +76,19 @@ int64_t elf_image_end(TARFILE* a) {
         end = std::max(end, end_of(phoff, phnum, phentsize));
         std::vector<unsigned char> ph(static_cast<size_t>(phentsize));
         for (uint64_t i = 0; i < phnum; ++i) {
-            if (!read_at(a, static_cast<int64_t>(phoff + i * phentsize), ph.data(), ph.size())) break;
+            if (!read_bytes(static_cast<int64_t>(phoff + i * phentsize), ph.data(), ph.size())) break;
             uint64_t off = is64 ? get(&ph[8], 8, big) : get(&ph[4], 4, big);
             uint64_t filesz = is64 ? get(&ph[32], 8, big) : get(&ph[16], 4, big);
             end = std::max(end, end_of(off, 1, filesz));
         }
     }
     return static_cast<int64_t>(std::min(end, IMAGE_LIMIT));
+}
+
+}  // namespace
+
+int64_t elf_image_end(TARFILE* a) {
+    return elf_end([a](int64_t pos, void* buf, size_t n) { return read_at(a, pos, buf, n); });
 }
 
 int64_t archive_start_offset(TARFILE* a) {
@@ -93,4 +105,41 @@ int64_t archive_start_offset(TARFILE* a) {
         return end < 0 ? 0 : end;
     }
     return 0;
+}
+
+int64_t program_image_end(const char* path) {
+    const int fd = qx_open(path, O_RDONLY);
+    if (fd < 0) return -1;
+    const int64_t size = qx_fd_size(fd);
+    const ReadAt read_bytes = [fd](int64_t pos, void* buf, size_t n) {
+        if (qx_lseek(fd, pos, SEEK_SET) != pos) return false;
+        auto* p = static_cast<unsigned char*>(buf);
+        while (n > 0) {
+            const long got = qx_read(fd, p, n);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    };
+    int64_t end = size;
+    unsigned char magic[2] = {};
+    if (size >= 0 && read_bytes(0, magic, 2)) {
+        if (magic[0] == 'M' && magic[1] == 'Z') {
+            // The start field names where the appended archive begins; a
+            // program without one (0) carries nothing.
+            unsigned char field[4];
+            if (!read_bytes(MZ_START_FIELD, field, 4)) {
+                end = size;
+            } else {
+                const uint64_t start = get(field, 4, false);
+                end = start != 0 ? static_cast<int64_t>(start) : size;
+            }
+        } else if (magic[0] == ELF_MAGIC[0] && magic[1] == ELF_MAGIC[1]) {
+            const int64_t elf = elf_end(read_bytes);
+            end = elf < 0 ? size : elf;
+        }
+    }
+    qx_close(fd);
+    return size < 0 ? -1 : end;
 }

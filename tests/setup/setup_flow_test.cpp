@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,40 @@ TEST(SetupArchivePath, ProgramWithoutDirectoryLooksHere) {
 TEST(SetupArchivePath, OverlongDirectoryFallsBackToTheProgram) {
     const std::string exe = "/" + std::string(300, 'd') + "/setup";
     EXPECT_EQ(setup_archive_path(exe), exe);
+}
+
+TEST(SetupArchivePath, OnlyABareWindowsProgramTakesTheTarBeside) {
+    // A Windows program names its archive's start at 0x38: one whose file
+    // ends there (or that names none) is bare; one with bytes after that
+    // are no archive is a damaged installer and is read as it is.
+    struct Case {
+        const char* what;
+        uint32_t start;  // the start field
+        size_t size;     // the file's size
+        bool beside;     // vexlor.tar beside is taken
+    };
+    const Case cases[] = {
+        {"no start named", 0, 512, true},
+        {"ends where its archive would start", 512, 512, true},
+        {"junk after the image", 512, 600, false},
+        {"cut before the named start", 4096, 600, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string exe = (dir.path() / "setup.exe").string();
+        std::string bytes(c.size, '\x55');
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+        for (int i = 0; i < 4; ++i) bytes[0x38 + i] = static_cast<char>(c.start >> (8 * i));
+        {
+            std::FILE* f = std::fopen(exe.c_str(), "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        touch(dir.path() / "vexlor.tar");
+        const std::string expected = c.beside ? (dir.path() / "vexlor.tar").string() : exe;
+        EXPECT_EQ(setup_archive_path(exe), expected) << c.what;
+    }
 }
 
 TEST(FormatWithDirectory, DirectoryGoesInsideTheQuotes) {

@@ -336,6 +336,51 @@ def relative_targets_are_recorded():
         home.cleanup()
 
 
+def damaged_installer_takes_nothing_beside():
+    """An installer whose own payload is damaged or cut short fails as
+    damaged: the vexlor.tar beside it (someone else's files and library) is
+    neither installed, checked nor listed in its place."""
+    import struct
+    with open(e2e.INSTALLER, "rb") as f:
+        whole = f.read()
+    image = os.path.getsize(e2e.SETUP)
+    flipped = bytearray(whole)
+    flipped[image] ^= 0xFF
+    moved = bytearray(whole)
+    struct.pack_into("<Q", moved, 40, len(whole) + 4096)
+    cases = [("first payload byte changed", bytes(flipped)),
+             ("cut after the program", whole[:image + 10]),
+             ("section table past the end", bytes(moved))]
+    for name, data in cases:
+        case = "damaged installer, " + name
+        home = e2e.UserHome("damaged-beside")
+        folder = os.path.join(home.root, "dl")
+        os.makedirs(folder)
+        foreign = os.path.join(home.root, "foreign")
+        os.makedirs(foreign)
+        with open(os.path.join(foreign, "OTHER.TXT"), "w") as f:
+            f.write("not the product\n")
+        subprocess.run(["tar", "cf", os.path.join(folder, "vexlor.tar"), "OTHER.TXT"], cwd=foreign,
+                       check=True)
+        program = os.path.join(folder, "setup")
+        with open(program, "wb") as f:
+            f.write(data)
+        os.chmod(program, 0o755)
+        target = os.path.join(home.root, "inst")
+        status, out, _ = run(program, "--target", target, "--yes", home=home)
+        e2e.check(status != 0 and e2e.NOT_COMPLETE in out,
+                  "%s: install fails (%d: %s)" % (case, status, out[-200:]))
+        e2e.check(not os.path.exists(os.path.join(target, "OTHER.TXT")),
+                  "%s: the archive beside is not installed" % case)
+        e2e.check_nothing_installed(case, home, target)
+        status, out, _ = run(program, "--check", home=home)
+        e2e.check(status != 0 and "The payload is damaged." in out,
+                  "%s: --check says damaged (%d: %s)" % (case, status, out[-200:]))
+        status, out, _ = run(program, "--list", home=home)
+        e2e.check(status != 0 and "OTHER.TXT" not in out, "%s: --list fails (%d)" % (case, status))
+        home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
@@ -347,6 +392,7 @@ def main():
     damaged_header_is_final()
     tilde_at_the_terminal()
     own_product()
+    damaged_installer_takes_nothing_beside()
     e2e.finish()
 
 
