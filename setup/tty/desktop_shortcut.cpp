@@ -47,10 +47,13 @@ std::string shortcut_file(const char* group, const char* link_name) {
 int make_shortcut(SetupUi*, const char* group, const char* link_name, const char* directory,
                   const char* target, const char* description, const char* icon) {
     std::error_code ec;
-    // The launcher must find the program wherever it is started from.
+    // The launcher must find the program wherever it is started from, in
+    // the directory the files went to: ".." after a link leads where the
+    // system resolves it, not where the spelling suggests.
     fs::path dir = fs::absolute(directory, ec);
     if (ec) return ec.value();
-    dir = dir.lexically_normal();
+    dir = fs::weakly_canonical(dir, ec);
+    if (ec) return ec.value();
     std::string dir_text = dir.string();
     if (dir_text.size() > 1 && dir_text.back() == '/') dir_text.pop_back();
 

@@ -381,6 +381,26 @@ def damaged_installer_takes_nothing_beside():
         home.cleanup()
 
 
+def entry_names_where_the_files_went():
+    """The desktop entry names the directory the files were installed in, as
+    the system resolves the target: ".." after a link leads beside the
+    link's target, not back beside the link."""
+    for spelling, installed in (("lnk/../y", "far/y"), ("./z/", "here/z")):
+        case = "entry for target %s" % spelling
+        home = e2e.UserHome("entry-target")
+        here = os.path.join(home.root, "here")
+        os.makedirs(here)
+        os.makedirs(os.path.join(home.root, "far", "deep"))
+        os.symlink("../far/deep", os.path.join(here, "lnk"))
+        status, _, err = run(e2e.INSTALLER, "--target", spelling, "--yes", home=home, cwd=here)
+        e2e.check(status == 0, "%s: install (%s)" % (case, err))
+        target = os.path.join(home.root, installed)
+        e2e.check_installed(case, target)
+        e2e.check_shortcut_and_registration(case, home, target)
+        e2e.check_entry_starts_program(case, home)
+        home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
@@ -393,6 +413,7 @@ def main():
     tilde_at_the_terminal()
     own_product()
     damaged_installer_takes_nothing_beside()
+    entry_names_where_the_files_went()
     e2e.finish()
 
 
