@@ -1,7 +1,9 @@
 #include "install_record.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,21 +155,32 @@ bool load_record(const std::string& directory, InstallRecord& record) {
     return true;
 }
 
-bool save_record(const std::string& directory, const InstallRecord& record) {
+bool save_record(const std::string& directory, const InstallRecord& record, std::string* reason) {
     const std::string path = record_path(directory);
     const std::string temp = path + ".new";
+    const auto system_reason = [&]() {
+        if (reason) *reason = errno ? std::strerror(errno) : "input/output error";
+    };
     {
+        errno = 0;
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out) {
+            system_reason();
+            return false;
+        }
         out << record.text();
         out.close();
         if (!out) {
+            system_reason();
             std::remove(temp.c_str());
             return false;
         }
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
-    if (ec) std::remove(temp.c_str());
+    if (ec) {
+        if (reason) *reason = ec.message();
+        std::remove(temp.c_str());
+    }
     return !ec;
 }

@@ -48,5 +48,6 @@ private:
 std::string record_path(const std::string& directory);
 // Reads the record of directory; false when there is none.
 bool load_record(const std::string& directory, InstallRecord& record);
-// Writes it (through a file beside, renamed into place); false on failure.
-bool save_record(const std::string& directory, const InstallRecord& record);
+// Writes it (through a file beside, renamed into place); false on failure,
+// with the system's reason in *reason when given.
+bool save_record(const std::string& directory, const InstallRecord& record, std::string* reason = nullptr);

@@ -275,10 +275,14 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
     // Only a record read first is written back: one written before would
     // drop what an earlier installation noted.
     bool record_loaded = false;
+    // False when the record was to be kept and could not be: the run is
+    // then not complete, as nothing could uninstall it.
     const auto keep_record = [&]() {
         std::error_code ec;
-        if (record_loaded && fs::is_directory(directory, ec)) save_record(directory, pass.record);
+        const bool saved = !record_loaded || !fs::is_directory(directory, ec) ||
+                           save_record_or_report(directory, pass.record);
         if (record) *record = std::move(pass.record);
+        return saved;
     };
     try {
         engine_init();
@@ -306,8 +310,8 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         extract_payload(archive, pass);
         finish_extract_pass();
         const int32_t error = engine_state->error;
-        keep_record();
-        return (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
+        const bool saved = keep_record();
+        return saved && (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
                host->errors_reported() == 0 && !host->cancelled();
     } catch (const ExitRequest& request) {
         keep_record();
@@ -355,10 +359,11 @@ int setup_main(SetupUi& ui, SetupServices& services, const std::string& executab
     settings.total_bytes = payload.total_bytes;
     settings.threads = options.threads;
     InstallRecord record;
-    const bool completed = run_setup(ui, executable_path, directory, settings, nullptr, &record);
+    bool completed = run_setup(ui, executable_path, directory, settings, nullptr, &record);
     // A product that is not all there gets neither a shortcut nor a
     // registration.
-    if (completed && !unpack_only) install_integration(ui, services, directory, executable_path, record);
+    if (completed && !unpack_only)
+        completed = install_integration(ui, services, directory, executable_path, record);
     ui.close_progress();
     ui.done(completed ? texts.done_headline.c_str() : texts.failed_headline.c_str(),
             format_with_directory(completed ? texts.done_detail : texts.failed_detail, directory));

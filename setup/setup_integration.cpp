@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/errors.h"
+#include "core/output.h"
 #include "install_record.h"
 #include "message_box.h"
 #include "osdep/file_attrs.h"
@@ -91,7 +93,16 @@ bool only_holds(const fs::path& directory, const fs::path& file) {
 
 }  // namespace
 
-void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
+bool save_record_or_report(const std::string& directory, const InstallRecord& record) {
+    std::string reason;
+    if (save_record(directory, record, &reason)) return true;
+    const std::string line =
+        "Cannot save the install record " + record_path(directory) + ": " + reason + "\n";
+    eng_message(ERROR_CAPTION, line.c_str());
+    return false;
+}
+
+bool install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
                          const std::string& executable_path, InstallRecord& record) {
     const ProductTexts& t = product_texts();
     const std::string key = services.add_uninstall_entry(directory, t.product, executable_path, record);
@@ -107,7 +118,7 @@ void install_integration(SetupUi& ui, SetupServices& services, const std::string
     // The uninstaller left in the directory carries no payload: the record
     // tells it whose product it removes.
     if (product_is_named()) record.product = t.product;
-    save_record(directory, record);
+    return save_record_or_report(directory, record);
 }
 
 int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory, bool keep_changed,

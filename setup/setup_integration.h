@@ -11,9 +11,15 @@ class SetupServices;
 class SetupUi;
 
 // Shortcut, registration and uninstall entry for the product in directory,
-// each noted in record, which is then saved.
-void install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
+// each noted in record, which is then saved. False when the record could
+// not be saved (reported as save_record_or_report does): the installation
+// is not complete, since nothing can uninstall it.
+bool install_integration(SetupUi& ui, SetupServices& services, const std::string& directory,
                          const std::string& executable_path, InstallRecord& record);
+
+// save_record, with a failure shown in the error box with the system's
+// reason. False on failure.
+bool save_record_or_report(const std::string& directory, const InstallRecord& record);
 
 // Removes what the record in directory lists. A file changed since it was
 // installed is kept unless the user (asked through ui) says otherwise; with

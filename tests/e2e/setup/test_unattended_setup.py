@@ -401,6 +401,53 @@ def entry_names_where_the_files_went():
         home.cleanup()
 
 
+def lost_record_is_not_complete():
+    """The install record that does not fit on the disk (a file size limit
+    that the product's files keep to and the record does not) is reported
+    with the system's reason and the installation is not complete: an
+    installation nothing can uninstall is no success. Once when the files'
+    record is written, once when the shortcut and registration are added."""
+    import resource
+    import signal
+    case = "lost record"
+    home = e2e.UserHome("lost-record")
+    product = os.path.join(home.root, "product")
+    os.makedirs(os.path.join(product, "bin"))
+    for i in range(300):
+        with open(os.path.join(product, "bin", "file%03d.txt" % i), "w") as f:
+            f.write("%d\n" % i)
+    archive = os.path.join(home.root, "p.rz")
+    installer = os.path.join(home.root, "inst")
+    made = subprocess.run([QXENG, "a", "-q", archive, "bin"], cwd=product, capture_output=True)
+    made_sfx = subprocess.run([QXENG, "sfx", "--name", "Acme", "--shortcut", "bin/file000.txt", e2e.SETUP,
+                               archive, installer], capture_output=True)
+    if not e2e.check(made.returncode == 0 and made_sfx.returncode == 0, "%s: installer made" % case):
+        return
+    status, _, err = run(installer, "--target", os.path.join(home.root, "whole"), "--yes", home=home)
+    e2e.check(status == 0, "%s: install without a limit (%s)" % (case, err))
+    whole = os.path.getsize(os.path.join(home.root, "whole", RECORD))
+    for when, limit in (("with the files", 1024), ("with the shortcut", whole - 1)):
+        user = e2e.UserHome("lost-record")
+        target = os.path.join(user.root, "t")
+
+        def small_disk(limit=limit):
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        r = subprocess.run([installer, "--target", target, "--yes"], env=user.env(), capture_output=True,
+                           text=True, errors="replace", timeout=DEADLINE, stdin=subprocess.DEVNULL,
+                           preexec_fn=small_disk)
+        name = "%s, %s" % (case, when)
+        e2e.check(r.returncode == 1, "%s: exit status 1 (got %d)" % (name, r.returncode))
+        e2e.check("of Acme did not complete!" in r.stdout and "of Acme is complete!" not in r.stdout,
+                  "%s: not complete (%s)" % (name, r.stdout[-300:]))
+        said = "Cannot save the install record %s: %s" % (os.path.join(target, RECORD), os.strerror(27))
+        e2e.check(said in r.stdout, "%s: the reason is shown" % name)
+        e2e.check(os.path.isfile(os.path.join(target, "bin", "file299.txt")), "%s: the files fit" % name)
+        user.cleanup()
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
@@ -414,6 +461,7 @@ def main():
     own_product()
     damaged_installer_takes_nothing_beside()
     entry_names_where_the_files_went()
+    lost_record_is_not_complete()
     e2e.finish()
 
 
