@@ -107,11 +107,10 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
             }
             return SpecialResult::Done;
         }
-        // Once its way is built the directory is made, its last part too
-        // (a name without a separator at its end builds only its parents);
-        // a failure names itself.
-        build_target_dirs(path);
-        if (!stat_is_dir(dir.c_str())) {
+        // Once its way is built the directory is there; a name without a
+        // separator at its end builds only its parents, and a way that failed
+        // (and said so) is made on its own, which names the failure.
+        if ((build_target_dirs(path) != 0 || !pathnameisdir(path)) && !stat_is_dir(dir.c_str())) {
             if (make_directory(dir.c_str()) != 0) {
                 fail_with(m, dir.c_str(), "the directory cannot be made");
                 return SpecialResult::Failed;
