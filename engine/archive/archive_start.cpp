@@ -70,7 +70,20 @@ int64_t elf_end(const ReadAt& read_bytes) {
         shnum = get(h + 48, 2, big);
     }
     uint64_t end = is64 ? ELF64_HEADER : ELF32_HEADER;
-    if (shnum) end = std::max(end, end_of(shoff, shnum, shentsize));
+    // Nothing needs the section table to run the program, so a damaged
+    // offset goes unnoticed until it moves where the archive seems to begin.
+    // Only its own shape vouches for it: its first entry is all zeros, as
+    // every linker writes it. A table that is not there, or not so, leaves
+    // the image's end unknown, and no archive is found after it.
+    if (shnum) {
+        const size_t min_sh = is64 ? 64 : 40;
+        std::vector<unsigned char> first(
+            shentsize >= min_sh && shentsize <= 256 ? static_cast<size_t>(shentsize) : 0);
+        const bool sound = !first.empty() && shoff < IMAGE_LIMIT &&
+                           read_bytes(static_cast<int64_t>(shoff), first.data(), first.size()) &&
+                           std::all_of(first.begin(), first.end(), [](unsigned char c) { return c == 0; });
+        end = sound ? std::max(end, end_of(shoff, shnum, shentsize)) : IMAGE_LIMIT;
+    }
     const size_t min_ph = is64 ? 56 : 32;
     if (phnum && phnum <= MAX_PROGRAM_HEADERS && phentsize >= min_ph) {
         end = std::max(end, end_of(phoff, phnum, phentsize));

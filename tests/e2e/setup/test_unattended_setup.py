@@ -348,9 +348,15 @@ def damaged_installer_takes_nothing_beside():
     flipped[image] ^= 0xFF
     moved = bytearray(whole)
     struct.pack_into("<Q", moved, 40, len(whole) + 4096)
+    # The section table's offset moved by as much as the payload's first
+    # member is long: the image would seem to end on the second member.
+    onto_second = bytearray(whole)
+    second = whole.find(b"RIRAZO DATA FILE!!", image + 1) - image
+    struct.pack_into("<Q", onto_second, 40, struct.unpack_from("<Q", whole, 40)[0] + second)
     cases = [("first payload byte changed", bytes(flipped)),
              ("cut after the program", whole[:image + 10]),
-             ("section table past the end", bytes(moved))]
+             ("section table past the end", bytes(moved)),
+             ("section table moved onto the second member", bytes(onto_second))]
     for name, data in cases:
         case = "damaged installer, " + name
         home = e2e.UserHome("damaged-beside")
