@@ -36,7 +36,29 @@ std::string desktop_entry_text(const std::string& name, const std::string& comme
     text += "Path=" + desktop_string(directory) + "\n";
     if (!icon.empty()) text += "Icon=" + desktop_string(icon) + "\n";
     text += "Terminal=false\n";
+    text += std::string(DESKTOP_MARK) + "\n";
     return text;
+}
+
+const char* const DESKTOP_MARK = "X-Vexlor-Setup=true";
+
+namespace {
+
+bool has_line(const std::string& text, const std::string& line) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, end - at, line) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_own_desktop_entry(const std::string& text, const std::string& directory) {
+    if (!has_line(text, DESKTOP_MARK)) return false;
+    return directory.empty() || has_line(text, "Path=" + desktop_string(directory));
 }
 
 std::string desktop_file_name(const std::string& link_name) {

@@ -14,6 +14,7 @@ std::string own_executable_path(const char* argv0);
 int make_shortcut(SetupUi* owner, const char* group, const char* link_name, const char* directory,
                   const char* target, const char* description, const char* icon = nullptr);
 std::string shortcut_file(const char* group, const char* link_name);
+bool owns_shortcut(const std::string& file, const std::string& directory);
 int register_server(const char* directory, const char* library);
 int unregister_server(const char* directory, const char* library);
 std::string add_uninstall_entry(const std::string& directory, const std::string& product,
@@ -29,6 +30,9 @@ public:
     }
     std::string shortcut_file(const char* group, const char* link_name) override {
         return ::shortcut_file(group, link_name);
+    }
+    bool owns_shortcut(const std::string& file, const std::string& directory) override {
+        return ::owns_shortcut(file, directory);
     }
     int register_server(const char* directory, const char* library) override {
         return ::register_server(directory, library);

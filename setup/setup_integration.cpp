@@ -147,6 +147,10 @@ int uninstall(SetupUi& ui, SetupServices& services, const std::string& directory
     if (!record.shortcut.empty()) {
         if (!is_shortcut_file(services, record.shortcut))
             note(log, "Kept " + record.shortcut + " (not in the shortcut folder)");
+        else if (!fs::exists(fs::symlink_status(record.shortcut, ec)))
+            ;  // already gone
+        else if (!services.owns_shortcut(record.shortcut, directory))
+            note(log, "Kept " + record.shortcut + " (not this installation's shortcut)");
         else if (fs::remove(record.shortcut, ec))
             note(log, "Removed " + record.shortcut);
     }

@@ -19,6 +19,14 @@ public:
                               const char* target, const char* description, const char* icon = nullptr) = 0;
     // The file make_shortcut writes for link_name (in group, when given).
     virtual std::string shortcut_file(const char* group, const char* link_name) = 0;
+    // Whether the shortcut file is the one an installation into directory
+    // made, and so may go with it: not the user's own file of that name, nor
+    // a later installation's that has taken its place.
+    virtual bool owns_shortcut(const std::string& file, const std::string& directory) {
+        (void)file;
+        (void)directory;
+        return true;
+    }
     // Loads library from directory and calls its registration entry point
     // once; a library that does not load or lacks the entry is skipped. 0.
     virtual int register_server(const char* directory, const char* library) = 0;

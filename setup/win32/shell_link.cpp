@@ -34,6 +34,10 @@ std::string shortcut_file(const char* group, const char* link_name) {
     return join_windows_path(path, link_name);
 }
 
+// A shell link carries no mark of ours: the link of the product's name is
+// taken as the installation's, the latest one made.
+bool owns_shortcut(const std::string&, const std::string&) { return true; }
+
 int make_shortcut(SetupUi*, const char* group, const char* link_name, const char* directory,
                   const char* target, const char* description, const char* icon) {
     std::string link_path;

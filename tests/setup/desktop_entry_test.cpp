@@ -38,7 +38,23 @@ TEST(DesktopEntry, HasNameCommentExecAndPath) {
               "Comment=VEXLOR\n"
               "Exec=\"/opt/vexlor/vrdriv.exe\"\n"
               "Path=/opt/vexlor\n"
-              "Terminal=false\n");
+              "Terminal=false\n"
+              "X-Vexlor-Setup=true\n");
+}
+
+// The mark is a line of its own, and the directory one of the entry's keys:
+// a mark or a path inside another value counts for nothing.
+TEST(DesktopEntry, OwnEntryIsTheMarkedOneForItsDirectory) {
+    const std::string own = desktop_entry_text("VEXLOR", "VEXLOR", "/opt/v/vrdriv.exe", "/opt/v");
+    EXPECT_TRUE(is_own_desktop_entry(own));
+    EXPECT_TRUE(is_own_desktop_entry(own, "/opt/v"));
+    EXPECT_FALSE(is_own_desktop_entry(own, "/opt"));
+    EXPECT_FALSE(is_own_desktop_entry(own, "/opt/v/w"));
+    const std::string inside = desktop_entry_text("VEXLOR\nX-Vexlor-Setup=true", "VEXLOR",
+                                                  "/opt/w/vrdriv.exe", "/opt/w\nPath=/opt/v");
+    EXPECT_FALSE(is_own_desktop_entry(inside.substr(0, inside.rfind("X-Vexlor"))));
+    EXPECT_FALSE(is_own_desktop_entry(inside, "/opt/v"));
+    EXPECT_FALSE(is_own_desktop_entry("[Desktop Entry]\nName=Mine\n"));
 }
 
 TEST(DesktopEntry, PathValueCannotStartAnotherKey) {

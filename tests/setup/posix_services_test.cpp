@@ -95,6 +95,40 @@ TEST_F(ServicesTest, ShortcutThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(make_shortcut(nullptr, nullptr, "Vexlor.lnk", "/opt/v", "vrdriv.exe", "VEXLOR"), 0);
 }
 
+// Only an entry the installer wrote gives way: a file or a link of the
+// user's at that name stays, and so does a file that happens to carry the
+// temporary name of old; the installation's own entry is the one whose
+// directory is this installation's.
+TEST_F(ServicesTest, OnlyTheInstallersOwnEntryIsReplacedOrClaimed) {
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const fs::path apps = dir / "data" / "applications";
+    const fs::path entry = apps / "Vexlor.desktop";
+    fs::create_directories(apps);
+    write_file(apps / "Vexlor.desktop.new", "the user's\n");
+    write_file(dir / "elsewhere.desktop", "[Desktop Entry]\nName=Other\n");
+    fs::create_symlink(dir / "elsewhere.desktop", entry);
+    EXPECT_NE(make_shortcut(nullptr, nullptr, "Vexlor.lnk", (dir / "a").c_str(), "vrdriv.exe", "VEXLOR"), 0);
+    EXPECT_TRUE(fs::is_symlink(entry));
+    EXPECT_EQ(read_file(dir / "elsewhere.desktop"), "[Desktop Entry]\nName=Other\n");
+    EXPECT_FALSE(owns_shortcut(entry.string(), (dir / "a").string()));
+
+    fs::remove(entry);
+    write_file(entry, "[Desktop Entry]\nName=Mine\n");
+    EXPECT_NE(make_shortcut(nullptr, nullptr, "Vexlor.lnk", (dir / "a").c_str(), "vrdriv.exe", "VEXLOR"), 0);
+    EXPECT_EQ(read_file(entry), "[Desktop Entry]\nName=Mine\n");
+    EXPECT_FALSE(owns_shortcut(entry.string(), (dir / "a").string()));
+
+    fs::remove(entry);
+    for (const char* target : {"a", "b"})
+        EXPECT_EQ(
+            make_shortcut(nullptr, nullptr, "Vexlor.lnk", (dir / target).c_str(), "vrdriv.exe", "VEXLOR"), 0);
+    EXPECT_TRUE(owns_shortcut(entry.string(), (dir / "b").string()));
+    EXPECT_TRUE(owns_shortcut(entry.string(), (dir / "b" / "").string()));
+    EXPECT_FALSE(owns_shortcut(entry.string(), (dir / "a").string()));
+    EXPECT_EQ(read_file(apps / "Vexlor.desktop.new"), "the user's\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(apps), fs::directory_iterator()), 2);
+}
+
 TEST_F(ServicesTest, RegistrationCallsTheEntryOnce) {
     fs::create_directory(dir / "inst");
     fs::copy_file(QX_SAMPLE_LIBRARY, dir / "inst" / "vexlor.dll");
