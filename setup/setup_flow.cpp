@@ -21,6 +21,7 @@
 #include "osdep/disk_space.h"
 #include "osdep/file_attrs.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/extract_member.h"
 #include "pass/extract_observer.h"
 #include "pass/pass_driver.h"
@@ -307,12 +308,16 @@ bool run_setup(SetupUi& ui, const std::string& executable_path, const std::strin
         // written; each is still settled, logged and recorded in order.
         decode_threads = settings.threads > 0 ? settings.threads : default_thread_count();
         ExtractionObserved observed(settings.record ? &pass : nullptr);
+        // An interrupt ends the extraction after the file in hand, so that
+        // what was placed is still recorded (and an uninstall can take it
+        // away); the program then ends by the signal.
+        note_first_interrupt();
         extract_payload(archive, pass);
         finish_extract_pass();
         const int32_t error = engine_state->error;
         const bool saved = keep_record();
         return saved && (error == ERR_NONE || error == ERR_EOF) && extract_failures() == failures_before &&
-               host->errors_reported() == 0 && !host->cancelled();
+               host->errors_reported() == 0 && !host->cancelled() && interrupt_noted() == 0;
     } catch (const ExitRequest& request) {
         keep_record();
         // The engine gave up on the run (a full disk, no memory, a question

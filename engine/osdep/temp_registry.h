@@ -28,6 +28,15 @@ void remove_registered_temps();
 // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C and console close on
 // Windows) and then end the process as the signal would have. Once per run.
 void install_interrupt_cleanup();
+// For a program that has its own account to settle when it is interrupted
+// (the installer's record of what it placed): from now on the first
+// interrupt is only noted, and the pass being run ends at its next member;
+// a second one ends the process as before. interrupt_noted tells which
+// signal came (0: none), and end_as_interrupted then ends the process as
+// that signal would have, its files removed first.
+void note_first_interrupt();
+int interrupt_noted();
+[[noreturn]] void end_as_interrupted(int sig);
 // Holds off the interrupts above while it lives, so that a file created and
 // then registered cannot be left behind by a signal that falls in between.
 class InterruptsHeld {

@@ -22,6 +22,7 @@
 #include "osdep/file_identity.h"
 #include "osdep/file_meta.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/extract_observer.h"
 #include "pass/member_decode.h"
 #include "pass/member_meta.h"
@@ -49,9 +50,12 @@ bool carries_data(int32_t nm1) {
 }
 
 // Puts a policy question about path; the text may hold any character.
-void ask_about(const char* lead, const char* path, const char* rest, int32_t* policy, int default_yes) {
+// True when an interrupt came while it was asked: whatever the answer, the
+// target is then left as it is (the run ends at the next member).
+bool ask_about(const char* lead, const char* path, const char* rest, int32_t* policy, int default_yes) {
     const std::string question = std::string(lead) + path + rest;
     ask_policy(question.c_str(), policy, default_yes);
+    return interrupt_noted() != 0;
 }
 
 enum class Decision {
@@ -72,6 +76,7 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
         if (!cannot_stat_all) {
             const std::string question = std::string("Cannot stat ") + path + ", proceed ? [y/a/N]";
             if (!ask_confirm(question.c_str(), &cannot_stat_all)) eng_exit(0);
+            if (interrupt_noted()) return Decision::Skip;
         }
         *mode = MODE_UPDATE;
         return Decision::Write;
@@ -90,14 +95,16 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
     bool asked = false;
     if (st.size == member->size_of_file && member_time == st.mtime) {
         if (!has_all(equivalent_policy)) {
-            ask_about("", path, " equivalent, skip ? [y/(n)/Y/N]", &equivalent_policy, 0);
+            if (ask_about("", path, " equivalent, skip ? [y/(n)/Y/N]", &equivalent_policy, 0))
+                return Decision::Skip;
             asked = true;
         }
         if (has_yes(equivalent_policy)) return Decision::Skip;
     }
     if (member->start_from == 0 && member->size_of_file < st.size) {
         if (!has_all(truncate_policy)) {
-            ask_about("Target ", path, " is shorter, truncate ? [(y)/n/Y/N]", &truncate_policy, 1);
+            if (ask_about("Target ", path, " is shorter, truncate ? [(y)/n/Y/N]", &truncate_policy, 1))
+                return Decision::Skip;
             asked = true;
         }
         *mode = has_yes(truncate_policy) ? MODE_NEW : MODE_UPDATE;
@@ -108,15 +115,17 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
     }
     if (member_time < st.mtime && st.size != 0) {
         if (!has_all(newer_policy)) {
-            ask_about("Target ", path, " is newer, skip ? [(y)/n/Y/N]", &newer_policy, 1);
+            if (ask_about("Target ", path, " is newer, skip ? [(y)/n/Y/N]", &newer_policy, 1))
+                return Decision::Skip;
             asked = true;
         }
         if (has_yes(newer_policy)) return Decision::Skip;
     }
     if (!asked && member->start_from == 0) {
         if (!has_all(overwrite_policy)) {
-            ask_about("", path, " exists, overwrite ? [(y)/n/Y/N]", &overwrite_policy, 1);
-            if (!has_yes(overwrite_policy)) return Decision::Skip;
+            if (ask_about("", path, " exists, overwrite ? [(y)/n/Y/N]", &overwrite_policy, 1) ||
+                !has_yes(overwrite_policy))
+                return Decision::Skip;
             *mode = MODE_NEW;
         } else if (!has_yes(overwrite_policy)) {
             return Decision::Skip;

@@ -22,6 +22,7 @@
 #include "core/questions.h"
 #include "osdep/file_io.h"
 #include "osdep/paths.h"
+#include "osdep/temp_registry.h"
 #include "pass/extract_member.h"
 #include "pass/member_decode.h"
 #include "pass/member_meta.h"
@@ -304,6 +305,11 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
     const bool reading = (flags & PASS_OPEN_MASK) == PASS_READ;
     for (;;) {
         if (!gtar_tp) break;
+        // An interrupt noted for the caller ends the walk between members.
+        if (interrupt_noted()) {
+            engine_state->go_on = 0;
+            break;
+        }
         header_at = reading && gtar_tp->file ? tar_tell(gtar_tp) : -1;
         const bool got = tar_next_header(gtar_tp, r.scratch.get()) != 0;
         const int64_t header_pos = header_at;
@@ -335,7 +341,8 @@ int tar_members(const char*, const char**, member_routine routine, uint32_t flag
     if (gtar_tp && (gtar_tp->mode & OPEN_KIND_MASK) == OPEN_CREATE) {
         gtar_tp->write_end();
         // Only a pass that ended well puts the new archive in place.
-        gtar_tp->abandoned = engine_state->error != ERR_NONE && engine_state->error != ERR_EOF;
+        gtar_tp->abandoned =
+            (engine_state->error != ERR_NONE && engine_state->error != ERR_EOF) || interrupt_noted() != 0;
         // The last volume of a set takes its name with the others.
         if (!held_volumes.empty()) gtar_tp->held_for_set = true;
     }

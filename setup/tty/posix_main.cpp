@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "osdep/temp_registry.h"
 #include "platform_services.h"
 #include "setup_command.h"
 #include "terminal_ui.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
         if (!ui) ui = std::make_unique<TerminalUi>(stdin, stdout);
         return ui;
     };
-    return setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout,
-                         stderr);
+    const int status =
+        setup_command(args, own_executable_path(argv[0]), interactive, platform_services(), stdout, stderr);
+    // An interrupt that the installation stopped for, once its record was
+    // kept: the caller still learns that the program was interrupted.
+    std::fflush(stdout);
+    if (const int sig = interrupt_noted()) end_as_interrupted(sig);
+    return status;
 }

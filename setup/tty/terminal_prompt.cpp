@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "osdep/temp_registry.h"
+
 namespace {
 
 char key_letter(const char* label) {
@@ -37,7 +39,9 @@ bool read_terminal_line(FILE* in, std::string& line) {
     line.clear();
     int c;
     bool any = false;
-    while ((c = std::fgetc(in)) != EOF) {
+    // An interrupt noted while the question waits ends the input: the
+    // program is on its way out, and no answer is to be waited for.
+    while (!interrupt_noted() && (c = std::fgetc(in)) != EOF) {
         any = true;
         if (c == '\n') break;
         line += static_cast<char>(c);

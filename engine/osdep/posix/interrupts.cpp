@@ -6,7 +6,10 @@
 
 namespace {
 
-void on_interrupt(int sig) {
+volatile sig_atomic_t noting = 0;
+volatile sig_atomic_t noted = 0;
+
+[[noreturn]] void end_now(int sig) {
     remove_registered_temps();
     // End as the signal would have, so that the caller sees the cause.
     struct sigaction dfl {};
@@ -22,7 +25,21 @@ void on_interrupt(int sig) {
     _exit(128 + sig);
 }
 
+void on_interrupt(int sig) {
+    if (noting && !noted) {
+        noted = sig;
+        return;
+    }
+    end_now(sig);
+}
+
 }  // namespace
+
+void note_first_interrupt() { noting = 1; }
+
+int interrupt_noted() { return noted; }
+
+void end_as_interrupted(int sig) { end_now(sig); }
 
 void install_interrupt_cleanup() {
     static bool installed = false;

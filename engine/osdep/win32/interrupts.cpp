@@ -24,6 +24,14 @@ void install_interrupt_cleanup() {
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+// The installer runs without a console: no interrupt comes to note.
+void note_first_interrupt() {}
+int interrupt_noted() { return 0; }
+void end_as_interrupted(int sig) {
+    remove_registered_temps();
+    ExitProcess(128 + sig);
+}
+
 // The console handler runs on a thread of its own and ends the process from
 // there; there is nothing to hold on this side.
 InterruptsHeld::InterruptsHeld() : saved_{} {}

@@ -454,6 +454,106 @@ def lost_record_is_not_complete():
     home.cleanup()
 
 
+def desktop_entries_of_others_stay():
+    """The entry of the product's name is replaced and removed only when an
+    installation made it: the user's own file of that name stays through an
+    install and its uninstall, and a later installation's entry stays when
+    an earlier one is uninstalled."""
+    case = "others' entries"
+    home = e2e.UserHome("others-entries")
+    first = os.path.join(home.root, "first")
+    second = os.path.join(home.root, "second")
+    entry = home.entry_path()
+    os.makedirs(os.path.dirname(entry))
+    mine = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/true\n"
+
+    def entry_text():
+        with open(entry) as f:
+            return f.read()
+
+    def write_mine():
+        with open(entry, "w") as f:
+            f.write(mine)
+
+    write_mine()
+    status, _, err = run(e2e.INSTALLER, "--target", first, "--yes", home=home)
+    e2e.check(status == 0, "%s: install beside the user's entry (%d: %s)" % (case, status, err))
+    e2e.check(entry_text() == mine, "%s: the user's entry is not replaced" % case)
+    status, _, _ = run(e2e.INSTALLER, "--uninstall", first, "--yes", home=home)
+    e2e.check(os.path.isfile(entry) and entry_text() == mine, "%s: nor removed by the uninstall" % case)
+
+    # Two installations: the second takes over the shortcut, and the first
+    # one's uninstall leaves it to the second.
+    if os.path.lexists(entry):
+        os.remove(entry)
+    for target in (first, second):
+        status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+        e2e.check(status == 0, "%s: install into %s (%s)" % (case, target, err))
+    e2e.check(os.path.isfile(entry) and ("Path=%s\n" % second) in entry_text(),
+              "%s: the entry starts the second installation" % case)
+    run(e2e.INSTALLER, "--uninstall", first, "--yes", home=home)
+    e2e.check(os.path.isfile(entry) and ("Path=%s\n" % second) in entry_text(),
+              "%s: the first one's uninstall leaves the second's entry" % case)
+    # The user puts an entry of their own in its place: it is theirs now.
+    write_mine()
+    run(e2e.INSTALLER, "--uninstall", second, "--yes", home=home)
+    e2e.check(os.path.isfile(entry) and entry_text() == mine,
+              "%s: an entry the user put in its place stays" % case)
+    if os.path.lexists(entry):
+        os.remove(entry)
+    run(e2e.INSTALLER, "--target", second, "--yes", home=home)
+    run(e2e.INSTALLER, "--uninstall", second, "--yes", home=home)
+    e2e.check(not os.path.exists(entry), "%s: the installation's own entry goes with it" % case)
+    home.cleanup()
+
+
+def interrupt_keeps_the_record():
+    """An installation interrupted (here while it asks whether to replace a
+    file of the user's) ends by the signal, and what it placed until then
+    is recorded: its uninstall takes those files away and leaves the
+    user's."""
+    import signal
+    case = "interrupt"
+    home = e2e.UserHome("interrupt")
+    product = os.path.join(home.root, "product")
+    os.makedirs(os.path.join(product, "bin"))
+    for i in range(300):
+        with open(os.path.join(product, "bin", "file%03d.txt" % i), "w") as f:
+            f.write("%d\n" % i)
+    archive = os.path.join(home.root, "p.rz")
+    installer = os.path.join(home.root, "inst")
+    made = subprocess.run([QXENG, "a", "-q", archive, "bin"], cwd=product, capture_output=True)
+    made_sfx = subprocess.run([QXENG, "sfx", "--name", "Acme", "--shortcut", "bin/file000.txt", e2e.SETUP,
+                               archive, installer], capture_output=True)
+    if not e2e.check(made.returncode == 0 and made_sfx.returncode == 0, "%s: installer made" % case):
+        return
+    target = os.path.join(home.root, "t")
+    mine = os.path.join(target, "bin", "file150.txt")
+    os.makedirs(os.path.dirname(mine))
+    with open(mine, "w") as f:
+        f.write("mine\n")
+    term = tty.Terminal(installer, home.env(), args=["--target", target])
+    term.expect(tty.YES_NO)
+    term.proc.send_signal(signal.SIGINT)
+    status = term.wait()
+    e2e.check(status == -signal.SIGINT, "%s: ended by the signal (%s)" % (case, status))
+    with open(mine) as f:
+        e2e.check(f.read() == "mine\n", "%s: the user's file is left" % case)
+    record = os.path.join(target, RECORD)
+    if not e2e.check(os.path.isfile(record), "%s: the record is kept" % case):
+        return
+    with open(record) as f:
+        recorded = f.read()
+    placed = sorted(n for n in os.listdir(os.path.join(target, "bin")) if n != "file150.txt")
+    e2e.check(placed and all(("bin/%s\n" % n) in recorded for n in placed),
+              "%s: every file placed is recorded (%d placed)" % (case, len(placed)))
+    e2e.check("file150.txt" not in recorded, "%s: the user's file is not" % case)
+    status, _, _ = run(installer, "--uninstall", target, "--yes", home=home)
+    left = sorted(os.path.relpath(os.path.join(t, n), target) for t, _, names in os.walk(target) for n in names)
+    e2e.check(left == ["bin/file150.txt"], "%s: the uninstall leaves only the user's file (%s)" % (case, left))
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
@@ -468,6 +568,8 @@ def main():
     damaged_installer_takes_nothing_beside()
     entry_names_where_the_files_went()
     lost_record_is_not_complete()
+    desktop_entries_of_others_stay()
+    interrupt_keeps_the_record()
     e2e.finish()
 
 
