@@ -98,6 +98,56 @@ int64_t elf_end(const ReadAt& read_bytes) {
     return static_cast<int64_t>(std::min(end, IMAGE_LIMIT));
 }
 
+// The end of a PE image as the file holds it: past its header, its
+// sections' raw data, a COFF symbol table with its string table (which
+// mingw-w64 leaves in unstripped programs) and an attached signature,
+// whichever ends last. -1 when the file holds no PE image (a DOS program).
+constexpr uint32_t MZ_PE_OFFSET_FIELD = 0x3C;
+constexpr uint32_t MAX_PE_SECTIONS = 4096;
+int64_t pe_end(const ReadAt& read_bytes) {
+    unsigned char field[4];
+    if (!read_bytes(MZ_PE_OFFSET_FIELD, field, 4)) return -1;
+    const uint64_t pe = get(field, 4, false);
+    unsigned char h[24];
+    if (pe > IMAGE_LIMIT || !read_bytes(static_cast<int64_t>(pe), h, sizeof h) ||
+        std::memcmp(h, "PE\0\0", 4) != 0)
+        return -1;
+    const uint64_t sections = get(h + 6, 2, false);
+    const uint64_t symbols_at = get(h + 12, 4, false);
+    const uint64_t symbols = get(h + 16, 4, false);
+    const uint64_t optional_size = get(h + 20, 2, false);
+    const uint64_t table = pe + sizeof h + optional_size;
+    if (sections > MAX_PE_SECTIONS) return static_cast<int64_t>(IMAGE_LIMIT);
+    uint64_t end = end_of(table, sections, 40);
+    unsigned char s[40];
+    for (uint64_t i = 0; i < sections; ++i) {
+        if (!read_bytes(static_cast<int64_t>(table + i * 40), s, sizeof s))
+            return static_cast<int64_t>(IMAGE_LIMIT);
+        const uint64_t raw_size = get(s + 16, 4, false), raw_at = get(s + 20, 4, false);
+        if (raw_size) end = std::max(end, end_of(raw_at, 1, raw_size));
+    }
+    if (symbols_at) {
+        // The string table follows the symbols, its first four bytes its size.
+        const uint64_t strings = end_of(symbols_at, symbols, 18);
+        if (strings >= IMAGE_LIMIT || !read_bytes(static_cast<int64_t>(strings), field, 4))
+            return static_cast<int64_t>(IMAGE_LIMIT);
+        end = std::max(end, end_of(strings, 1, get(field, 4, false)));
+    }
+    // The signature: data directory 4 of the optional header, whose
+    // address is a file offset.
+    unsigned char magic[2];
+    if (optional_size >= 2 && read_bytes(static_cast<int64_t>(pe + sizeof h), magic, 2)) {
+        const uint64_t directories = get(magic, 2, false) == 0x20B ? 112 : 96;
+        if (optional_size >= directories + 5 * 8) {
+            unsigned char entry[8];
+            if (read_bytes(static_cast<int64_t>(pe + sizeof h + directories + 4 * 8), entry, 8) &&
+                get(entry + 4, 4, false) != 0)
+                end = std::max(end, end_of(get(entry, 4, false), 1, get(entry + 4, 4, false)));
+        }
+    }
+    return static_cast<int64_t>(std::min(end, IMAGE_LIMIT));
+}
+
 }  // namespace
 
 int64_t elf_image_end(TARFILE* a) {
@@ -140,13 +190,18 @@ int64_t program_image_end(const char* path) {
     if (size >= 0 && read_bytes(0, magic, 2)) {
         if (magic[0] == 'M' && magic[1] == 'Z') {
             // The start field names where the appended archive begins; a
-            // program without one (0) carries nothing.
+            // program without one (0) carries nothing, and its file ends
+            // where its image does. Bytes past a PE image with no start
+            // field are a payload whose field was lost: the program is then
+            // not bare, and its own damaged archive is what it reports.
             unsigned char field[4];
             if (!read_bytes(MZ_START_FIELD, field, 4)) {
                 end = size;
+            } else if (const uint64_t start = get(field, 4, false)) {
+                end = static_cast<int64_t>(std::min(start, IMAGE_LIMIT));
             } else {
-                const uint64_t start = get(field, 4, false);
-                end = start != 0 ? static_cast<int64_t>(start) : size;
+                const int64_t pe = pe_end(read_bytes);
+                end = pe < 0 ? size : pe;
             }
         } else if (magic[0] == ELF_MAGIC[0] && magic[1] == ELF_MAGIC[1]) {
             const int64_t elf = elf_end(read_bytes);

@@ -19,8 +19,9 @@ int64_t archive_start_offset(TARFILE* archive);
 int64_t elf_image_end(TARFILE* archive);
 // Where the program image at the start of the file at path ends, as
 // archive_start_offset finds an appended archive's start: an ELF program's
-// image end, the start field of a file beginning "MZ" (the file's size when
-// that field is 0); the file's size for any other file, which is all image.
+// image end, the start field of a file beginning "MZ" (when that field is 0,
+// the end of its PE image, or the file's size for a DOS program); the file's
+// size for any other file, which is all image.
 // A program with nothing appended ends where its file does. -1 when the
 // file cannot be read.
 int64_t program_image_end(const char* path);

@@ -46,6 +46,66 @@ TEST_F(AppendedTest, MzHeaderGivesTheStart) {
     EXPECT_EQ(engine_state->error, ERR_BAD_SIGNATURE);
 }
 
+void put32(std::string& p, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A PE32+ program as mingw-w64 links one: two sections of raw data, then a
+// COFF symbol table and its string table, which end the file; start is the
+// 0x38 field. With signed, a signature follows.
+std::string pe_program(uint32_t start, bool signed_too = false) {
+    std::string p(0x62D, '\0');
+    p[0] = 'M';
+    p[1] = 'Z';
+    put32(p, 0x38, start);
+    put32(p, 0x3C, 0x40);
+    p.replace(0x40, 4, std::string("PE\0\0", 4));
+    p[0x46] = 2;                        // sections
+    put32(p, 0x4C, 0x600);              // symbol table
+    put32(p, 0x50, 2);                  // symbols of 18 bytes
+    p[0x54] = static_cast<char>(0xF0);  // optional header size
+    p[0x58] = 0x0B;
+    p[0x59] = 0x02;  // PE32+
+    for (int i = 0; i < 2; ++i) {
+        put32(p, 0x148 + 40 * i + 16, 0x200);
+        put32(p, 0x148 + 40 * i + 20, 0x200 + 0x200 * i);
+    }
+    put32(p, 0x624, 9);  // the string table's size, itself included
+    if (signed_too) {
+        put32(p, 0x58 + 112 + 4 * 8, 0x62D);
+        put32(p, 0x58 + 112 + 4 * 8 + 4, 0x80);
+        p += std::string(0x80, 's');
+    }
+    return p;
+}
+
+// A Windows program with nothing after its image is bare, whatever its
+// start field; bytes after it, or an image cut short, are not, so that a
+// payload whose field was lost is not taken for no payload at all.
+TEST_F(AppendedTest, PeProgramEndsWhereItsImageDoes) {
+    const std::string archive = rirazo_bytes({{"one", "1"}});
+    const std::string bare = pe_program(0), signed_bare = pe_program(0, true);
+    std::string dos = bare;
+    dos[0x40] = 'X';  // no PE image: a DOS program is all image
+    const struct {
+        const char* what;
+        std::string bytes;
+        int64_t end;
+    } cases[] = {
+        {"bare", bare, 0x62D},
+        {"bare and signed", signed_bare, 0x62D + 0x80},
+        {"carrying, with its start", pe_program(0x62D) + archive, 0x62D},
+        {"carrying, start lost", bare + archive, 0x62D},
+        {"signed, start lost", signed_bare + archive, 0x62D + 0x80},
+        {"cut short", bare.substr(0, 0x628), 0x62D},
+        {"DOS program", dos + archive, static_cast<int64_t>(dos.size() + archive.size())},
+    };
+    for (const auto& c : cases) {
+        write_file(dir_.file("setup.exe"), c.bytes);
+        EXPECT_EQ(program_image_end(dir_.file("setup.exe").c_str()), c.end) << c.what;
+    }
+}
+
 TEST_F(AppendedTest, ElfProgramHoldsTheArchiveAfterItsImage) {
     // A real program of this build: the test binary's neighbour.
     const std::string program = read_file(std::string(QX_BIN_DIR) + "/qxeng");
