@@ -38,6 +38,21 @@ bool copy_program_part(const std::string& from, const std::string& to) {
     return static_cast<bool>(out);
 }
 
+// Whether the uninstaller may be written at path: nothing is there, or what
+// is there is the one an earlier installation left (recorded as a file of
+// the installer's own making).
+bool uninstaller_name_free(const std::string& path, const InstallRecord& record) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    for (const RecordedFile& f : record.files)
+        if (f.path == UNINSTALLER_NAME) return f.size < 0;
+    return false;
+}
+
 // The key's name: the product's name with the characters a key name may
 // not hold left out.
 std::string key_name(const std::string& product) {
@@ -53,6 +68,10 @@ std::string add_uninstall_entry(const std::string& directory, const std::string&
                                 const std::string& executable_path, InstallRecord& record) {
     const std::string dir = full_windows_path(directory);
     const std::string uninstaller = join_windows_path(dir, UNINSTALLER_NAME);
+    // A file of that name that the record does not know as an uninstaller
+    // of ours is someone's (a payload file, the user's): it stays, and the
+    // system's list gets no entry that would run it.
+    if (!uninstaller_name_free(uninstaller, record)) return "";
     if (!copy_program_part(executable_path, uninstaller)) return "";
     // The uninstaller is one of the files the uninstall removes.
     WIN32_FILE_ATTRIBUTE_DATA data;

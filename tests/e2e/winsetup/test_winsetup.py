@@ -374,6 +374,33 @@ def unattended_install_and_uninstall(session):
     check(status != 0, "%s: the uninstall entry is gone" % case)
 
 
+def uninstaller_name_taken(session):
+    """A file named uninstall.exe that the directory already holds is not the
+    installer's to replace: it stays through the install and its uninstall,
+    and the system's list gets no entry that would run it."""
+    case = "uninstall.exe taken"
+    target = "C:\\Taken"
+    host = session.host_path(target)
+    os.makedirs(host, exist_ok=True)
+    theirs = os.path.join(host, "uninstall.exe")
+    with open(theirs, "wb") as f:
+        f.write(b"not the installer's\n")
+    proc = session.start("C:\\vexlor-setup.exe", "/S", "/D=" + target)
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: exit status 0 (got %s)" % (case, status))
+    check_installed(case, host)
+    with open(theirs, "rb") as f:
+        check(f.read() == b"not the installer's\n", "%s: the file is left as it was" % case)
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VEXLOR"
+    status, _ = session.run("reg", "query", key)
+    check(status != 0, "%s: no uninstall entry" % case)
+    proc = session.start("C:\\vexlor-setup.exe", "--uninstall", target, "--yes")
+    status = proc.wait(timeout=wine_session.STEP_DEADLINE)
+    check(status == 0, "%s: uninstall exit status 0 (got %s)" % (case, status))
+    left = sorted(os.listdir(host))
+    check(left == ["uninstall.exe"], "%s: only that file is left (%s)" % (case, left))
+
+
 # Longer than the completion dialog's line: the dialog grows to show it whole.
 ACME_DIR = "C:\\Acme Tools\\Version 2 with a longer folder name\\program files"
 
@@ -448,6 +475,7 @@ def main():
         target = fresh_install(session)
         install_again(session, target)
         unattended_install_and_uninstall(session)
+        uninstaller_name_taken(session)
         own_product(session)
         broken_archive_beside(session)
         unattended_disk_full(session)
