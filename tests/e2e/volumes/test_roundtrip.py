@@ -86,9 +86,18 @@ def hard_link_to_a_split_file():
             print("ok:", label)
 
 
+def over_a_thousand_volumes():
+    """A set of more volumes than one search for a free temporary name
+    tries: each volume waits under such a name until the set is complete."""
+    files = {"big.bin": random.Random(7).randbytes(700000)}
+    volumes = one_run(files, 512, True, "over a thousand volumes")
+    v.check(len(volumes) > 1200, "over a thousand volumes: %d volumes" % len(volumes))
+
+
 def main():
     if os.name != "nt":
         hard_link_to_a_split_file()
+    over_a_thousand_volumes()
     for stored in (True, False):
         kind = "stored" if stored else "compressed"
         files = v.sample_files()
