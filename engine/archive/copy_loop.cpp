@@ -69,12 +69,18 @@ int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockRe
     // must reach it first.
     std::fflush(dest);
     int fd = fileno(dest);
-    Filled blocks[COPY_BLOCKS_PER_FILL];
+    Filled blocks[COPY_BLOCKS_HELD];
     uint64_t remaining = count;
     bool source_ended = false;
+    size_t in_fill = 0;    // blocks of the current fill read so far
+    bool refused = false;  // a write of this fill was given up: the rest is only read
     while (remaining > 0 && !source_ended) {
+        if (in_fill == COPY_BLOCKS_PER_FILL) {
+            in_fill = 0;
+            refused = false;
+        }
         size_t filled = 0;
-        while (remaining > 0 && filled < COPY_BLOCKS_PER_FILL) {
+        while (remaining > 0 && filled < COPY_BLOCKS_HELD && in_fill + filled < COPY_BLOCKS_PER_FILL) {
             Filled& b = blocks[filled];
             if (!b.data) {
                 // Without even one block the copy cannot be done at all: that is
@@ -94,9 +100,11 @@ int tar_copy(void* source, FILE* dest, uint64_t count, const char* name, BlockRe
             remaining -= b.bytes;
             ++filled;
         }
-        for (size_t i = 0; i < filled; ++i) {
+        in_fill += filled;
+        for (size_t i = 0; i < filled && !refused; ++i) {
             if (!write_block(fd, blocks[i].data.get(), blocks[i].bytes)) {
                 engine_state->error = ERR_WRITE;
+                refused = true;
                 break;
             }
             progress_meter_advance(blocks[i].bytes);

@@ -21,11 +21,16 @@ long stream_read(void* dest, size_t size, size_t count, void* source, const char
 
 // One read fills the archive's read buffer exactly.
 constexpr size_t COPY_BLOCK = READ_BUFFER_SIZE;
-constexpr size_t COPY_BLOCKS_PER_FILL = 32;  // blocks read before any is written
+constexpr size_t COPY_BLOCKS_PER_FILL = 32;  // a fill: what one refused write gives up
+// Blocks held at once: a fill is read and written in turns of this many, so
+// that a copy holds 512 KB rather than the 2 MB of a whole fill (a quarter
+// of an archiving run's memory), with writes as large as before.
+constexpr size_t COPY_BLOCKS_HELD = 8;
 
 // Copies count bytes from source (read through reader, tag name) to the
-// descriptor of dest at its current position (the stream is flushed first): up to 32 blocks are read,
-// then written in order, each with one descriptor write. A short write asks
+// descriptor of dest at its current position (the stream is flushed first) in fills of 32 blocks,
+// each read and written in turns of 8 blocks, each block with one
+// descriptor write. A short write asks
 // "Unable to write %u bytes. %s, retry ? [y/N]" or "Unable to write %u bytes,
 // written %u bytes, retry ? [y/N]"; yes rewrites the block from the same
 // position, anything else sets error 6 and drops the rest of this fill, but

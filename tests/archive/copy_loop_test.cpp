@@ -93,7 +93,7 @@ TEST_F(CopyLoop, BlockSizesOfTheRequests) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(CopyLoop, ReadsThirtyTwoBlocksBeforeWriting) {
+TEST_F(CopyLoop, ReadsEightBlocksBeforeWriting) {
     const size_t B = COPY_BLOCK;
     const size_t count = 70 * B + 3;
     MemorySource src(count);
@@ -101,7 +101,7 @@ TEST_F(CopyLoop, ReadsThirtyTwoBlocksBeforeWriting) {
     tar_copy(&src, out, count, "big", &MemorySource::read);
     ASSERT_EQ(src.requests.size(), 71u);
     for (size_t i = 0; i < 71; ++i) {
-        int64_t expected = static_cast<int64_t>((i / 32) * 32 * B);
+        int64_t expected = static_cast<int64_t>((i / COPY_BLOCKS_HELD) * COPY_BLOCKS_HELD * B);
         EXPECT_EQ(src.written_before[i], expected) << "request " << i;
     }
     EXPECT_EQ(contents(out), src.data);
@@ -229,6 +229,14 @@ TEST(CopyLoopWrites, RefusedRetryGivesErrorSixAndReadsOn) {
     EXPECT_EQ(later.error, ERR_WRITE);
     EXPECT_EQ(later.source_pos, 40 * B);
     EXPECT_EQ(later.questions, 2) << "the next fill is offered for writing again";
+
+    // A fill is held and written in turns: a refusal in a later turn still
+    // gives up the rest of its fill, and no more.
+    WriteOutcome inside = copy_with_limit(12 * B + 100, "n", 40 * B);
+    EXPECT_EQ(inside.error, ERR_WRITE);
+    EXPECT_EQ(inside.source_pos, 40 * B);
+    EXPECT_EQ(inside.questions, 2);
+    EXPECT_EQ(inside.file_size, static_cast<int64_t>(12 * B + 100));
 }
 
 TEST(CopyLoopWrites, FailedWriteNamesTheSystemError) {
