@@ -1,6 +1,7 @@
 // qxeng d: removes members from an archive, by name (a directory with all
-// it holds), by pattern over the whole name, or with -s by the patterns of
-// the member selection; every other member is kept as it was.
+// it holds) or by pattern over the whole name, narrowed with -s to what the
+// patterns of the member selection select there (-s alone: in the whole
+// archive); every other member is kept as it was.
 #include <cstring>
 #include <vector>
 

@@ -76,19 +76,9 @@ int remove_children_if(MemberTable& t, Id dir, Remove remove) {
     return removed;
 }
 
-// Removes the nodes below dir whose full name matches pattern (a matched
-// directory goes with everything in it); returns how many.
-int remove_matching(MemberTable& t, Id dir, const char* pattern) {
-    int below = 0;
-    const int here = remove_children_if(t, dir, [&](Id child) {
-        if (wildcard_match(pattern, t.path(child).c_str())) {
-            note_removed(t, child);
-            return true;
-        }
-        below += remove_matching(t, child, pattern);
-        return false;
-    });
-    return here + below;
+// Whether a node stands for a file (not a directory, nor the way to members).
+bool is_file_node(const MemberTable& t, Id n) {
+    return !t.is_dir(n) && t.first_child(n) == MemberTable::NONE;
 }
 
 // Removes the file nodes below dir whose name part the selection patterns
@@ -97,37 +87,78 @@ int remove_selected(MemberTable& t, Id dir) {
     int below = 0;
     const int here = remove_children_if(t, dir, [&](Id child) {
         below += remove_selected(t, child);
-        const bool selected = !t.is_dir(child) && t.first_child(child) == MemberTable::NONE &&
-                              name_selected(std::string(t.name(child)).c_str(), t.attr(child));
+        const bool selected =
+            is_file_node(t, child) && name_selected(std::string(t.name(child)).c_str(), t.attr(child));
         if (selected) note_removed(t, child);
         return selected;
     });
     return here + below;
 }
 
+// What a name the user gave takes away at node: the node with all it holds,
+// or, with a selection, only what the patterns select there (a file, or the
+// files below a directory). Says how many went through removed; true when
+// node itself is to be unlinked.
+bool take_named(MemberTable& t, Id node, bool selecting, int* removed) {
+    if (!selecting) {
+        note_removed(t, node);
+        ++*removed;
+        return true;
+    }
+    if (!is_file_node(t, node)) {
+        *removed += remove_selected(t, node);
+        return false;
+    }
+    if (!name_selected(std::string(t.name(node)).c_str(), t.attr(node))) return false;
+    note_removed(t, node);
+    ++*removed;
+    return true;
+}
+
+// Takes away (take_named) what the nodes below dir whose full name matches
+// pattern stand for; returns how many went.
+int remove_matching(MemberTable& t, Id dir, const char* pattern, bool selecting) {
+    int removed = 0;
+    remove_children_if(t, dir, [&](Id child) {
+        if (wildcard_match(pattern, t.path(child).c_str())) return take_named(t, child, selecting, &removed);
+        removed += remove_matching(t, child, pattern, selecting);
+        return false;
+    });
+    return removed;
+}
+
+// The names remove a member, a directory with all it holds, or what a
+// pattern over the whole name matches; with -s as well, the selection
+// narrows each name to what it selects there, as it narrows what u adds.
+// The selection alone takes what it selects in the whole archive.
 void remove_named(UPDATECONTEXT& c, const char** names) {
     MemberTable& t = c.members;
+    const bool selecting = !select_list.empty();
+    bool named = false;
     for (const char** name = names; name && *name; ++name) {
         if (!**name) continue;
+        named = true;
         int removed = 0;
+        bool found = false;
         if (has_wildcards(*name)) {
             // Either separator in the pattern stands for the one the tree
             // joins names with.
             std::string pattern = *name;
             for (char& ch : pattern)
                 if (is_path_separator(static_cast<unsigned char>(ch))) ch = PATH_SEP;
-            removed = remove_matching(t, MemberTable::ROOT, pattern.c_str());
+            removed = remove_matching(t, MemberTable::ROOT, pattern.c_str(), selecting);
         } else {
             const Id node = member_node(t, tree_stored_name(*name));
-            if (node != MemberTable::NONE) {
-                note_removed(t, node);
-                t.remove(node);
-                removed = 1;
-            }
+            found = node != MemberTable::NONE;
+            if (found && take_named(t, node, selecting, &removed)) t.remove(node);
         }
-        if (!removed) update_failure(c, *name, "is not in the archive");
+        if (removed) continue;
+        if (selecting && (found || has_wildcards(*name)))
+            update_failure(c, *name, "holds no member that the patterns select");
+        else
+            update_failure(c, *name, "is not in the archive");
     }
-    if (!select_list.empty() && !remove_selected(t, MemberTable::ROOT))
+    if (selecting && !named && !remove_selected(t, MemberTable::ROOT))
         update_failure(c, c.path, "holds no member that the patterns select");
 }
 

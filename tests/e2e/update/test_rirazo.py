@@ -81,6 +81,10 @@ def removals(work):
         ("a pattern over the whole name", ["src/sub/*"], {"src/sub/text.txt", "src/sub/empty.dat"}),
         ("selection patterns", ["-s", "*.txt"], {"src/a.txt", "src/sub/text.txt", "src/dir with space/my file.txt"}),
         ("two names", ["src/z.bin", "src/sub/empty.dat"], {"src/z.bin", "src/sub/empty.dat"}),
+        # With names, the selection narrows each to what it selects there.
+        ("selected in a directory", ["-s", "*.txt", "src/sub"], {"src/sub/text.txt"}),
+        ("selected in a pattern", ["-s", "*.dat", "src/s*"], {"src/sub/empty.dat"}),
+        ("a selected file", ["-s", "*.txt", "src/a.txt", "src/sub"], {"src/a.txt", "src/sub/text.txt"}),
     ]
     for what, args, gone in cases:
         fresh(work)
@@ -99,6 +103,11 @@ def removals(work):
     t.expect_unchanged(work, "remove a missing name", work.path("ar.rz"), before, status, out)
     if "src/missing.txt is not in the archive" not in out:
         t.fail("remove a missing name: not reported by name:\n" + out)
+    # Nor does a name where the selection takes nothing.
+    status, out = work.qxeng("d", "-s", "*.bin", "ar.rz", "src/sub")
+    t.expect_unchanged(work, "remove unselected", work.path("ar.rz"), before, status, out)
+    if "src/sub holds no member that the patterns select" not in out:
+        t.fail("remove unselected: not reported by name:\n" + out)
     # Nor is the last member removed: an archive without members reads as
     # no archive at all.
     status, out = work.qxeng("d", "ar.rz", "src")
