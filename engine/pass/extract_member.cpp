@@ -107,11 +107,11 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
                 return Decision::Skip;
             asked = true;
         }
-        *mode = has_yes(truncate_policy) ? MODE_NEW : MODE_UPDATE;
-        // A compressed member is decoded into a whole new file: the old
-        // one's bytes past its end cannot stay, and "no" to cutting them
-        // off keeps the file as it is.
-        if (!has_yes(truncate_policy) && (member->nm1 & NM1_COMPRESSED)) return Decision::Skip;
+        // "No" to cutting the old bytes past the member's end off keeps the
+        // file as it is: written over in place, its start would be the
+        // member's and its end the old file's, neither file at all.
+        if (!has_yes(truncate_policy)) return Decision::Skip;
+        *mode = MODE_NEW;
     }
     if (member_time < st.mtime && st.size != 0) {
         if (!has_all(newer_policy)) {

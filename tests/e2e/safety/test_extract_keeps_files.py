@@ -291,13 +291,15 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
                     self.assertEqual(tree(s.path("d")), {"src", "src/f.txt"})
                     self.assertEqual(os.listdir(s.tmp), [])
 
-    def test_truncate_answered_no_keeps_the_old_tail_in_place(self):
+    def test_truncate_answered_no_keeps_the_old_file_whole(self):
+        # Written over in place the file would begin with the member and end
+        # with the old bytes: neither file.
         with rz.Scratch() as s:
             a = s.write("a.rzo", rz.archive([rz.member("f", b"NEW")]))
             write(s.path("d", "f"), b"old old old", OLD_TIME)
             r = qx(["x", a, s.path("d")], s.dir, b"n\n", env=s.env)
             self.assertEqual(r.returncode, 0, text(r))
-            self.assertEqual(read(s.path("d", "f")), b"NEW old old")
+            self.assertEqual(read(s.path("d", "f")), b"old old old")
 
     def test_truncate_answered_no_on_a_member_that_fails_keeps_the_old_file(self):
         with rz.Scratch() as s:

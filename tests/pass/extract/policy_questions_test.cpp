@@ -68,7 +68,7 @@ const PolicyCase CASES[] = {
      "-",
      {OVERWRITE},
      "wxyz"},
-    {"shorter member, n: updated in place, tail kept",
+    {"shorter member, n: the file kept whole",
      "0123456789",
      -100,
      "ab",
@@ -77,7 +77,7 @@ const PolicyCase CASES[] = {
      -1,
      "n",
      {SHORTER},
-     "ab23456789"},
+     "0123456789"},
     {"shorter member, y: truncated", "0123456789", -100, "ab", NM1_WHOLE, 0, -1, "y", {SHORTER}, "ab"},
     {"older target, overwrite n: kept", "zz", -100, "abc", NM1_WHOLE, 0, -1, "n", {OVERWRITE}, "zz"},
     {"older target, overwrite Enter: written", "zz", -100, "abc", NM1_WHOLE, 0, -1, "-", {OVERWRITE}, "abc"},
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Extraction, AnswersForAll,
                          ::testing::Values(ForAllCase{"Y", 1, true}, ForAllCase{"N", 1, false},
                                            ForAllCase{"yyy", 3, true}, ForAllCase{"nnn", 3, false}));
 
-TEST_F(ExtractTest, AfterYesForAllLaterTargetsAreUpdatedInPlace) {
-    // "Y" for all means "rb+" for later targets: a shorter member still
-    // raises the truncate question rather than leaving stale bytes unasked.
+TEST_F(ExtractTest, AfterYesForAllAShorterMemberStillAsksAndNoKeepsTheFile) {
+    // "Y" for all still lets a shorter member raise the truncate question;
+    // "n" keeps the file whole rather than writing the member over its start.
     write_file(dest / "a", "old");
     write_file(dest / "b", "0123456789");
     struct utimbuf t;
@@ -176,7 +176,7 @@ TEST_F(ExtractTest, AfterYesForAllLaterTargetsAreUpdatedInPlace) {
     extract(rirazo_archive({{"a", "fresh"}, {"b", "xy"}}));
     ASSERT_EQ(questions().size(), 2u);
     EXPECT_NE(questions()[1].find(SHORTER), std::string::npos);
-    EXPECT_EQ(read_file(dest / "b"), "xy23456789");
+    EXPECT_EQ(read_file(dest / "b"), "0123456789");
 }
 
 TEST_F(ExtractTest, NonZeroArchiveOverwritePolicyWritesWithoutAsking) {
