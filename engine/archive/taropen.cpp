@@ -2,7 +2,10 @@
 // the archive's start; for creating, the class the caller names.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "archive/archive_ops.h"
 #include "archive/archive_registry.h"
@@ -14,12 +17,16 @@
 #include "archive/volume_set.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/output.h"
+#include "core/printable.h"
 #include "osdep/file_attrs.h"
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
 #include "osdep/fs_ops.h"
 #include "osdep/sibling_temp.h"
 #include "osdep/temp_registry.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,6 +87,28 @@ void discard_write_temp(TARFILE* a) {
     a->write_temp[0] = '\0';
 }
 
+// Where an archive created at path is written: path itself (target left
+// empty) when nothing or a regular file or directory holds it, the file a
+// symbolic link there leads to (in target) when that is one; else the errno
+// that refuses it.
+int creation_target(const char* path, std::string* target) {
+    std::error_code ec;
+    const fs::path p(path);
+    const fs::file_status own = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(own)) return 0;
+    fs::file_status led = own;
+    if (fs::is_symlink(own)) {
+        const fs::path resolved = fs::canonical(p, ec);
+        if (ec) return ENOENT;
+        led = fs::status(resolved, ec);
+        if (ec) return ENOENT;
+        *target = resolved.string();
+    }
+    if (fs::is_regular_file(led) || fs::is_directory(led)) return 0;
+    target->clear();
+    return ENOTSUP;
+}
+
 TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     std::unique_ptr<TARFILE> a;
     if (new_kind == VARIANT_UNIX_TAR)
@@ -87,9 +116,35 @@ TARFILE* open_for_creating(const char* path, int32_t flags, int32_t new_kind) {
     else
         a.reset(new RIRAZOFILE());
     set_text(a->path, path);
+    // A name held by a symbolic link is written through: the new archive
+    // takes the place of the file the link leads to, and the link stays.
+    std::string through;
+    const int not_here = f_stdio_ ? 0 : creation_target(path, &through);
+    if (!not_here && !through.empty()) {
+        if (through.size() >= sizeof a->path) {
+            errno = ENAMETOOLONG;
+            note_system_reason(ERR_OPEN);
+            engine_state->error = ERR_OPEN;
+            return nullptr;
+        }
+        set_text(a->path, through.c_str());
+        path = a->path;
+    }
     if (f_stdio_) {
         a->file = stdout;
         a->holds_trailer = true;
+    } else if (not_here) {
+        // No file at all (a device, a pipe, a link that leads nowhere): a
+        // rename would put a file in the place of the node itself.
+        if (not_here == ENOENT)
+            eng_printf("qxeng: %s is a symbolic link that leads nowhere; no archive is written there.\n",
+                       printable_name(path).c_str());
+        else
+            eng_printf(
+                "qxeng: %s is not a regular file; an archive goes to a device or a pipe as \"-\" "
+                "(the standard output).\n",
+                printable_name(path).c_str());
+        errno = not_here;
     } else if (path_exists(path) && (stat_is_dir(path) || (get_file_attributes(path) & FA_RDONLY))) {
         // What opening it for writing would have refused: the new file must
         // not take the place of a directory or of a file nobody may change.

@@ -205,6 +205,36 @@ def backslash_in_found_names():
         t.cleanup(work)
 
 
+def archive_name_held_by_no_file():
+    """An archive is never put in the place of a device, a pipe or a link:
+    a device or pipe at its name is refused and left as it is, and a link
+    is written through, the file it leads to becoming the archive."""
+    work = t.workdir()
+    try:
+        t.make_tree(os.path.join(work, "src"), {"a.txt": b"data\n"})
+        os.mkfifo(os.path.join(work, "pipe"))
+        os.symlink("nowhere.rz", os.path.join(work, "dangling.rz"))
+        for name in ("pipe", "dangling.rz"):
+            before = os.lstat(os.path.join(work, name))
+            status, out = t.run([t.QXENG, "a", "-y", name, "src"], cwd=work)
+            after = os.lstat(os.path.join(work, name))
+            if status == 0 or (before.st_mode, before.st_ino) != (after.st_mode, after.st_ino):
+                t.fail("%s as the archive: replaced, or exit 0 (%d):\n%s" % (name, status, out))
+            if ("qxeng: %s is " % name) not in out:
+                t.fail("%s as the archive: not said why:\n%s" % (name, out))
+        with open(os.path.join(work, "real.rz"), "wb") as f:
+            f.write(b"old archive")
+        os.symlink("real.rz", os.path.join(work, "link.rz"))
+        status, out = t.run([t.QXENG, "a", "-y", "link.rz", "src"], cwd=work)
+        if status != 0 or not os.path.islink(os.path.join(work, "link.rz")):
+            t.fail("a link as the archive: not written through (%d):\n%s" % (status, out))
+        elif member_names(os.path.join(work, "real.rz")) != ["src/a.txt"]:
+            t.fail("a link as the archive: its file does not hold the archive")
+        print("ok: a device, pipe or link at the archive's name is never replaced")
+    finally:
+        t.cleanup(work)
+
+
 def main():
     unopenable_file()
     path_matching_nothing()
@@ -212,6 +242,7 @@ def main():
     too_large()
     names_rirazo_cannot_hold()
     backslash_in_found_names()
+    archive_name_held_by_no_file()
     if shutil.which("tar"):
         name_too_long_for_tar()
 
