@@ -9,6 +9,7 @@
 #include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/dir_search.h"
 #include "pass/extract_member.h"
 #include "pass/other_operations.h"
 #include "pass/pass_ctx.h"
@@ -28,6 +29,10 @@ int run_move_or_copy(int argc, char** argv, bool copy) {
 
     std::vector<const char*> names(argv + opt_state.optind, argv + argc - 1);
     names.push_back(nullptr);
+    // A link is moved as itself, never what it leads to: a link to a
+    // directory named or found would have that directory's files taken away
+    // from where it is.
+    search_keeps_links = true;
     MoveOptions options;
     options.mode = copy ? MOVE_ALWAYS_COPY : MOVE_BY_RENAME;
     // A copied file's line is the verbose form, as a moved file's is.

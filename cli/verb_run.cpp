@@ -11,6 +11,7 @@
 #include "common_options.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "osdep/dir_search.h"
 #include "pass/other_operations.h"
 #include "pass/pass_ctx.h"
 #include "pass/pass_driver.h"
@@ -34,6 +35,10 @@ int run_run(int argc, char** argv) {
     if (options.answer) answer_policy_questions(options.answer == 'y');
     std::vector<const char*> names(argv + opt_state.optind + 1, argv + argc);
     names.push_back(nullptr);
+    // The command is run on a link itself, never on what lies beyond it:
+    // rm of a link to a directory removes the link, not that directory's
+    // files.
+    search_keeps_links = true;
     tar_start_pass(".", names.data(), PASS_RUN | PASS_MEASURE, nullptr);
     const int error = engine_state->error;
     const int unmatched = report_unmatched_patterns("file");

@@ -221,6 +221,17 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
     int root_len = walk->root_len;
 
     FILE* source = nullptr;
+    // Only a file's bytes are copied: a pipe would be waited on for ever,
+    // and a link or a device is no file whose bytes could stand for it.
+    // (Where the search tells no kind, every entry that is no directory is
+    // a file.)
+    const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
+    if (walk->copy && type != 0 && type != STMODE_FILE) {
+        eng_printf("qxeng: %s is %s; not copied.\n", printable_name(member->name).c_str(),
+                   type == STMODE_LINK ? "a symbolic link" : "not a regular file");
+        ++missing_paths;
+        return WALK_GO_ON;
+    }
     if (walk->copy) {
         source = qx_fopen(member->name, "r");
         if (!source) {

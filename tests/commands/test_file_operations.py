@@ -314,11 +314,51 @@ def test_move_names_a_source_directory_it_cannot_remove(tmp):
         os.chmod(os.path.join(tmp, "ro"), 0o755)
 
 
+def test_links_are_handled_as_themselves(tmp):
+    """A link, named or found, is moved or removed as itself, never what it
+    leads to; what cannot be copied (a link, a pipe) is named, and the run
+    fails rather than waiting or leaving it out unsaid."""
+    def fresh():
+        shutil.rmtree(os.path.join(tmp, "w"), ignore_errors=True)
+        w = os.path.join(tmp, "w")
+        write(os.path.join(w, "elsewhere/real/f"), "precious")
+        write(os.path.join(w, "d/f"), "file")
+        os.symlink("../elsewhere/real", os.path.join(w, "d/dirlink"))
+        os.symlink("nowhere", os.path.join(w, "d/dangling"))
+        os.symlink("elsewhere/real", os.path.join(w, "link"))
+        os.makedirs(os.path.join(w, "o"))
+        return w
+
+    w = fresh()
+    status, _, err = qx(w, "mv", "link", "o")
+    check(status == 0 and os.path.islink(os.path.join(w, "o/link")), "mv link: the link moved (%d %r)" % (status, err))
+    check(read(os.path.join(w, "elsewhere/real/f")) == "precious", "mv link: what it leads to stays")
+    status, _, err = qx(w, "mv", "d", "o")
+    check(status == 0 and os.path.islink(os.path.join(w, "o/d/dirlink")) and os.path.islink(os.path.join(w, "o/d/dangling"))
+          and not os.path.exists(os.path.join(w, "d")), "mv d: the links inside moved too (%d %r)" % (status, err))
+
+    w = fresh()
+    status, _, err = qx(w, "run", "rm", "link", "d")
+    check(status == 0 and not os.path.lexists(os.path.join(w, "link")) and not os.path.lexists(os.path.join(w, "d")),
+          "run rm: the links removed (%d %r)" % (status, err))
+    check(read(os.path.join(w, "elsewhere/real/f")) == "precious", "run rm: what a link leads to stays")
+
+    w = fresh()
+    os.mkfifo(os.path.join(w, "d/pipe"))
+    p = subprocess.run([QXENG, "cp", "d", "o"], cwd=w, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       stdin=subprocess.DEVNULL, timeout=30)
+    err = p.stderr.decode()
+    check(p.returncode == 1, "cp: what is not copied fails the copy: %d" % p.returncode)
+    for name, kind in (("dirlink", "a symbolic link"), ("dangling", "a symbolic link"), ("pipe", "not a regular file")):
+        check(("qxeng: d/%s is %s; not copied." % (name, kind)) in err, "cp: %s named: %r" % (name, err))
+    check(read(os.path.join(w, "o/d/f")) == "file", "cp: the file copied")
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
              test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file,
              test_run_backslash_names, test_move_and_copy_backslash_names,
-             test_move_names_a_source_directory_it_cannot_remove]:
+             test_move_names_a_source_directory_it_cannot_remove, test_links_are_handled_as_themselves]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
