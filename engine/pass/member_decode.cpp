@@ -31,6 +31,7 @@
 #include "osdep/file_times.h"
 #include "osdep/paths.h"
 #include "osdep/positional_reader.h"
+#include "osdep/temp_registry.h"
 #include "pass/extract_member.h"
 #include "pass/extract_observer.h"
 #include "pass/member_meta.h"
@@ -321,7 +322,14 @@ public:
 private:
     void start(int workers) {
         if (!threads_.empty()) return;
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        {
+            // The workers are started with the interrupts held, and keep
+            // them so: an interrupt is then handled where files are made and
+            // registered as one step, never on a thread beside that step,
+            // whose cleanup would pass over a file made just after it.
+            InterruptsHeld held;
+            for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        }
         // Each member ahead holds its new file open: half of what the
         // process may hold open is left to the rest of the run.
         const int64_t allowed = qx_open_files_allowed() / 2;

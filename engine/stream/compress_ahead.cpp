@@ -17,6 +17,7 @@
 #include "core/progress_meter.h"
 #include "osdep/file_io.h"
 #include "osdep/heap_policy.h"
+#include "osdep/temp_registry.h"
 #include "stream/ahead_job.h"
 #include "stream/memory_ring.h"
 #include "stream/temp_names.h"
@@ -216,7 +217,12 @@ void compress_ahead_begin(int threads, const CoderSettings& settings) {
     pool = new AheadPool(MEMORY_RING);
     pool->settings = settings;
     pool->settings.progress_on = 0;  // lines from many threads would mix
-    for (int i = 0; i < threads; ++i) pool->workers.emplace_back(work_loop, pool);
+    {
+        // Started with the interrupts held, which they keep: an interrupt is
+        // handled on the pass's thread, where files are made and registered.
+        InterruptsHeld held;
+        for (int i = 0; i < threads; ++i) pool->workers.emplace_back(work_loop, pool);
+    }
 }
 
 void compress_ahead_end() {
