@@ -554,6 +554,26 @@ def interrupt_keeps_the_record():
     home.cleanup()
 
 
+def record_never_written_through_a_link():
+    """A link planted at a name the record could be written under first
+    leads nowhere: the record is made under a fresh name."""
+    case = "record through a link"
+    home = e2e.UserHome("record-link")
+    target = os.path.join(home.root, "inst")
+    os.makedirs(target)
+    victim = os.path.join(home.root, "victim")
+    with open(victim, "w") as f:
+        f.write("precious\n")
+    os.symlink(victim, os.path.join(target, RECORD + ".new"))
+    status, _, err = run(e2e.INSTALLER, "--target", target, "--yes", home=home)
+    e2e.check(status == 0, "%s: install (%d: %s)" % (case, status, err))
+    with open(victim) as f:
+        e2e.check(f.read() == "precious\n", "%s: the file the link leads to is untouched" % case)
+    e2e.check(os.path.isfile(os.path.join(target, RECORD)) and not os.path.islink(os.path.join(target, RECORD)),
+              "%s: the record is a file of its own" % case)
+    home.cleanup()
+
+
 def main():
     e2e.skip_unless_installer()
     unattended_install_and_uninstall()
@@ -570,6 +590,7 @@ def main():
     lost_record_is_not_complete()
     desktop_entries_of_others_stay()
     interrupt_keeps_the_record()
+    record_never_written_through_a_link()
     e2e.finish()
 
 
