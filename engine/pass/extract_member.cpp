@@ -81,6 +81,12 @@ Decision decide_existing(const char* path, TARMEMBER* member, const char** mode,
         *mode = MODE_UPDATE;
         return Decision::Write;
     }
+    // A directory in the way is no older or newer copy of the file: no
+    // answer keeps it in the file's place, and the write reports it.
+    if (st.is_dir) {
+        *mode = MODE_NEW;
+        return Decision::Write;
+    }
     // File systems that keep two-second times make a fresh copy look a
     // second or two off.
     const int64_t diff = st.mtime - member_time;

@@ -291,6 +291,17 @@ class FailedMembersLeaveOldFiles(unittest.TestCase):
                     self.assertEqual(tree(s.path("d")), {"src", "src/f.txt"})
                     self.assertEqual(os.listdir(s.tmp), [])
 
+    def test_a_directory_at_a_files_name_fails_whatever_the_answer(self):
+        # Newer than the member, the directory would be "a newer file" that
+        # the default answer keeps: the file would be missing, exit 0.
+        for answers in ([], ["-n"], ["-y"]):
+            with rz.Scratch() as s:
+                a = s.write("a.rzo", rz.archive([rz.member("f", b"NEW")]))
+                os.makedirs(s.path("d", "f", "inner"))
+                r = qx(["x", *answers, a, s.path("d")], s.dir, b"", env=s.env)
+                self.assertEqual(r.returncode, 1, "%s: %s" % (answers, text(r)))
+                self.assertTrue(os.path.isdir(s.path("d", "f", "inner")), answers)
+
     def test_truncate_answered_no_keeps_the_old_file_whole(self):
         # Written over in place the file would begin with the member and end
         # with the old bytes: neither file.
