@@ -174,6 +174,39 @@ class SameAsOneThread(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(len([n for n, v in files.items() if v != "dir"]), 40)
 
+    def test_an_interrupt_leaves_no_half_file(self):
+        # Interrupted at any point, every target is whole or not there, and
+        # no temporary file is left: the workers never take the signal
+        # while the pass's thread makes and registers files.
+        import random
+        import signal
+        import time
+        with rz.Scratch() as s:
+            src = s.path("src")
+            for d in range(30):
+                os.makedirs(os.path.join(src, "d%02d" % d))
+                for i in range(60):
+                    with open(os.path.join(src, "d%02d" % d, "f%02d.txt" % i), "wb") as f:
+                        f.write(b"".join(b"%d %d line %d\n" % (d, i, n) for n in range(400 + 50 * i)))
+            made = subprocess.run([rz.qxeng(), "a", "-q", s.path("a.rz"), "src"], cwd=s.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            want = snapshot(src)
+            rng = random.Random(5)
+            for run in range(30):
+                out = s.path("out%d" % run)
+                os.makedirs(out)
+                p = subprocess.Popen([rz.qxeng(), "x", "-q", "-y", "-j", "4", s.path("a.rz"), out],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=s.env)
+                time.sleep(rng.uniform(0.01, 0.15))
+                p.send_signal(signal.SIGTERM if run % 2 else signal.SIGINT)
+                p.wait(timeout=60)
+                got = snapshot(os.path.join(out, "src")) if os.path.isdir(os.path.join(out, "src")) else {}
+                for name, value in got.items():
+                    self.assertFalse(os.path.basename(name).startswith(".qx"), "run %d: %s left" % (run, name))
+                    if value != "dir":
+                        self.assertEqual(value[0], want[name][0], "run %d: %s is not whole" % (run, name))
+
     def test_verbose_lines_and_bad_thread_counts(self):
         good = samples()
         members = [compressed("v%02d" % i, good[i % len(good)]) for i in range(12)]
