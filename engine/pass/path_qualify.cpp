@@ -244,7 +244,11 @@ int magic_strcat_slash(char* dest, const char* name, int name_prefix, size_t cap
 
     std::string middle;
     if (hs.error == 0 && ds.error == 0 && same_file_name(hs.location, ds.fullspec)) {
-        // The destination holds the argument already.
+        // The destination holds the argument already: its files land where
+        // they are, and are refused as their own targets. Leaving the
+        // argument's name out instead would pour a directory's files into
+        // the one that holds it, over the files of the same names there.
+        split(bare_head, nullptr, &middle);
     } else if ((n == 2 && bare_head == "..") || (n == 1 && bare_head == ".")) {
         // The argument is the current or parent directory: nothing of it is kept.
     } else {

@@ -354,11 +354,25 @@ def test_links_are_handled_as_themselves(tmp):
     check(read(os.path.join(w, "o/d/f")) == "file", "cp: the file copied")
 
 
+def test_a_directory_into_the_one_that_holds_it(tmp):
+    """cp or mv of a directory into the directory that already holds it is
+    a copy or move onto itself: refused by name, nothing poured out of it."""
+    for verb in ("cp", "mv"):
+        w = os.path.join(tmp, verb)
+        write(os.path.join(w, "README"), "my own README")
+        write(os.path.join(w, "proj/README"), "proj README")
+        status, _, err = qx(w, verb, "proj", ".")
+        check(status == 1 and "proj/README is the file being" in err, "%s proj .: refused (%d %r)" % (verb, status, err))
+        check(read(os.path.join(w, "README")) == "my own README", "%s proj .: the file beside it kept" % verb)
+        check(read(os.path.join(w, "proj/README")) == "proj README", "%s proj .: its own file kept" % verb)
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
              test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file,
              test_run_backslash_names, test_move_and_copy_backslash_names,
-             test_move_names_a_source_directory_it_cannot_remove, test_links_are_handled_as_themselves]:
+             test_move_names_a_source_directory_it_cannot_remove, test_links_are_handled_as_themselves,
+             test_a_directory_into_the_one_that_holds_it]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
