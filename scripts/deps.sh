@@ -10,7 +10,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   xvfb xdotool x11-apps imagemagick wine wine64
   tar libarchive-tools lhasa 7zip ncompress gzip pigz zstd bzip2 xz-utils
-  python3 tmux time bc clang libclang-rt-14-dev clang-format
+  python3 tmux time bc clang libclang-rt-14-dev clang-format strace
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "archive/check_values.h"
 
+#include <cerrno>
 #include <memory>
 
 #include "archive/crc32_fold.h"
@@ -20,7 +21,14 @@ bool stream_crc32(FILE* stream, int64_t length, uint32_t* out) {
     return stream_crc32(stream, length, out, buf.get(), BUF_SIZE);
 }
 
+namespace {
+thread_local int read_error = 0;
+}  // namespace
+
+int stream_crc32_read_error() { return read_error; }
+
 bool stream_crc32(FILE* stream, int64_t length, uint32_t* out, void* buf, size_t buf_size) {
+    read_error = 0;
     const int64_t start = qx_ftell(stream);
     if (start < 0) return false;
     uint32_t crc = 0;
@@ -30,7 +38,10 @@ bool stream_crc32(FILE* stream, int64_t length, uint32_t* out, void* buf, size_t
         const size_t got = std::fread(buf, 1, want, stream);
         crc = crc32_update(crc, buf, got);
         left -= static_cast<int64_t>(got);
-        if (got < want) break;
+        if (got < want) {
+            if (std::ferror(stream)) read_error = errno ? errno : EIO;
+            break;
+        }
     }
     std::clearerr(stream);
     qx_fseek(stream, start, SEEK_SET);

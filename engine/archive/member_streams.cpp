@@ -1,4 +1,6 @@
 // The plain member's stream operations: its own file is the disk file.
+#include <cerrno>
+
 #include "archive/check_values.h"
 #include "archive/copy_loop.h"
 #include "archive/member_checks.h"
@@ -11,6 +13,18 @@
 namespace {
 
 uint64_t byte_count(int32_t length) { return length > 0 ? static_cast<uint64_t>(length) : 0; }
+
+// After the check value's read of a member's file: one that could not be
+// read is not opened (the caller names it with the system's reason), lest
+// it be stored as the shorter file it seems to be.
+int refuse_unreadable(TARMEMBER* m) {
+    const int err = stream_crc32_read_error();
+    if (err == 0) return 1;
+    std::fclose(m->file);
+    m->file = nullptr;
+    errno = err;
+    return 0;
+}
 
 }  // namespace
 
@@ -25,7 +39,7 @@ int TARMEMBER::open_source() {
     file = qx_fopen(name, "rb");
     if (!file) return 0;
     meta.has_file_crc = stream_crc32(file, size, &meta.file_crc);
-    return 1;
+    return refuse_unreadable(this);
 }
 
 int TARMEMBER::open_target(const char* mode) {

@@ -82,6 +82,8 @@ bool take_from_memory(AheadJob& job) {
 // does not seek in it. False when it cannot be written out.
 bool code_job(AheadJob& job, const CoderSettings& settings) {
     job.stream.has_file_crc = stream_crc32(job.source, job.size, &job.stream.file_crc);
+    // A file that cannot be read is left to the pass, which reports it.
+    if (stream_crc32_read_error()) return false;
     job.stream.coded = compeng_encode_member(job.source, job.stream.packed, job.size, settings);
     if (job.in_memory) return close_memory(job);
     if (std::fflush(job.stream.packed) != 0) return false;

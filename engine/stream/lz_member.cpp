@@ -69,6 +69,12 @@ int LZTARMEMBER::open_source() {
         FILE* source = qx_fopen(name, "rb");
         if (!source) return 0;
         meta.has_file_crc = stream_crc32(source, size, &meta.file_crc);
+        if (const int err = stream_crc32_read_error()) {
+            // Not a shorter file: one that cannot be read is not added.
+            std::fclose(source);
+            errno = err;
+            return 0;
+        }
         file = temp_create(lz_temp_path);
         if (!file) {
             std::fclose(source);

@@ -235,6 +235,32 @@ def archive_name_held_by_no_file():
         t.cleanup(work)
 
 
+def unreadable_file():
+    """A file whose reads fail (a bad disk, a lost server: injected with
+    strace) is no shorter file: it is named with the system's reason and
+    not added, whichever way the members are written."""
+    if not shutil.which("strace"):
+        print("SKIP: unreadable file: strace is not installed")
+        return
+    work = t.workdir()
+    try:
+        t.make_tree(os.path.join(work, "src"), {"b": b"".join(b"%d\n" % i for i in range(100000)), "c": b"c\n"})
+        for options in (["-0"], ["-j", "1"], [], ["-t"]):
+            status, out = t.run(["strace", "-f", "-o", "/dev/null", "-P", "src/b", "-e", "trace=read",
+                                 "-e", "inject=read:error=EIO:when=3+", t.QXENG, "a", *options, "o.ar", "src"],
+                                cwd=work)
+            label = "unreadable file %s" % " ".join(options)
+            if status != 1 or "qxeng: src/b Unable to open file: Input/output error." not in out:
+                t.fail("%s: not named, or exit %d:\n%s" % (label, status, out))
+            listed = t.run([t.QXENG, "l", "o.ar"], cwd=work)[1]
+            if "src/b" in listed or "src/c" not in listed:
+                t.fail("%s: stored as a shorter file, or the rest not added:\n%s" % (label, listed))
+            os.remove(os.path.join(work, "o.ar"))
+        print("ok: a file that cannot be read is named and not added")
+    finally:
+        t.cleanup(work)
+
+
 def main():
     unopenable_file()
     path_matching_nothing()
@@ -243,6 +269,7 @@ def main():
     names_rirazo_cannot_hold()
     backslash_in_found_names()
     archive_name_held_by_no_file()
+    unreadable_file()
     if shutil.which("tar"):
         name_too_long_for_tar()
 
