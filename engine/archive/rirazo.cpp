@@ -186,6 +186,7 @@ int RIRAZOFILE::read_header(TARMEMBER* m) {
     if (last_flagged_) {
         // Our writer marks only the archive's very last trailer.
         eng_printf("qxeng: a member follows the end mark of the archive: a trailer is damaged.\n");
+        ++errors_reported;
         last_flagged_ = false;
         engine_state->error = ERR_BAD_TAR;
         return 0;
@@ -272,6 +273,9 @@ int RIRAZOFILE::end_member(TARMEMBER* m) {
                            (line[k] == '0' || line[k] == '1') && line[k + 1] == '\0' && line_end_ == '\n';
         if (!exact) {
             eng_printf("qxeng: the trailer of %s is damaged.\n", m ? m->name : "a member");
+            // Counted for the run's status: the next header read sets the
+            // error code anew, and a listing would end as if all were well.
+            ++errors_reported;
             engine_state->error = ERR_BAD_TAR;
             state = STATE_LAST_SEEN;
             return 0;

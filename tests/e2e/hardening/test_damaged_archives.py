@@ -260,5 +260,33 @@ class PartsThatDoNotAddUp(unittest.TestCase):
                     self.assertEqual(f.read(), b"after\n", out)
 
 
+class DamagedTrailer(unittest.TestCase):
+    """A trailer of an archive we wrote that is not its exact bytes (cut at
+    the archive's end, or a flag changed): every verb that reads it says so
+    and fails, the listings too."""
+
+    def test_every_reading_verb_fails(self):
+        with rz.Scratch() as s:
+            os.makedirs(s.path("src"))
+            for name, data in (("a", b"a\n"), ("b", b"".join(b"%d\n" % i for i in range(3000)))):
+                with open(s.path("src", name), "wb") as f:
+                    f.write(data)
+            made = subprocess.run([rz.qxeng(), "a", "-q", s.path("z.rz"), "src"], cwd=s.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.assertEqual(made.returncode, 0, made.stdout)
+            with open(s.path("z.rz"), "rb") as f:
+                whole = f.read()
+            flipped = bytearray(whole)
+            at = flipped.index(b"\r\n0 0000")
+            flipped[at + 3] ^= 1
+            for label, data in (("cut", whole[:-1]), ("flag flipped", bytes(flipped))):
+                a = s.write("d.rz", data)
+                for verb in ("l", "t", "v"):
+                    with self.subTest(label=label, verb=verb):
+                        status, out = run_verb(verb, [a], s.env)
+                        self.assertEqual(status, 1, out)
+                        self.assertIn("is damaged", out)
+
+
 if __name__ == "__main__":
     unittest.main()
