@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@
 #include "osdep/file_attrs.h"
 #include "osdep/file_identity.h"
 #include "osdep/file_io.h"
+#include "osdep/file_meta.h"
 #include "osdep/file_names.h"
+#include "osdep/file_times.h"
+#include "osdep/fs_ops.h"
 #include "osdep/paths.h"
 #include "osdep/volume_id.h"
 #include "pass/add_paths.h"
@@ -172,6 +176,46 @@ int move_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
     return 1;
 }
 
+namespace {
+
+// The directories a move or copy made, by their target path: they get the
+// source's permission bits and time once what they hold is in them. One
+// that was there already keeps its own.
+std::set<std::string> made_dirs;
+
+// A directory of the tree goes along with its files, empty or not: it is
+// made at its place in the destination when the walk comes to it (with its
+// permission bits, so a private directory never stands open even for a
+// moment) and gets its time after its contents.
+void carry_directory(TARWALK* walk, TARMEMBER* member, const dta* found, int kind) {
+    const char* dest = walk->archive ? walk->archive->path : nullptr;
+    if (!dest || !*dest) return;
+    char source[PATH_BUF];
+    std::snprintf(source, sizeof source, "%s", member->name);
+    drop_trailing_separator(source);
+    char target[PATH_BUF];
+    if (std::strlen(dest) >= sizeof target) return;
+    std::strcpy(target, dest);
+    if (magic_strcat_slash(target, source, walk->root_len) != MAGIC_OK) return;
+    remove_dot_segments(target);
+    drop_trailing_separator(target);
+    const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
+    const uint32_t bits = found->ffblk.mode & 0777;
+    if (kind == ENTRY_DIR_FIRST) {
+        if (path_exists(target)) return;
+        build_path_dirs(target);
+        if (make_directory(target) != 0) return;
+        if (type == STMODE_DIR) set_file_mode(target, bits | 0700);  // its owner fills it first
+        made_dirs.insert(target);
+        return;
+    }
+    if (!made_dirs.erase(target)) return;
+    if (type == STMODE_DIR) set_file_mode(target, bits);
+    set_file_times(target, found->ffblk.access_time, found->ffblk.time_write);
+}
+
+}  // namespace
+
 int tar_pass_func(void* data, const char* prefix, dta* found) {
     TARWALK* walk = static_cast<TARWALK*>(data);
     // Its path would name another file in the destination, which a moved
@@ -199,8 +243,11 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             engine_state->error = ERR_CD;
             return WALK_STOP;
         }
-        return same_file_name(qualified, rename_to) ? WALK_NO_DESCEND : WALK_GO_ON;
+        if (same_file_name(qualified, rename_to)) return WALK_NO_DESCEND;
+        carry_directory(walk, member.get(), found, kind);
+        return WALK_GO_ON;
     }
+    if (kind == ENTRY_DIR_FIRST || kind == ENTRY_DIR_SECOND) carry_directory(walk, member.get(), found, kind);
     if (kind != ENTRY_FILE) {
         if (!walk->copy && kind == ENTRY_DIR_SECOND) {
             drop_trailing_separator(member->name);

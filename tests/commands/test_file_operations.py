@@ -367,12 +367,34 @@ def test_a_directory_into_the_one_that_holds_it(tmp):
         check(read(os.path.join(w, "proj/README")) == "proj README", "%s proj .: its own file kept" % verb)
 
 
+def test_directories_go_along_whole(tmp):
+    """A tree moved or copied file by file (here: into a new name beside a
+    dot directory, which no single rename moves) keeps its empty
+    directories, and its directories their permission bits and times: a
+    private one never ends up open to all."""
+    for verb in ("cp", "mv"):
+        w = os.path.join(tmp, verb)
+        os.makedirs(os.path.join(w, ".cfg/empty"))
+        write(os.path.join(w, ".cfg/keys/id"), "1")
+        keys = os.path.join(w, ".cfg/keys")
+        os.chmod(keys, 0o700)
+        os.utime(keys, (978307200, 978307200))
+        status, _, err = qx(w, verb, ".cfg", "backup")
+        check(status == 0, "%s of a tree: %d %r" % (verb, status, err))
+        moved = os.path.join(w, "backup/.cfg")
+        check(os.path.isdir(os.path.join(moved, "empty")), "%s: the empty directory goes along" % verb)
+        st = os.stat(os.path.join(moved, "keys"))
+        check(st.st_mode & 0o777 == 0o700, "%s: the private directory stays private (%o)" % (verb, st.st_mode & 0o777))
+        check(int(st.st_mtime) == 978307200, "%s: the directory keeps its time" % verb)
+        check(read(os.path.join(moved, "keys/id")) == "1", "%s: the file goes along" % verb)
+
+
 for test in [test_run_order_and_words, test_no_shell, test_builtins_through_run, test_run_failures,
              test_move_and_copy, test_move_never_replaces, test_move_across_file_systems,
              test_builtin_failures_fail_the_run, test_touch_takes_a_lone_digit_operand_as_the_file,
              test_run_backslash_names, test_move_and_copy_backslash_names,
              test_move_names_a_source_directory_it_cannot_remove, test_links_are_handled_as_themselves,
-             test_a_directory_into_the_one_that_holds_it]:
+             test_a_directory_into_the_one_that_holds_it, test_directories_go_along_whole]:
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
