@@ -407,16 +407,9 @@ def entry_names_where_the_files_went():
         home.cleanup()
 
 
-def lost_record_is_not_complete():
-    """The install record that does not fit on the disk (a file size limit
-    that the product's files keep to and the record does not) is reported
-    with the system's reason and the installation is not complete: an
-    installation nothing can uninstall is no success. Once when the files'
-    record is written, once when the shortcut and registration are added."""
-    import resource
-    import signal
-    case = "lost record"
-    home = e2e.UserHome("lost-record")
+def acme_installer(home, case):
+    """An installer of the product Acme: 300 small files in bin/. Its path,
+    or None (a failed check) when it could not be made."""
     product = os.path.join(home.root, "product")
     os.makedirs(os.path.join(product, "bin"))
     for i in range(300):
@@ -427,7 +420,22 @@ def lost_record_is_not_complete():
     made = subprocess.run([QXENG, "a", "-q", archive, "bin"], cwd=product, capture_output=True)
     made_sfx = subprocess.run([QXENG, "sfx", "--name", "Acme", "--shortcut", "bin/file000.txt", e2e.SETUP,
                                archive, installer], capture_output=True)
-    if not e2e.check(made.returncode == 0 and made_sfx.returncode == 0, "%s: installer made" % case):
+    ok = e2e.check(made.returncode == 0 and made_sfx.returncode == 0, "%s: installer made" % case)
+    return installer if ok else None
+
+
+def lost_record_is_not_complete():
+    """The install record that does not fit on the disk (a file size limit
+    that the product's files keep to and the record does not) is reported
+    with the system's reason and the installation is not complete: an
+    installation nothing can uninstall is no success. Once when the files'
+    record is written, once when the shortcut and registration are added."""
+    import resource
+    import signal
+    case = "lost record"
+    home = e2e.UserHome("lost-record")
+    installer = acme_installer(home, case)
+    if not installer:
         return
     status, _, err = run(installer, "--target", os.path.join(home.root, "whole"), "--yes", home=home)
     e2e.check(status == 0, "%s: install without a limit (%s)" % (case, err))
@@ -515,17 +523,8 @@ def interrupt_keeps_the_record():
     import signal
     case = "interrupt"
     home = e2e.UserHome("interrupt")
-    product = os.path.join(home.root, "product")
-    os.makedirs(os.path.join(product, "bin"))
-    for i in range(300):
-        with open(os.path.join(product, "bin", "file%03d.txt" % i), "w") as f:
-            f.write("%d\n" % i)
-    archive = os.path.join(home.root, "p.rz")
-    installer = os.path.join(home.root, "inst")
-    made = subprocess.run([QXENG, "a", "-q", archive, "bin"], cwd=product, capture_output=True)
-    made_sfx = subprocess.run([QXENG, "sfx", "--name", "Acme", "--shortcut", "bin/file000.txt", e2e.SETUP,
-                               archive, installer], capture_output=True)
-    if not e2e.check(made.returncode == 0 and made_sfx.returncode == 0, "%s: installer made" % case):
+    installer = acme_installer(home, case)
+    if not installer:
         return
     target = os.path.join(home.root, "t")
     mine = os.path.join(target, "bin", "file150.txt")
