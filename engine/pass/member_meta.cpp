@@ -98,14 +98,19 @@ SpecialResult extract_special_member(TARMEMBER* m, const char* path, const TARFI
             return SpecialResult::Failed;
         }
         // A link at the directory's own name is never gone through: one this
-        // run made may lead anywhere, and one the destination held already
-        // keeps what it leads to as it is (its mode and time are not ours).
+        // run made may lead anywhere, and one the destination held already is
+        // replaced by the directory, as tar programs do, so that what the
+        // archive puts in it stays inside the destination (what the link led
+        // to is left as it is).
         if (is_symbolic_link(dir.c_str())) {
             if (is_link_made(dir.c_str())) {
                 fail_with(m, dir.c_str(), "a symbolic link made by this archive stands at its name");
                 return SpecialResult::Failed;
             }
-            return SpecialResult::Done;
+            if (const int err = remove_file(dir.c_str())) {
+                fail_with(m, dir.c_str(), std::strerror(err));
+                return SpecialResult::Failed;
+            }
         }
         // Once its way is built the directory is there; a name without a
         // separator at its end builds only its parents, and a way that failed

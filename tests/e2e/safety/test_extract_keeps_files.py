@@ -2,6 +2,7 @@
 replaced, not followed; link members never empty a file; the archive being
 read is never written over; a member that fails leaves the old file as it
 was, and a partial file never gets the member's time."""
+import io
 import os
 import shutil
 import tarfile
@@ -76,7 +77,7 @@ class LinksAreNeverFollowed(unittest.TestCase):
     def test_a_directory_member_is_never_set_through_a_link_at_its_name(self):
         # A directory's mode and time go to that directory only: a link at
         # its name that this archive made is refused, one the destination
-        # held is left to lead where it leads, untouched.
+        # held gives way to the directory (what it led to untouched).
         for case in ("link made, to a directory", "link made, to a file", "link there before"):
             for keep in ([], ["-p"]):
                 with self.subTest(case=case, keep=keep), rz.Scratch() as s:
@@ -107,7 +108,37 @@ class LinksAreNeverFollowed(unittest.TestCase):
                     self.assertEqual(r.returncode, status, text(r))
                     st = os.stat(outside)
                     self.assertEqual((st.st_mode & 0o7777, st.st_mtime), (mode, OLD_TIME))
-                    self.assertTrue(os.path.islink(s.path("d", "s")))
+                    if case == "link there before":
+                        self.assertTrue(os.path.isdir(s.path("d", "s")) and not os.path.islink(s.path("d", "s")))
+                    else:
+                        self.assertTrue(os.path.islink(s.path("d", "s")))
+
+    def test_files_under_a_directory_member_stay_inside_despite_a_link_there(self):
+        # The destination holds src, a link to a directory outside; the
+        # archive holds the directory src and src/f. As GNU tar and bsdtar
+        # do, the link gives way to the directory and f lands inside.
+        for fmt in ("rz", "tar"):
+            with self.subTest(fmt=fmt), rz.Scratch() as s:
+                outside = s.path("outside")
+                os.makedirs(outside)
+                os.makedirs(s.path("d"))
+                os.symlink(outside, s.path("d", "src"))
+                if fmt == "tar":
+                    a = s.path("a.tar")
+                    with tarfile.open(a, "w", format=tarfile.USTAR_FORMAT) as tf:
+                        info = tarfile.TarInfo("src")
+                        info.type, info.mode = tarfile.DIRTYPE, 0o755
+                        tf.addfile(info)
+                        info = tarfile.TarInfo("src/f")
+                        data = b"NEW\n"
+                        info.size = len(data)
+                        tf.addfile(info, io.BytesIO(data))
+                else:
+                    a = s.write("a.rzo", rz.archive([rz.member("src\\", b"", nm1=16), rz.member("src\\f", b"NEW\n")]))
+                r = qx(["x", "-y", a, s.path("d")], s.dir, env=s.env)
+                self.assertEqual(r.returncode, 0, text(r))
+                self.assertEqual(os.listdir(outside), [], text(r))
+                self.assertEqual(read(s.path("d", "src", "f")), b"NEW\n")
 
     def test_a_later_part_never_goes_on_in_a_link(self):
         # The part from byte 5 of f, where f is a link to a file of 5 bytes:
