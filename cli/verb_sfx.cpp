@@ -22,6 +22,7 @@
 #include "core/errors.h"
 #include "osdep/file_io.h"
 #include "osdep/temp_names.h"
+#include "osdep/whole_writes.h"
 #include "pass/update_context.h"
 #include "verbs.h"
 
@@ -49,16 +50,6 @@ bool read_whole(const char* path, std::vector<unsigned char>& bytes) {
     return n == 0;
 }
 
-bool write_all(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const long n = qx_write(fd, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool same_file(const char* a, const char* b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -77,7 +68,7 @@ std::string write_executable(const char* out, const std::vector<unsigned char>& 
         return why;
     }
     std::string error;
-    if (!write_all(fd, program.data(), program.size()))
+    if (qx_write_all(fd, program.data(), program.size()) != 0)
         error = std::string("cannot write ") + out + ": " + reason();
     unsigned char chunk[COPY_CHUNK];
     int64_t archive_bytes = 0;
@@ -86,7 +77,7 @@ std::string write_executable(const char* out, const std::vector<unsigned char>& 
         if (n < 0) error = std::string("cannot read ") + archive + ": " + reason();
         if (n <= 0) break;
         archive_bytes += n;
-        if (!write_all(fd, chunk, static_cast<size_t>(n)))
+        if (qx_write_all(fd, chunk, static_cast<size_t>(n)) != 0)
             error = std::string("cannot write ") + out + ": " + reason();
     }
     if (error.empty() && archive_bytes == 0) error = std::string(archive) + " is empty";
@@ -159,7 +150,7 @@ std::string take_product_options(int& argc, char** argv, ProductInfo& p) {
 bool write_text(const std::string& path, const std::string& text) {
     const int fd = qx_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
-    const bool ok = write_all(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const bool ok = qx_write_all(fd, text.data(), text.size()) == 0;
     return qx_close(fd) == 0 && ok;
 }
 

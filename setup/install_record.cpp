@@ -1,6 +1,5 @@
 #include "install_record.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "osdep/file_identity.h"
-#include "osdep/file_io.h"
-#include "osdep/fs_ops.h"
-#include "osdep/sibling_temp.h"
-#include "osdep/temp_registry.h"
+#include "osdep/whole_writes.h"
 
 namespace fs = std::filesystem;
 
@@ -162,41 +157,11 @@ bool load_record(const std::string& directory, InstallRecord& record) {
 }
 
 bool save_record(const std::string& directory, const InstallRecord& record, std::string* reason) {
-    const std::string path = record_path(directory);
-    const auto system_reason = [&](int err) {
-        if (reason) *reason = err ? std::strerror(err) : "input/output error";
-    };
     // Written under a fresh name made for it, never through whatever holds
     // a name chosen in advance (a link there would have the record written
     // over the file it leads to), and renamed into place once complete.
-    char temp[4096];
-    int fd = -1;
-    {
-        InterruptsHeld held;  // made and registered as one step
-        fd = create_sibling_temp(path.c_str(), temp, sizeof temp);
-        if (fd >= 0) temp_register(temp);
-    }
-    if (fd < 0) {
-        system_reason(errno);
-        return false;
-    }
     const std::string text = record.text();
-    int err = 0;
-    for (size_t done = 0; done < text.size() && err == 0;) {
-        errno = 0;
-        const long n = qx_write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else
-            err = errno ? errno : ENOSPC;
-    }
-    if (qx_close(fd) != 0 && err == 0) err = errno ? errno : EIO;
-    if (err == 0) err = replace_file(temp, path.c_str());
-    if (err != 0) {
-        system_reason(err);
-        remove_file(temp);
-        temp_unregister(temp);
-        return false;
-    }
-    return true;
+    const int err = replace_contents(record_path(directory).c_str(), text.data(), text.size());
+    if (err != 0 && reason) *reason = std::strerror(err);
+    return err == 0;
 }

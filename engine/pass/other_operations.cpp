@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +93,21 @@ int move_path(const char* source, const char* target) {
     return std::rename(source, target);
 }
 
+namespace {
+
+// Where a found path lands below the destination dest (its first root_len
+// characters being the argument's), into target (PATH_BUF). False when it
+// does not fit.
+bool moved_path(const char* dest, const char* name, int root_len, char* target) {
+    if (std::strlen(dest) >= PATH_BUF) return false;
+    std::strcpy(target, dest);
+    if (magic_strcat_slash(target, name, root_len) != MAGIC_OK) return false;
+    remove_dot_segments(target);
+    return true;
+}
+
+}  // namespace
+
 int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* ctx) {
     (void)destination;
     const int root_len = op ? *static_cast<const int*>(op) : 0;
@@ -103,9 +117,7 @@ int rename_member(void* op, TARFILE* destination, TARMEMBER* member, pass_ctx* c
         eng_printf("Skipping %s: the target path is too long.\n", member->name);
         return 0;
     }
-    std::strcpy(target, dest);
-    if (magic_strcat_slash(target, member->name, root_len) != MAGIC_OK) return 0;
-    remove_dot_segments(target);
+    if (!moved_path(dest, member->name, root_len, target)) return 0;
     build_path_dirs(target);
 
     if (!rename_to[0]) {
@@ -178,15 +190,11 @@ int move_member(void* op, TARFILE* archive, TARMEMBER* member, pass_ctx* ctx) {
 
 namespace {
 
-// The directories a move or copy made, by their target path: they get the
-// source's permission bits and time once what they hold is in them. One
-// that was there already keeps its own.
-std::set<std::string> made_dirs;
-
 // A directory of the tree goes along with its files, empty or not: it is
 // made at its place in the destination when the walk comes to it (with its
 // permission bits, so a private directory never stands open even for a
-// moment) and gets its time after its contents.
+// moment) and gets its time after its contents. One that was there already
+// keeps its own.
 void carry_directory(TARWALK* walk, TARMEMBER* member, const dta* found, int kind) {
     const char* dest = walk->archive ? walk->archive->path : nullptr;
     if (!dest || !*dest) return;
@@ -194,10 +202,7 @@ void carry_directory(TARWALK* walk, TARMEMBER* member, const dta* found, int kin
     std::snprintf(source, sizeof source, "%s", member->name);
     drop_trailing_separator(source);
     char target[PATH_BUF];
-    if (std::strlen(dest) >= sizeof target) return;
-    std::strcpy(target, dest);
-    if (magic_strcat_slash(target, source, walk->root_len) != MAGIC_OK) return;
-    remove_dot_segments(target);
+    if (!moved_path(dest, source, walk->root_len, target)) return;
     drop_trailing_separator(target);
     const uint32_t type = found->ffblk.mode & STMODE_TYPE_MASK;
     const uint32_t bits = found->ffblk.mode & 0777;
@@ -206,10 +211,10 @@ void carry_directory(TARWALK* walk, TARMEMBER* member, const dta* found, int kin
         build_path_dirs(target);
         if (make_directory(target) != 0) return;
         if (type == STMODE_DIR) set_file_mode(target, bits | 0700);  // its owner fills it first
-        made_dirs.insert(target);
+        walk->made_dirs.insert(target);
         return;
     }
-    if (!made_dirs.erase(target)) return;
+    if (!walk->made_dirs.erase(target)) return;
     if (type == STMODE_DIR) set_file_mode(target, bits);
     set_file_times(target, found->ffblk.access_time, found->ffblk.time_write);
 }
@@ -244,8 +249,6 @@ int tar_pass_func(void* data, const char* prefix, dta* found) {
             return WALK_STOP;
         }
         if (same_file_name(qualified, rename_to)) return WALK_NO_DESCEND;
-        carry_directory(walk, member.get(), found, kind);
-        return WALK_GO_ON;
     }
     if (kind == ENTRY_DIR_FIRST || kind == ENTRY_DIR_SECOND) carry_directory(walk, member.get(), found, kind);
     if (kind != ENTRY_FILE) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "pass/pass_ctx.h"
 
@@ -86,4 +88,7 @@ struct TARWALK {
     int32_t root_len = 0;              // characters of each found path that belong to the argument
     int32_t copy = 0;                  // move/copy: 0 rename, 1 copy
     member_routine routine = nullptr;  // move/copy: the routine run for each file
+    // move/copy: the directories this walk made, by their target path, that
+    // still wait for their permission bits and time (after their contents)
+    std::set<std::string> made_dirs;
 };

@@ -37,9 +37,11 @@ bool code_piece(const AheadJob& job, size_t index, const CoderSettings& settings
         uint8_t buf[16384];
         slot.crc_ok = stream_crc32(in, length, &slot.crc, buf, sizeof buf);
         // A file that cannot be read is left to the pass, which reports it.
-        if (stream_crc32_read_error()) ok = false;
-        slot.stream.reset(temp_create_unnamed());
-        ok = ok && slot.stream != nullptr;
+        ok = stream_crc32_read_error() == 0;
+        if (ok) {
+            slot.stream.reset(temp_create_unnamed());
+            ok = slot.stream != nullptr;
+        }
         if (ok) {
             encode_piece(in, slot.stream.get(), length, history, history_size, settings, &slot.coded);
             ok = std::fflush(slot.stream.get()) == 0 && qx_fseek(slot.stream.get(), 0, SEEK_SET) == 0;

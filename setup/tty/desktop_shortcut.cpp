@@ -12,8 +12,7 @@
 #include <system_error>
 
 #include "desktop_entry.h"
-#include "osdep/file_io.h"
-#include "osdep/sibling_temp.h"
+#include "osdep/whole_writes.h"
 #include "platform_services.h"
 
 namespace fs = std::filesystem;
@@ -99,26 +98,7 @@ int make_shortcut(SetupUi*, const char* group, const char* link_name, const char
 
     // Written under a name nobody uses and renamed into place, so that a
     // half-written entry is never seen and no other file is written over.
-    char temp[4096];
-    const int fd = create_sibling_temp(entry.c_str(), temp, sizeof temp);
-    if (fd < 0) return errno ? errno : EIO;
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
-        const long n = qx_write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
-    }
-    const bool closed = qx_close(fd) == 0;
-    if (!written || !closed) {
-        std::remove(temp);
-        return EIO;
-    }
-    fs::rename(temp, entry, ec);
-    if (ec) {
-        std::remove(temp);
-        return ec.value();
-    }
-    return 0;
+    return replace_contents(entry.c_str(), text.data(), text.size());
 }
 
 bool owns_shortcut(const std::string& file, const std::string& directory) {
