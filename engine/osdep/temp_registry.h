@@ -30,8 +30,9 @@ void remove_registered_temps();
 void install_interrupt_cleanup();
 // For a program that has its own account to settle when it is interrupted
 // (the installer's record of what it placed): from now on the first
-// interrupt is only noted, and the pass being run ends at its next member;
-// a second one ends the process as before. interrupt_noted tells which
+// interrupt is only noted, and the pass being run ends at its next member
+// (the standard input then reads as ended, so that no question waits for
+// an answer); a second one ends the process as before. interrupt_noted tells which
 // signal came (0: none), and end_as_interrupted then ends the process as
 // that signal would have, its files removed first.
 void note_first_interrupt();

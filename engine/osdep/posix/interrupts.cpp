@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <initializer_list>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +10,10 @@ namespace {
 
 volatile sig_atomic_t noting = 0;
 volatile sig_atomic_t noted = 0;
+// An empty input put over the standard input once an interrupt is noted:
+// a question that was about to read its answer then reads none, where a
+// read begun just after the signal would otherwise wait for ever.
+volatile sig_atomic_t empty_input = -1;
 
 [[noreturn]] void end_now(int sig) {
     remove_registered_temps();
@@ -28,6 +34,7 @@ volatile sig_atomic_t noted = 0;
 void on_interrupt(int sig) {
     if (noting && !noted) {
         noted = sig;
+        if (empty_input >= 0) dup2(empty_input, STDIN_FILENO);
         return;
     }
     end_now(sig);
@@ -35,7 +42,10 @@ void on_interrupt(int sig) {
 
 }  // namespace
 
-void note_first_interrupt() { noting = 1; }
+void note_first_interrupt() {
+    if (empty_input < 0) empty_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    noting = 1;
+}
 
 int interrupt_noted() { return noted; }
 
